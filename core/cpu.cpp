@@ -1,0 +1,96 @@
+#include "core/cpu.h"
+
+#include <cstring>
+
+#include "memory/memory.h"
+#include "periph/interrupts.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
+#include "sim/code_buffer.h"
+
+CURRENT current;
+uint8_t instruct_flag = 0;
+uint16_t instruct_mem = 0;
+uint16_t instruct_loc = 0;
+
+HANDLER instructions[256];
+HANDLER instructions_18[256];
+HANDLER instructions_1A[240];
+HANDLER instructions_CD[240];
+
+void insetup() {
+  for (auto& h : instructions) h = unknown;
+  for (auto& h : instructions_18) h = unknown;
+  for (auto& h : instructions_1A) h = unknown;
+  for (auto& h : instructions_CD) h = unknown;
+  install_instruction_handlers();
+}
+
+uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
+  switch (crystal_freq) {
+    case 1: return cycles;
+    case 2: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.5);
+    case 3: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.477);
+    default: return previous;
+  }
+}
+
+void call_instruction() {
+  if (instruct_flag == DISASSEMBLE) code_map[instruct_loc] = instruct_mem;
+
+  const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
+                    stop_processing_flag != 0 || waiting_for_interrupt != 0;
+  if (!skip) {
+    const uint8_t opcode = emul_ptr[instruct_mem];
+    switch (opcode) {
+      case 0x18:
+        ++instruct_mem;
+        instructions_18[emul_ptr[instruct_mem]]();
+        break;
+      case 0x1A: {
+        ++instruct_mem;
+        const uint8_t op = emul_ptr[instruct_mem];
+        (op < 0xF0 ? instructions_1A[op] : unknown)();
+        break;
+      }
+      case 0xCD: {
+        ++instruct_mem;
+        const uint8_t op = emul_ptr[instruct_mem];
+        (op < 0xF0 ? instructions_CD[op] : unknown)();
+        break;
+      }
+      default:
+        instructions[opcode]();
+        break;
+    }
+  }
+
+  if (instruct_flag != EXECUTE) return;
+  if (interrupt_flags.reset) {
+    interrupts();
+    return;
+  }
+  current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
+  if (stop_processing_flag == 0) {
+    update_TCNT();
+    output_compares();
+    porta_update();
+    input_captures();
+    portb_update();
+    portc_update();
+    portd_update();
+    porte_update();
+    pulse_accumulator();
+    real_time_interrupt();
+  }
+  interrupts();
+}
+
+void unknown() {
+  if (instruct_flag == DISASSEMBLE) {
+    std::strcpy(code_array[instruct_loc], "??? UNKNOWN OPCODE ???");
+  } else if (instruct_flag == EXECUTE) {
+    interrupt_flags.illegal_opcode_trap = 1;
+    current.CYCLES += 1;
+  }
+}

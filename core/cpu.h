@@ -1,0 +1,60 @@
+// The simulated MC68HC11 register set, the four opcode dispatch tables and
+// the dispatcher that handles one instruction per call.
+#pragma once
+#include <cstdint>
+
+#include "core/types.h"
+
+// Condition code register: C is bit 0 ... S is bit 7.
+union CCR_REG {
+  uint8_t all;
+  struct {
+    uint8_t C : 1, V : 1, Z : 1, N : 1, I : 1, H : 1, X : 1, S : 1;
+  };
+};
+
+struct CURRENT {
+  uint16_t inithi;  // internal RAM base; read by nothing
+  uint16_t initlo;  // register block base, always $1000
+  uint16_t PC;
+  uint16_t SP;
+  CCR_REG CCR;
+  BYTE_SPLIT ACCA;
+  BYTE_SPLIT ACCB;
+  uint16_t INX;
+  uint16_t INY;
+  uint32_t CYCLES;  // E-clock cycles, wraps modulo 2^32
+  uint32_t us;      // elapsed microseconds, recomputed after every step
+};
+
+extern CURRENT current;
+
+// Mode and position of the next dispatcher call.
+extern uint8_t instruct_flag;   // 0 disassemble, 1 execute, other: handlers do nothing
+extern uint16_t instruct_mem;   // address of the instruction (advanced past a prefix)
+extern uint16_t instruct_loc;   // code buffer line receiving the text
+
+enum : uint8_t { DISASSEMBLE = 0, EXECUTE = 1 };
+
+typedef void (*HANDLER)();
+
+extern HANDLER instructions[256];
+extern HANDLER instructions_18[256];
+extern HANDLER instructions_1A[240];
+extern HANDLER instructions_CD[240];
+
+// Fills the four tables: unknown everywhere, then every defined opcode.
+void insetup();
+// Handles the instruction at instruct_mem in the mode of instruct_flag; in
+// execute mode also advances time, the peripherals and the interrupts.
+void call_instruction();
+// Handler of every opcode without an instruction.
+void unknown();
+
+// Stores the handlers of every defined opcode into the four tables.
+// Provided by the instruction set (core/instructions.cpp).
+void install_instruction_handlers();
+
+// us from CYCLES for the given crystal code (1 = 4 MHz, 2 = 8 MHz, 3 = 0.477 us
+// per cycle); any other code keeps `previous`.
+uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous);

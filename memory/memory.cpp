@@ -1,0 +1,121 @@
+#include "memory/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/cpu.h"
+#include "periph/interrupts.h"
+#include "sim/code_buffer.h"
+#include "sim/state.h"
+#include "memory/warnings.h"
+
+SIMULATION simulation = {5, 1, 1, 2, 0};
+uint8_t* emul_ptr = nullptr;
+MEMORY_MAP* map_ptr = nullptr;
+
+const char* const chip_names[9] = {"",           "MC68HC11E0",  "MC68HC11E1",   "MC68HC11E8",
+                                   "MC68HC11E9", "MC68HC711E9", "MC68HC11E20", "MC68HC711E20",
+                                   "MC68HC811E2"};
+
+void set_simulation_defaults() { simulation = SIMULATION{5, 1, 1, 2, 0}; }
+
+void set_chip_defaults() {
+  current.inithi = 0;
+  current.initlo = 0x1000;
+  current.PC = 0;
+  current.SP = 0;
+  current.CCR.all = 0x50;  // X and I set
+  current.ACCA.all = 0;
+  current.ACCB.all = 0;
+  current.INX = 0;
+  current.INY = 0;
+  current.CYCLES = 0;
+  current.us = 0;
+}
+
+namespace {
+
+uint8_t* raw_map() { return reinterpret_cast<uint8_t*>(map_ptr); }
+
+void add_bits(uint32_t first, uint32_t last, uint8_t bits) {
+  uint8_t* m = raw_map();
+  for (uint32_t a = first; a <= last; ++a) m[a] |= bits;
+}
+
+struct Range {
+  uint32_t first, last;
+};
+
+}  // namespace
+
+void set_memory_map() {
+  uint8_t* m = raw_map();
+  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= (MAP_BREAKPOINT | MAP_WATCHPOINT);
+
+  add_bits(0x1000, 0x103F, MAP_RAM1);            // register block
+  add_bits(0xFFC0, 0xFFFF, MAP_RAM1 | MAP_RAM2);  // vector area, read-only
+
+  const uint8_t chip = simulation.chip;
+  if (chip < 1 || chip > 8) return;
+
+  // The chip's own memory, whatever the mode.
+  static const uint32_t ram_end[9] = {0, 0x01FF, 0x01FF, 0x01FF, 0x01FF, 0x01FF, 0x02FF, 0x02FF, 0x00FF};
+  add_bits(0x0000, ram_end[chip], MAP_RAM1);
+  if (chip >= 3 && chip <= 7) add_bits(0xD000, 0xFFBF, MAP_RAM1 | MAP_RAM2);
+  if (chip == 6 || chip == 7) add_bits(0x9000, 0xAFFF, MAP_RAM1 | MAP_RAM2);
+  if (chip == 2 || (chip >= 4 && chip <= 7)) add_bits(0xB600, 0xB7FF, MAP_RAM2);
+  if (chip == 8) add_bits(0xF800, 0xFFBF, MAP_RAM2);
+
+  // External RAM in expanded mode; read-only areas stay read-only.
+  if (simulation.mode == MODE_EXPANDED) {
+    static const Range e0[] = {{0x0200, 0xFFBF}};
+    static const Range e1[] = {{0x0200, 0x0FFF}, {0x1040, 0xB5FF}, {0xB800, 0xFFBF}};
+    static const Range e9[] = {{0x0200, 0x0FFF}, {0x1040, 0xB5FF}, {0xB800, 0xCFFF}};
+    static const Range e20[] = {{0x0300, 0x0FFF}, {0x1040, 0x8FFF}, {0xB000, 0xB5FF}, {0xB800, 0xCFFF}};
+    static const Range e2[] = {{0x0100, 0x0FFF}, {0x1040, 0xF7FF}};
+    const Range* ranges = nullptr;
+    int count = 0;
+    switch (chip) {
+      case 1: ranges = e0; count = 1; break;
+      case 2: ranges = e1; count = 3; break;
+      case 3: case 4: case 5: ranges = e9; count = 3; break;
+      case 6: case 7: ranges = e20; count = 4; break;
+      case 8: ranges = e2; count = 2; break;
+    }
+    for (int i = 0; i < count; ++i) add_bits(ranges[i].first, ranges[i].last, MAP_RAM1);
+  }
+
+  // Boot ROM in bootstrap mode.
+  if (simulation.mode == MODE_BOOTSTRAP) add_bits(0xBF00, 0xBFFF, MAP_RAM1 | MAP_RAM2);
+}
+
+void set_memory_emul() {
+  uint8_t* m = raw_map();
+  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= static_cast<uint8_t>(~(MAP_BREAKPOINT | MAP_WATCHPOINT));
+  set_register_defaults();
+}
+
+void memory_setup() {
+  if (!emul_ptr) emul_ptr = new (std::nothrow) uint8_t[0x10000];
+  if (!emul_ptr) fatal_error(1);
+  std::memset(emul_ptr, 0, 0x10000);
+  if (!map_ptr) map_ptr = new (std::nothrow) MEMORY_MAP[0x10000];
+  if (!map_ptr) fatal_error(1);
+  std::memset(static_cast<void*>(map_ptr), 0, 0x10000);
+  set_memory_emul();
+  set_memory_map();
+
+  if (!code_array) code_array = new (std::nothrow) char[CODE_LINES][CODE_LINE_SIZE];
+  if (!code_map) code_map = new (std::nothrow) uint16_t[CODE_LINES];
+  if (!code_array || !code_map) fatal_error(1);
+  std::memset(code_array, 0, sizeof(char) * CODE_LINES * CODE_LINE_SIZE);
+  std::memset(code_map, 0, sizeof(uint16_t) * CODE_LINES);
+
+  code_top = 0;
+  code_position = -1;
+  mem_view_top = 0;
+  mem_first_watch = 0;
+  refresh_code_window = refresh_mem_window = refresh_reg_window = TRUE;
+  filename[0] = '\0';
+}

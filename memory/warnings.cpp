@@ -1,0 +1,24 @@
+#include "memory/warnings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+BOOLEAN error_occurred = FALSE;
+
+namespace {
+void record_only(int) { error_occurred = TRUE; }
+WARNING_HANDLER handler = record_only;
+void (*fatal_cleanup)() = nullptr;
+}  // namespace
+
+void set_warning_handler(WARNING_HANDLER h) { handler = h ? h : record_only; }
+
+void raise_warning(int code) { handler(code); }
+
+void set_fatal_cleanup(void (*cleanup)()) { fatal_cleanup = cleanup; }
+
+void fatal_error(int code) {
+  if (fatal_cleanup) fatal_cleanup();
+  std::fprintf(stderr, "FATAL ERROR: code %d\n", code);
+  std::exit(1);
+}

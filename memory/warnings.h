@@ -1,0 +1,21 @@
+// The one way the core, the memory path and the peripherals reach the user:
+// a warning code (1 to 15). The interactive program installs the warning box;
+// the headless runner and the tests install their own handler.
+#pragma once
+#include "core/types.h"
+
+extern BOOLEAN error_occurred;  // raised by every error or warning
+
+typedef void (*WARNING_HANDLER)(int code);
+
+// Installs the handler; nullptr restores the default, which only raises
+// error_occurred.
+void set_warning_handler(WARNING_HANDLER handler);
+
+// Raises warning `code` through the installed handler.
+void raise_warning(int code);
+
+// Ends the program: runs the installed cleanup (the console restores the
+// terminal), writes "FATAL ERROR: code %d\n" to standard error, exits with 1.
+[[noreturn]] void fatal_error(int code);
+void set_fatal_cleanup(void (*cleanup)());

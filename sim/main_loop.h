@@ -1,0 +1,12 @@
+// Start-up, the main loop and shutdown of the interactive program.
+#pragma once
+
+// Start-up steps after the console is attached: settings, main screen and
+// title box, processor defaults, memory, ports, interrupts, dispatch tables.
+void startup();
+// One pass of the main loop: refresh, left button, right button, keyboard.
+void main_loop_pass();
+// Repeats main_loop_pass until quit_flag is set.
+void main_loop();
+// Restores the console for the operating system.
+void shutdown_console();

@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "core/cpu.h"
+#include "memory/access.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "periph/interrupts.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
+#include "sim/code_buffer.h"
+#include "sim/state.h"
+#include "ui/colors.h"
+
+void reset_all_records() {
+  s_colors = default_colors;
+  set_simulation_defaults();
+  sim_flags.all = SIM_FLAGS_DEFAULT;
+  quit_flag = 0;
+  error_occurred = FALSE;
+  watch_modified = FALSE;
+  interrupt_occurred = FALSE;
+  set_chip_defaults();
+  memory_setup();
+  port_defaults();
+  timer_startup_state();
+  interrupt_defaults();
+  insetup();
+  instruct_flag = 0;
+  instruct_mem = 0;
+  instruct_loc = 0;
+}

@@ -1,0 +1,111 @@
+// The dispatcher: prefixes, unknown opcodes, time conversion.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "periph/interrupts.h"
+#include "sim/code_buffer.h"
+#include "tests/support/machine.h"
+
+namespace {
+
+class DispatchTest : public MachineTest {
+ protected:
+  void execute_at(uint16_t address) {
+    current.PC = address;
+    instruct_flag = EXECUTE;
+    instruct_mem = address;
+    instruct_loc = 0;
+    call_instruction();
+  }
+  std::string disassemble_at(uint16_t address, uint16_t line = 5) {
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = address;
+    instruct_loc = line;
+    call_instruction();
+    return code_array[line];
+  }
+};
+
+TEST_F(DispatchTest, TablesHoldAHandlerInEveryEntry) {
+  for (auto h : instructions) EXPECT_NE(h, nullptr);
+  for (auto h : instructions_18) EXPECT_NE(h, nullptr);
+  for (auto h : instructions_1A) EXPECT_NE(h, nullptr);
+  for (auto h : instructions_CD) EXPECT_NE(h, nullptr);
+}
+
+TEST_F(DispatchTest, OpcodeZeroTrapsAndLeavesPcOnIt) {
+  emul_ptr[0x0100] = 0x00;
+  execute_at(0x0100);
+  EXPECT_EQ(current.CYCLES, 1u);
+  EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
+}
+
+struct UnknownCase {
+  uint8_t bytes[2];
+  int length;
+};
+
+TEST_F(DispatchTest, UndefinedPrefixedBytesAreUnknown) {
+  // $1A $08, $CD $F8 ($F0 and above lie outside the prefix tables), $18 $18.
+  const UnknownCase cases[] = {{{0x1A, 0x08}, 2}, {{0xCD, 0xF8}, 2}, {{0x1A, 0xFF}, 2}, {{0x18, 0x18}, 2}};
+  for (const auto& c : cases) {
+    reset_all_records();
+    emul_ptr[0x0100] = c.bytes[0];
+    emul_ptr[0x0101] = c.bytes[1];
+    EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
+    // The line's address is the prefix byte's.
+    EXPECT_EQ(code_map[5], 0x0100);
+  }
+}
+
+TEST_F(DispatchTest, ExecutingAnUnknownRaisesTheIllegalOpcodeTrap) {
+  emul_ptr[0x0100] = 0xCD;
+  emul_ptr[0x0101] = 0xF8;
+  execute_at(0x0100);
+  EXPECT_EQ(current.CYCLES, 1u);
+}
+
+TEST_F(DispatchTest, TimeConversionPerCrystal) {
+  EXPECT_EQ(cycles_to_us(3, 2, 0), 1u);
+  EXPECT_EQ(cycles_to_us(4, 2, 0), 2u);
+  EXPECT_EQ(cycles_to_us(0xFFFFFFFFu, 2, 0), 0x7FFFFFFFu);
+  EXPECT_EQ(cycles_to_us(12345, 1, 0), 12345u);
+  EXPECT_EQ(cycles_to_us(0xFFFFFFFFu, 1, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(cycles_to_us(1000, 3, 0), 477u);
+  EXPECT_EQ(cycles_to_us(3, 3, 0), 1u);  // 1.431 truncated
+  EXPECT_EQ(cycles_to_us(1000, 0, 77), 77u);
+  EXPECT_EQ(cycles_to_us(1000, 9, 77), 77u);
+}
+
+TEST_F(DispatchTest, StepRecomputesMicroseconds) {
+  simulation.crystal_freq = 2;
+  current.CYCLES = 2;  // the trap adds 1: 3 cycles = 1 us at 8 MHz
+  emul_ptr[0x0100] = 0x00;
+  execute_at(0x0100);
+  EXPECT_EQ(current.us, 1u);
+}
+
+TEST_F(DispatchTest, DisassemblyWhileStoppedRecordsTheAddressOnly) {
+  std::strcpy(code_array[5], "OLD TEXT");
+  stop_processing_flag = 1;
+  EXPECT_EQ(disassemble_at(0x0123), "OLD TEXT");
+  EXPECT_EQ(code_map[5], 0x0123);
+  stop_processing_flag = 0;
+  waiting_for_interrupt = 1;
+  EXPECT_EQ(disassemble_at(0x0124), "OLD TEXT");
+  EXPECT_EQ(code_map[5], 0x0124);
+  waiting_for_interrupt = 0;
+}
+
+TEST_F(DispatchTest, OtherModeValuesDoNothing) {
+  emul_ptr[0x0100] = 0x00;
+  instruct_flag = 2;
+  instruct_mem = 0x0100;
+  call_instruction();
+  EXPECT_EQ(current.CYCLES, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "ui/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+Cell* vid_mem = nullptr;
+Cell* buf_ptr[2] = {nullptr, nullptr};
+
+namespace {
+
+Cell screen_cells[SCREEN_ROWS * SCREEN_COLS];
+Cell save_cells[2][SAVE_BUFFER_CELLS];
+
+struct VideoInit {
+  VideoInit() {
+    vid_mem = screen_cells;
+    buf_ptr[0] = save_cells[0];
+    buf_ptr[1] = save_cells[1];
+    for (Cell& c : screen_cells) c = Cell{' ', 0x07};
+  }
+} video_init;
+
+Backend* backend = nullptr;
+int cur_x = 0, cur_y = 0;
+uint8_t fg = 7, bg = 0;
+bool dirty = true;
+uint64_t last_present = 0;
+bool running = false;
+int poll_countdown = 0;
+int idle_polls = 0;
+
+constexpr uint64_t FRAME_MS = 16;  // about 60 frames a second
+
+// A small ring of pending key bytes.
+uint8_t keys[256];
+unsigned key_head = 0, key_tail = 0;
+bool keys_empty() { return key_head == key_tail; }
+
+MouseState mouse;
+
+void present_now() {
+  if (!backend) return;
+  backend->present(vid_mem);
+  last_present = backend->now_ms();
+  dirty = false;
+}
+
+void present_if_due() {
+  if (!backend || !dirty) return;
+  if (backend->now_ms() - last_present >= FRAME_MS) present_now();
+}
+
+// One look at the terminal. While idle (nothing arrives for a while and no run
+// is in progress) the look waits a little, so polling loops do not spin.
+void look(bool force) {
+  if (!backend) return;
+  if (!force && running) {
+    if (--poll_countdown > 0) return;
+    poll_countdown = backend->run_poll_interval();
+  }
+  present_if_due();
+  int wait = 0;
+  if (!running && idle_polls > 200) wait = 5;
+  const bool had_keys = !keys_empty();
+  const MouseState before = mouse;
+  backend->pump(wait);
+  const bool changed = (!keys_empty() && !had_keys) || before.left != mouse.left ||
+                       before.right != mouse.right || before.x != mouse.x || before.y != mouse.y;
+  idle_polls = changed ? 0 : idle_polls + 1;
+}
+
+inline bool on_screen(int col, int row) {
+  return col >= 0 && col < SCREEN_COLS && row >= 0 && row < SCREEN_ROWS;
+}
+
+}  // namespace
+
+void console_attach(Backend* b) {
+  backend = b;
+  dirty = true;
+  last_present = 0;
+  poll_countdown = 0;
+  idle_polls = 0;
+}
+
+Backend* console_backend() { return backend; }
+
+void console_shutdown() {
+  if (backend) backend->shutdown();
+}
+
+int video_mode() { return 3; }
+
+void goto_xy(int col, int row) {
+  cur_x = col;
+  cur_y = row;
+}
+int where_x() { return cur_x; }
+int where_y() { return cur_y; }
+void text_color(int color) { fg = static_cast<uint8_t>(color & 15); }
+void text_background(int color) { bg = static_cast<uint8_t>(color & 15); }
+
+void put_ch(uint8_t ch) {
+  if (cur_x >= SCREEN_COLS) {
+    cur_x = 0;
+    ++cur_y;
+  }
+  if (on_screen(cur_x, cur_y)) {
+    vid_mem[cur_y * SCREEN_COLS + cur_x] = Cell{ch, static_cast<uint8_t>(bg << 4 | fg)};
+    dirty = true;
+  }
+  ++cur_x;
+}
+
+void cprintf(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  for (const char* p = text; *p; ++p) put_ch(static_cast<uint8_t>(*p));
+}
+
+void clrscr() {
+  const uint8_t attr = static_cast<uint8_t>(bg << 4 | fg);
+  for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) vid_mem[i] = Cell{' ', attr};
+  cur_x = cur_y = 0;
+  dirty = true;
+}
+
+void hide_text_cursor() {
+  if (backend) backend->set_text_cursor(false);
+}
+void normal_text_cursor() {
+  if (backend) backend->set_text_cursor(true);
+}
+
+void set_attr(int col, int row, uint8_t attr) {
+  if (!on_screen(col, row)) return;
+  vid_mem[row * SCREEN_COLS + col].attr = attr;
+  dirty = true;
+}
+
+void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (!on_screen(col, row)) return;
+  vid_mem[row * SCREEN_COLS + col] = Cell{ch, attr};
+  dirty = true;
+}
+
+Cell get_cell(int col, int row) {
+  if (!on_screen(col, row)) return Cell{' ', 0};
+  return vid_mem[row * SCREEN_COLS + col];
+}
+
+void save_video(int x1, int x2, int y1, int y2, int k) {
+  if (k < 0 || k > 1) return;
+  int n = 0;
+  for (int row = y1; row < y2; ++row) {
+    for (int col = x1; col < x2; ++col) {
+      if (n >= SAVE_BUFFER_CELLS) return;  // larger than a buffer: keep what fits
+      Cell saved = get_cell(col, row);
+      buf_ptr[k][n++] = saved;
+      if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col].ch = ' ';
+    }
+  }
+  dirty = true;
+}
+
+void restore_video(int x1, int x2, int y1, int y2, int k) {
+  if (k < 0 || k > 1) return;
+  int n = 0;
+  for (int row = y1; row < y2; ++row) {
+    for (int col = x1; col < x2; ++col) {
+      if (n >= SAVE_BUFFER_CELLS) return;
+      const Cell c = buf_ptr[k][n++];
+      if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col] = c;
+    }
+  }
+  dirty = true;
+}
+
+bool key_waiting() {
+  if (!keys_empty()) return true;
+  look(false);
+  return !keys_empty();
+}
+
+uint8_t get_key() {
+  if (keys_empty()) {
+    if (!backend) {
+      std::fprintf(stderr, "get_key: no console backend attached\n");
+      std::abort();
+    }
+    present_now();
+    while (keys_empty()) backend->pump(-1);
+    idle_polls = 0;
+  }
+  const uint8_t k = keys[key_head];
+  key_head = (key_head + 1) & 255u;
+  return k;
+}
+
+void delay_ms(int ms) {
+  present_now();
+  if (backend) backend->sleep_ms(ms);
+}
+
+int mouse_reset() { return 2; }
+void cursor_on() {}
+void cursor_off() {}
+
+int leftb_pressed() {
+  look(false);
+  return mouse.left ? 1 : 0;
+}
+
+int rightb_pressed() {
+  look(false);
+  return mouse.right ? 1 : 0;
+}
+
+void mouse_position(int* x, int* y) {
+  *x = mouse.x;
+  *y = mouse.y;
+}
+
+void console_flush() { present_now(); }
+
+void console_set_running(bool r) {
+  running = r;
+  poll_countdown = 0;
+  if (!r) present_now();
+}
+
+void console_push_key(uint8_t byte) {
+  const unsigned next = (key_tail + 1) & 255u;
+  if (next == key_head) return;  // queue full: the key is dropped
+  keys[key_tail] = byte;
+  key_tail = next;
+}
+
+void console_set_mouse(const MouseState& state) { mouse = state; }
+
+void console_clear_input() {
+  key_head = key_tail = 0;
+  mouse = MouseState{};
+  idle_polls = 0;
+  poll_countdown = 0;
+}
