@@ -81,6 +81,8 @@ void decode_line(uint16_t) {}
 void loads19() {}
 void get_new_pc() {}
 BOOLEAN file_name_box(char*, int) { return FALSE; }
+void reset_for_load() {}
+BOOLEAN read_s19_file(const char*) { return FALSE; }
 
 // ---- menus, settings file, dialogs ----
 void mainmenu(int) {}
