@@ -21,28 +21,6 @@
 // ---- instruction set ----
 void install_instruction_handlers() {}
 
-// ---- interrupts and reset ----
-INTERRUPT_FLAGS interrupt_flags = {};
-uint8_t waiting_for_interrupt = 0;
-uint8_t stop_processing_flag = 0;
-BOOLEAN interrupt_occurred = FALSE;
-void interrupts() {}
-void stack_cpu_registers() {}
-void set_register_defaults() {}
-void interrupt_defaults() {}
-
-// ---- timer ----
-WORD_SPLIT tcnt_start = {};
-uint8_t tcnt_overflow = 0;
-uint8_t write_to_cforc = 0;
-BYTE_SPLIT porta_saved = {};
-void update_TCNT() {}
-void output_compares() {}
-void input_captures() {}
-void real_time_interrupt() {}
-void pulse_accumulator() {}
-void timer_startup_state() {}
-
 // ---- port file transfers ----
 void porta_update() {}
 void portb_update() {}
