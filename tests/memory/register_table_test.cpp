@@ -120,7 +120,9 @@ class RegisterTableTest : public AccessTest {
   // No byte of the block but `offset` has changed.
   void expect_others_unchanged(uint8_t offset) {
     for (int i = 0; i < REGISTER_COUNT; ++i) {
-      if (i != offset) EXPECT_EQ(emul_ptr[current.initlo + i], block_before_[i]) << "offset $" << std::hex << i;
+      if (i != offset) {
+        EXPECT_EQ(emul_ptr[current.initlo + i], block_before_[i]) << "offset $" << std::hex << i;
+      }
     }
   }
 
