@@ -93,6 +93,11 @@ void service(Source s, uint8_t hprio) {
 }  // namespace
 
 void interrupts() {
+  const INTERRUPT_FLAGS f = interrupt_flags;
+  // The common case first: nothing unmaskable pending and I set.
+  const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;
+  if (!unmaskable && current.CCR.I) return;
+
   const uint8_t* r = emul_ptr + REGS;
   const uint8_t hprio = r[HPRIO];  // chooses the vector table for the whole call
 
@@ -131,6 +136,7 @@ void interrupts() {
     }
   }
   if (current.CCR.I) return;
+  if (!(f.irq | f.SPI_serial_transfer_complete) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & 0xF0)) return;
 
   const Source first = psel_source[hprio & 0x0F];
   if (pending(first, r)) {

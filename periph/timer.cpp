@@ -163,13 +163,13 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 
 void output_compares() {
   const uint8_t forced = write_to_cforc;
-  const bool full_lap = tcnt_full_lap;
-  tcnt_full_lap = false;
   uint8_t* r = regs();
   const uint16_t start = tcnt_start.all;
   const uint16_t now = reg_word(r, TCNT);
   const bool wrapped = tcnt_overflow != 0;
   if (!forced && !wrapped && start == now) return;  // nothing passed, nothing forced
+  const bool full_lap = tcnt_full_lap;
+  tcnt_full_lap = false;
 
   const uint8_t oc1m = r[OC1M] & 0xF8;
   const uint8_t tctl1 = r[TCTL1];
@@ -224,8 +224,8 @@ void input_captures() {
   uint8_t* r = regs();
   const uint8_t now = r[PORTA];
   const uint8_t was = porta_saved.all;
-  porta_saved.all = now;
   if (now == was) return;
+  porta_saved.all = now;
 
   struct Channel {
     uint8_t pin, edge_shift, capture, flag;
