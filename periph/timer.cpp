@@ -49,6 +49,8 @@ void cycles_went_back(uint32_t cycles) {
       case 3: per_cycle_milli_us = 477; break;
       default: break;
     }
+    // Kept in 1/1000 us so that crystal 3's 0.32 us per lap is carried, not
+    // dropped: the extended time stays within 1 us of the exact product.
     laps_milli_us += per_cycle_milli_us << 32;
     laps_us = laps_milli_us / 1000;
   } else {

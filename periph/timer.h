@@ -10,6 +10,12 @@
 // load, the user's "reset Cycles") starts that elapsed time again from the new
 // us; the timer's absolute times are kept, so each function then stands still
 // until the new elapsed time passes the time it holds.
+//
+// With a crystal code outside 1 to 3 (which the settings never hold) us stands
+// still, and the counter, the gated accumulation and the real-time interrupt
+// do not advance; the real-time interrupt runs at crystals 1 and 2 only.
+// Every update is a closed-form count (whole periods between two times), so
+// no update loops, whatever the gap between two steps.
 #pragma once
 #include <cstdint>
 
