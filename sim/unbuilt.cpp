@@ -15,7 +15,6 @@
 #include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
-#include "ui/terminal.h"
 #include "ui/windows.h"
 
 // ---- instruction set ----
@@ -50,9 +49,6 @@ void portc_update() {}
 void portd_update() {}
 void porte_update() {}
 float random_float(float low, float) { return low; }
-
-// ---- terminal backend ----
-Backend* open_terminal_backend() { return nullptr; }
 
 // ---- pop-up windows and message boxes ----
 void window_back(int, int, int, int, int, int, int) {}
