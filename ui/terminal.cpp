@@ -431,28 +431,30 @@ void TerminalBackend::draw_too_small() {
   attrset(A_NORMAL);
   char size[64];
   std::snprintf(size, sizeof size, "This one is %d x %d.", COLS, LINES);
-  const std::string words = std::string("zorbu needs a terminal of at least 80 x 25 characters. ") +
-                            size + " Please make it larger.";
-  // Word-wrapped to the width there is, centred.
+  const std::string paragraphs[] = {"zorbu needs a terminal of at least 80 x 25 characters.", size,
+                                     "Please make it larger."};
+  // Each sentence word-wrapped to the width there is, centred.
   std::vector<std::string> lines;
-  std::string line, word;
   const size_t width = COLS > 0 ? static_cast<size_t>(COLS) : 1;
-  auto push_word = [&] {
-    if (word.empty()) return;
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
-      line.clear();
+  for (const std::string& text : paragraphs) {
+    std::string line, word;
+    auto push_word = [&] {
+      if (word.empty()) return;
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      if (!line.empty()) line += ' ';
+      line += word;
+      word.clear();
+    };
+    for (char c : text) {
+      if (c == ' ') push_word();
+      else word += c;
     }
-    if (!line.empty()) line += ' ';
-    line += word;
-    word.clear();
-  };
-  for (char c : words) {
-    if (c == ' ') push_word();
-    else word += c;
+    push_word();
+    if (!line.empty()) lines.push_back(line);
   }
-  push_word();
-  if (!line.empty()) lines.push_back(line);
   int row = (LINES - static_cast<int>(lines.size())) / 2;
   if (row < 0) row = 0;
   for (const std::string& l : lines) {

@@ -48,7 +48,9 @@ e2e_cleanup() {
   [ -n "$E2E_DIR" ] && rm -rf "$E2E_DIR"
 }
 
-_e2e_tmux() { tmux -S "$E2E_SOCK" "$@"; }
+# The tmux client and server run in a UTF-8 locale (CI may have none) so that
+# the glyphs come back from capture-pane as they were drawn.
+_e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 
 # e2e_start [cols] [rows]: starts zorbu in a fresh session of that size.
 # E2E_TERM chooses the terminal type (default tmux-256color).
@@ -67,15 +69,23 @@ echo "E2E: zorbu exited with status \$status"
 PS1='e2e\$ ' exec sh -i
 EOF
   : >"$E2E_DIR/stderr"
-  # TERM for the tmux client itself (CI may have none); -f /dev/null keeps
-  # any user configuration out.
-  TERM=xterm-256color tmux -S "$E2E_SOCK" -f /dev/null new-session -d \
+  # Our own configuration only: no status line, so the pane is the window.
+  printf 'set -g status off\nset -g remain-on-exit off\n' >"$E2E_DIR/tmux.conf"
+  _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d \
     -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh $E2E_DIR/pane.sh" ||
     e2e_fail "tmux could not start a session"
   E2E_STARTED=1
-  _e2e_tmux set-option -g status off >/dev/null
-  _e2e_tmux set-window-option -g aggressive-resize off >/dev/null 2>&1
-  _e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows" >/dev/null 2>&1
+  local size
+  size=$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
+  [ "$size" = "${cols}x${rows}" ] || e2e_fail "the pane is $size, not ${cols}x${rows}"
+}
+
+# Ends the session (and whatever still runs in it).
+e2e_stop() {
+  if [ "$E2E_STARTED" = 1 ]; then
+    _e2e_tmux kill-server >/dev/null 2>&1
+    E2E_STARTED=0
+  fi
 }
 
 # The screen as text, one line per row.

@@ -1,0 +1,136 @@
+#!/bin/bash
+# zorbu in a real terminal (tmux): it takes the terminal over, shows its
+# screen, survives input, tells a too-small terminal to grow and resumes when
+# it does, and gives the terminal back when a signal ends it.
+# usage: startup_test.sh <path-to-zorbu> <source-dir>
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$1" "$2"
+
+# The main screen of a fresh start: the menu bar, the frame and the three
+# window titles, as box-drawing characters.
+expect_main_screen() {
+  e2e_wait_for " CODE "
+  e2e_expect_row 0 "File"
+  e2e_expect_row 0 "Setup"
+  e2e_expect_row 0 "Pins/interrupts"
+  local row1 row15 row23
+  row1=$(e2e_row 1)
+  row15=$(e2e_row 15)
+  row23=$(e2e_row 23)
+  [[ "$row1" == ┌* && "$row1" == *┐ ]] || e2e_fail "row 1 is not the top of the frame: \"$row1\""
+  [[ "${row1:45:1}" == ┬ ]] || e2e_fail "no ┬ at column 45 of row 1: \"$row1\""
+  [[ "${row1:20:6}" == " CODE " ]] || e2e_fail "\" CODE \" not at column 20: \"$row1\""
+  [[ "${row1:60:8}" == " MEMORY " ]] || e2e_fail "\" MEMORY \" not at column 60: \"$row1\""
+  [[ "$row15" == ├* && "$row15" == *┤ ]] || e2e_fail "row 15 is not the middle of the frame: \"$row15\""
+  [[ "${row15:34:11}" == " REGISTERS " ]] || e2e_fail "\" REGISTERS \" not at column 34: \"$row15\""
+  [[ "${row15:45:1}" == ┴ ]] || e2e_fail "no ┴ at column 45 of row 15: \"$row15\""
+  [[ "$row23" == └──* && "$row23" == *┘ ]] || e2e_fail "row 23 is not the bottom of the frame: \"$row23\""
+  [[ "$(e2e_row 17)" == *"µs:"* ]] || e2e_fail "no µs: on row 17: \"$(e2e_row 17)\""
+}
+
+# Until the main screen is drawn by the program, the screen is blank: no
+# stray bytes or escape sequences show.
+expect_blank_screen() {
+  local deadline=$(($(date +%s) + E2E_TIMEOUT))
+  while [ -n "$(e2e_capture | tr -d ' \n')" ]; do
+    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the screen is not blank"
+    sleep 0.05
+  done
+}
+
+if grep -q '^void display_screen() {}' "$E2E_SRC/sim/unbuilt.cpp" 2>/dev/null; then
+  expect_screen=expect_blank_screen
+else
+  expect_screen=expect_main_screen
+fi
+
+# A start-up title box may wait for its OK; Enter (or a click) dismisses it.
+dismiss_title() {
+  if [ "$expect_screen" = expect_main_screen ] && e2e_capture | grep -qF " OK "; then
+    e2e_keys Enter
+  fi
+}
+
+expect_taken() {
+  e2e_wait_flag alternate_on 1
+  e2e_wait_flag mouse_sgr_flag 1
+  e2e_wait_flag mouse_button_flag 1
+  e2e_wait_flag cursor_flag 0
+}
+
+# ---- without a terminal: a clear message and status 1 ----
+message=$("$E2E_ZORBU" </dev/null 2>&1 >/dev/null)
+status=$?
+[ "$status" = 1 ] || e2e_fail "without a terminal zorbu exited with status $status"
+[[ "$message" == *"must both be a terminal"* ]] || e2e_fail "unclear message without a terminal: \"$message\""
+
+# ---- 80 x 25: the screen, input, a shrink and a grow, then SIGTERM ----
+e2e_start 80 25
+expect_taken
+dismiss_title
+$expect_screen
+
+# Keys and mouse reports of every kind leave it running and the screen whole.
+e2e_keys Up Down PageUp PageDown BTab F10 Escape
+e2e_mouse_press 70 24
+e2e_mouse_drag 71 24
+e2e_mouse_release 71 24
+e2e_type "$(printf '\033[<64;3;3M\033[?1;2c\033[99~\033[<0;999;999M\033[<0;999;999m')"
+e2e_keys Escape
+[ -n "$(e2e_pid)" ] || e2e_fail "zorbu ended after input"
+$expect_screen
+
+e2e_resize 60 20
+e2e_wait_for "at least 80 x 25"
+e2e_wait_for "This one is 60 x 20."
+e2e_resize 79 25
+e2e_wait_for "This one is 79 x 25."
+e2e_resize 80 25
+e2e_wait_gone "at least 80 x 25"
+$expect_screen
+# Larger than needed: the screen stays at the top left.
+e2e_resize 100 30
+$expect_screen
+
+e2e_signal TERM
+e2e_wait_exit
+[ "$E2E_STATUS" = 143 ] || e2e_fail "after SIGTERM the exit status is $E2E_STATUS, not 143"
+e2e_expect_restored
+e2e_stop
+
+# ---- started too small: the message, then the screen once grown; SIGINT ----
+e2e_start 60 20
+e2e_wait_for "at least 80 x 25"
+e2e_wait_for "This one is 60 x 20."
+e2e_resize 80 25
+e2e_wait_gone "at least 80 x 25"
+dismiss_title
+$expect_screen
+e2e_signal INT
+e2e_wait_exit
+[ "$E2E_STATUS" = 130 ] || e2e_fail "after SIGINT the exit status is $E2E_STATUS, not 130"
+e2e_expect_restored
+e2e_stop
+
+# ---- xterm-256color: SIGHUP while too small, and SIGQUIT ----
+E2E_TERM=xterm-256color
+e2e_start 80 25
+expect_taken
+e2e_resize 40 10
+e2e_wait_for "Please make it larger."
+e2e_signal HUP
+e2e_wait_exit
+[ "$E2E_STATUS" = 129 ] || e2e_fail "after SIGHUP the exit status is $E2E_STATUS, not 129"
+e2e_expect_restored
+e2e_stop
+
+e2e_start 80 25
+expect_taken
+e2e_signal QUIT
+e2e_wait_exit
+[ "$E2E_STATUS" = 131 ] || e2e_fail "after SIGQUIT the exit status is $E2E_STATUS, not 131"
+e2e_expect_restored
+e2e_stop
+
+e2e_pass
