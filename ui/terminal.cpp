@@ -75,17 +75,19 @@ const char16_t cp437_table[256] = {
 
 // ASCII stand-ins for 0x00-0x1F and 0x7F-0xFF: frames as + - | =, blocks as
 // #, arrows as ^ v < >, accented letters as their base letters.
-const char ascii_low[33] = " oo****#o#oo!!*><|!PS_|^v><L-^v";
-const char ascii_high[130] =
+const char ascii_low[] = " oo*****#o#oo!!*><|!PS_|^v><L-^v";
+static_assert(sizeof ascii_low == 33);
+const char ascii_high[] =
     "^"                   // 7F
     "CueaaaaceeeiiiAA"    // 80
     "EaAooouuyOUcLYPf"    // 90
     "aiounNao?--%%!<>"    // A0
     "###|++++++|+++++"    // B0
-    "++++-+++++++++=+"    // C0
+    "++++-++++++++=++"    // C0
     "+++++++++++#_||-"    // D0
     "aBGpSsutFTOd8oen"    // E0
     "=+><()/~o..vn2# ";   // F0
+static_assert(sizeof ascii_high == 130);
 
 }  // namespace
 
@@ -121,11 +123,12 @@ CellLook cell_look(uint8_t attr, ColourDepth depth) {
     look.fg &= 7;
     look.bg &= 7;  // a bright background shows as its dark twin
   }
-  look.blank = look.fg == look.bg && !look.bold;
+  look.blank = (attr & 15) == (attr >> 4);
   // Pairs are numbered background * colours + foreground. Invisible text is
   // drawn as a blank with some other foreground, and pair 0 (the terminal's
   // own colours, which cannot be redefined) is never used.
   if (look.blank) {
+    look.bold = false;
     look.pair = look.bg * colours + (look.bg == 7 ? 0 : 7);
   } else {
     if (look.fg == 0 && look.bg == 0) {
