@@ -56,6 +56,11 @@ void message_box(int right, const char* const* lines) {
   error_occurred = TRUE;
   if (sim_flags.fast_run_in_progress && !sim_flags.stop_on_error) return;
 
+  // A run that stops on errors waits here like the idle main loop does,
+  // then goes on polling at run speed.
+  const bool in_run = sim_flags.fast_run_in_progress;
+  if (in_run) console_set_running(false);
+
   window_back(BOX_LEFT, right, BOX_TOP, BOX_BOTTOM, s_colors.menu_background, s_colors.window_border,
               SAVE_BUFFER);
   text_color(s_colors.window_text_highlight);
@@ -69,6 +74,7 @@ void message_box(int right, const char* const* lines) {
   acknowledge_ok(OK_COLUMN, OK_ROW, s_colors.menu_background, s_colors.button_background,
                  s_colors.button_text);
   restore_video(BOX_LEFT, right + 1, BOX_TOP, BOX_BOTTOM + 1, SAVE_BUFFER);
+  if (in_run) console_set_running(true);
 }
 
 }  // namespace

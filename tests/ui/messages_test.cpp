@@ -192,6 +192,16 @@ TEST_F(MessageTest, ContinuousRunIgnoringErrorsShowsNothing) {
   }
 }
 
+TEST_F(MessageTest, BoxDuringARunThatStopsOnErrorsWaitsWithoutSpinning) {
+  sim_flags.fast_run_in_progress = 1;
+  sim_flags.stop_on_error = 1;
+  console_set_running(true);
+  const uint64_t start = script.clock_ms();
+  hold_open([] { warning_message(2); });
+  console_set_running(false);
+  EXPECT_GT(script.clock_ms(), start);  // the idle polls paused between looks
+}
+
 // The memory path reaches the box through the installed warning handler.
 class WarningHandlerTest : public MessageTest {
  protected:
