@@ -28,22 +28,18 @@ class MessageTest : public UiTest {
     fill_pattern();
     before = snapshot();
   }
-  // The box's inside for rows 6 to 9 reads the lines, then blanks.
+  // Rows 6 to 9 of the box read the lines from column 27 up to the right
+  // frame, blank after the text; text cells in the message colour.
   void expect_lines(const std::vector<std::string>& lines, int right) {
+    const int width = right - 1 - 27;
     for (int i = 0; i < 4; ++i) {
       const int row = 6 + i;
-      std::string expected = i < static_cast<int>(lines.size()) ? lines[i] : "";
-      const int width = right - 1 - 27;  // up to the right frame column
-      const std::string shown = S::text_at(27, row, width);
-      if (static_cast<int>(expected.size()) < width) {
-        EXPECT_EQ(shown, expected + std::string(width - expected.size(), ' ')) << "row " << row;
-      } else {
-        EXPECT_EQ(S::text_at(27, row, static_cast<int>(expected.size())), expected) << "row " << row;
-      }
-      EXPECT_EQ(S::attr_at(27, row), make_attr(s_colors.menu_background, i < (int)lines.size()
-                                                                             ? s_colors.window_text_highlight
-                                                                             : 0))
-          << "row " << row;
+      const bool has_text = i < static_cast<int>(lines.size());
+      std::string expected = has_text ? lines[i] : "";
+      if (static_cast<int>(expected.size()) < width) expected.resize(width, ' ');
+      EXPECT_EQ(S::text_at(27, row, static_cast<int>(expected.size())), expected) << "row " << row;
+      const int foreground = has_text ? s_colors.window_text_highlight : 0;
+      EXPECT_EQ(S::attr_at(27, row), make_attr(s_colors.menu_background, foreground)) << "row " << row;
     }
   }
   // Box at columns 25 to right-1, rows 5 to 12, OK raised and selected at (38, 10).
