@@ -18,6 +18,7 @@
 # prompt "e2e$ ".
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}   # seconds a wait may take before failing
+export LC_ALL=C.UTF-8             # columns of captured text count characters
 
 e2e_init() {
   E2E_ZORBU=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -150,6 +151,21 @@ e2e_wait_flag() {
 # e2e_expect_row ROW TEXT: row ROW contains TEXT now.
 e2e_expect_row() {
   e2e_row "$1" | grep -qF -- "$2" || e2e_fail "row $1 does not contain \"$2\": \"$(e2e_row "$1")\""
+}
+
+# e2e_find TEXT: prints "column row" (0-based cells) of the first place TEXT
+# is on screen; fails the test when it is not there.
+e2e_find() {
+  local row=0 line prefix
+  while IFS= read -r line; do
+    if [[ "$line" == *"$1"* ]]; then
+      prefix=${line%%"$1"*}
+      echo "${#prefix} $row"
+      return 0
+    fi
+    row=$((row + 1))
+  done < <(e2e_capture)
+  e2e_fail "\"$1\" is not on screen"
 }
 
 # tmux key names: e2e_keys F2 Escape Up Space "BTab" "M-f" ...

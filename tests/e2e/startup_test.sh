@@ -45,10 +45,14 @@ else
   expect_screen=expect_main_screen
 fi
 
-# A start-up title box may wait for its OK; Enter (or a click) dismisses it.
+# The title box waits for its OK over the main screen (drawn in the same
+# frame); Enter dismisses it.
 dismiss_title() {
-  if [ "$expect_screen" = expect_main_screen ] && e2e_capture | grep -qF " OK "; then
+  [ "$expect_screen" = expect_main_screen ] || return 0
+  e2e_wait_for " CODE "
+  if e2e_capture | grep -qF "[OK]"; then
     e2e_keys Enter
+    e2e_wait_gone "[OK]"
   fi
 }
 
@@ -105,7 +109,13 @@ e2e_wait_for "at least 80 x 25"
 e2e_wait_for "This one is 60 x 20."
 e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
-dismiss_title
+# This time the title box goes by a mouse click on its button.
+if [ "$expect_screen" = expect_main_screen ]; then
+  e2e_wait_for "[OK]"
+  read -r col row < <(e2e_find "[OK]")
+  e2e_click $((col + 1)) "$row"
+  e2e_wait_gone "[OK]"
+fi
 $expect_screen
 e2e_signal INT
 e2e_wait_exit
