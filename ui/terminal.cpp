@@ -212,9 +212,21 @@ void on_resize_signal(int) {
   errno = saved;
 }
 
+// Appends a terminal capability, without its padding ($<5> and the like),
+// which only tputs understands.
 void append_capability(std::string& s, const char* name) {
   const char* cap = tigetstr(const_cast<char*>(name));
-  if (cap && cap != reinterpret_cast<const char*>(-1)) s += cap;
+  if (!cap || cap == reinterpret_cast<const char*>(-1)) return;
+  for (const char* p = cap; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    s += *p;
+  }
 }
 
 sigset_t handled_set() {
@@ -272,18 +284,30 @@ bool TerminalBackend::open() {
   utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 
   if (tcgetattr(STDIN_FILENO, &original_termios) == 0) have_original_termios = true;
+  // The terminal type is checked first, so that an unknown or unusable one
+  // gets a clear message (newterm would only fail).
   const char* term = std::getenv("TERM");
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (!screen_) {
+  if (!term || !*term) {
+    std::fprintf(stderr, "zorbu: TERM is not set; set it to your terminal type (e.g. xterm-256color).\n");
+    return false;
+  }
+  int setup_error = 0;
+  if (setupterm(term, STDOUT_FILENO, &setup_error) != OK) {
     std::fprintf(stderr, "zorbu: the terminal type \"%s\" is unknown here; set TERM (e.g. xterm-256color).\n",
-                 term ? term : "");
+                 term);
     return false;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
-    endwin();
+  const bool can_position = cup && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!can_position) {
     std::fprintf(stderr, "zorbu: the terminal type \"%s\" cannot position the cursor; a full-screen terminal is needed.\n",
-                 term ? term : "");
+                 term);
+    return false;
+  }
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (!screen_) {
+    std::fprintf(stderr, "zorbu: the terminal type \"%s\" cannot be used.\n", term);
     return false;
   }
 
@@ -293,12 +317,9 @@ bool TerminalBackend::open() {
   std::string restore = MOUSE_OFF;
   append_capability(restore, "sgr0");
   append_capability(restore, "cnorm");
-  const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
-  if (rmcup && rmcup != reinterpret_cast<const char*>(-1) && *rmcup) {
-    restore += rmcup;
-  } else {
-    append_capability(restore, "clear");
-  }
+  const size_t before_rmcup = restore.size();
+  append_capability(restore, "rmcup");
+  if (restore.size() == before_rmcup) append_capability(restore, "clear");
   restore += "\r\n";
   restore_length = std::min(restore.size(), sizeof restore_sequence);
   std::memcpy(restore_sequence, restore.data(), restore_length);

@@ -54,13 +54,14 @@ e2e_cleanup() {
 _e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 
 # e2e_start [cols] [rows]: starts zorbu in a fresh session of that size.
-# E2E_TERM chooses the terminal type (default tmux-256color).
+# E2E_TERM chooses the terminal type (default tmux-256color), E2E_LANG the
+# locale zorbu runs in (default C.UTF-8).
 e2e_start() {
   local cols=${1:-80} rows=${2:-25}
   cat >"$E2E_DIR/pane.sh" <<EOF
 #!/bin/sh
 cd "$E2E_WORK" || exit 1
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=${E2E_TERM:-tmux-256color}
+export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tmux-256color}
 before=\$(stty -g)
 "$E2E_ZORBU" 2>"$E2E_DIR/stderr"
 status=\$?
@@ -178,8 +179,12 @@ e2e_type() { _e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"; }
 e2e_mouse_press() { e2e_type "$(printf '\033[<%d;%d;%dM' "${3:-0}" $(($1 + 1)) $(($2 + 1)))"; }
 e2e_mouse_drag() { e2e_type "$(printf '\033[<%d;%d;%dM' $((${3:-0} + 32)) $(($1 + 1)) $(($2 + 1)))"; }
 e2e_mouse_release() { e2e_type "$(printf '\033[<%d;%d;%dm' "${3:-0}" $(($1 + 1)) $(($2 + 1)))"; }
-e2e_click() { e2e_mouse_press "$1" "$2" 0; e2e_mouse_release "$1" "$2" 0; }
-e2e_right_click() { e2e_mouse_press "$1" "$2" 2; e2e_mouse_release "$1" "$2" 2; }
+# A click: press and release in one write, as a quick real click may arrive.
+_e2e_click() {
+  e2e_type "$(printf '\033[<%d;%d;%dM\033[<%d;%d;%dm' "$3" $(($1 + 1)) $(($2 + 1)) "$3" $(($1 + 1)) $(($2 + 1)))"
+}
+e2e_click() { _e2e_click "$1" "$2" 0; }
+e2e_right_click() { _e2e_click "$1" "$2" 2; }
 
 e2e_resize() { _e2e_tmux resize-window -t "$E2E_SESSION" -x "$1" -y "$2" >/dev/null; }
 

@@ -123,7 +123,7 @@ e2e_wait_exit
 e2e_expect_restored
 e2e_stop
 
-# ---- xterm-256color: SIGHUP while too small, and SIGQUIT ----
+# ---- xterm-256color: SIGHUP while too small ----
 E2E_TERM=xterm-256color
 e2e_start 80 25
 expect_taken
@@ -135,8 +135,21 @@ e2e_wait_exit
 e2e_expect_restored
 e2e_stop
 
+# ---- the Linux console's terminal type in a plain C locale: 8 colours and
+# ASCII stand-ins for the frame; SIGQUIT ----
+E2E_TERM=linux E2E_LANG=C
 e2e_start 80 25
-expect_taken
+e2e_wait_flag mouse_sgr_flag 1
+e2e_wait_flag cursor_flag 0
+if [ "$expect_screen" = expect_main_screen ]; then
+  dismiss_title
+  row1=$(e2e_row 1)
+  [[ "$row1" == "+-------------------"" CODE "* && "$row1" == *"+" ]] ||
+    e2e_fail "row 1 is not an ASCII frame: \"$row1\""
+  [[ "${row1:45:1}" == "+" ]] || e2e_fail "no + at column 45 of row 1: \"$row1\""
+  [[ "$(e2e_row 2)" == "|"*"^"*"^" ]] || e2e_fail "row 2 has no | frame and ^ arrows: \"$(e2e_row 2)\""
+  [[ "$(e2e_row 17)" == *"us:"* ]] || e2e_fail "no us: on row 17: \"$(e2e_row 17)\""
+fi
 e2e_signal QUIT
 e2e_wait_exit
 [ "$E2E_STATUS" = 131 ] || e2e_fail "after SIGQUIT the exit status is $E2E_STATUS, not 131"
