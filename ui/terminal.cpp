@@ -508,8 +508,10 @@ void TerminalBackend::check_size() {
     curs_set(0);
     draw_too_small();
     refresh();
-    // The buttons cannot be released where the screen is not; start clean.
+    // A button held now could never be seen released: let it go.
     decoder_.release_buttons();
+    delivered_mouse_.left = delivered_mouse_.right = false;
+    console_set_mouse(delivered_mouse_);
   } else {
     force_redraw_ = true;
     curs_set(cursor_visible_ ? 1 : 0);

@@ -63,7 +63,8 @@ e2e_start() {
 cd "$E2E_WORK" || exit 1
 export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tmux-256color}
 before=\$(stty -g)
-"$E2E_ZORBU" 2>"$E2E_DIR/stderr"
+# zorbu's own standard error to a file; the shell's notice of a signal stays here
+sh -c 'exec "\$0" 2>"\$1"' "$E2E_ZORBU" "$E2E_DIR/stderr"
 status=\$?
 after=\$(stty -g)
 if [ "\$before" = "\$after" ]; then echo "E2E: terminal modes restored"; else echo "E2E: terminal modes changed"; fi
@@ -207,6 +208,12 @@ e2e_signal() {
 e2e_wait_exit() {
   e2e_wait_for "E2E: zorbu exited with status" "${1:-$E2E_TIMEOUT}"
   E2E_STATUS=$(e2e_capture | sed -n 's/.*E2E: zorbu exited with status \([0-9]*\).*/\1/p' | tail -n 1)
+}
+
+# zorbu wrote nothing to standard error (no sanitizer report, no message).
+e2e_expect_quiet() {
+  [ -s "$E2E_DIR/stderr" ] && e2e_fail "zorbu wrote to standard error: $(head -c 2000 "$E2E_DIR/stderr")"
+  return 0
 }
 
 # After e2e_wait_exit: the terminal is back as it was (modes, screen, mouse,

@@ -101,6 +101,7 @@ e2e_signal TERM
 e2e_wait_exit
 [ "$E2E_STATUS" = 143 ] || e2e_fail "after SIGTERM the exit status is $E2E_STATUS, not 143"
 e2e_expect_restored
+e2e_expect_quiet
 e2e_stop
 
 # ---- started too small: the message, then the screen once grown; SIGINT ----
@@ -121,6 +122,7 @@ e2e_signal INT
 e2e_wait_exit
 [ "$E2E_STATUS" = 130 ] || e2e_fail "after SIGINT the exit status is $E2E_STATUS, not 130"
 e2e_expect_restored
+e2e_expect_quiet
 e2e_stop
 
 # ---- xterm-256color: SIGHUP while too small ----
@@ -133,6 +135,7 @@ e2e_signal HUP
 e2e_wait_exit
 [ "$E2E_STATUS" = 129 ] || e2e_fail "after SIGHUP the exit status is $E2E_STATUS, not 129"
 e2e_expect_restored
+e2e_expect_quiet
 e2e_stop
 
 # ---- the Linux console's terminal type in a plain C locale: 8 colours and
@@ -154,6 +157,7 @@ e2e_signal QUIT
 e2e_wait_exit
 [ "$E2E_STATUS" = 131 ] || e2e_fail "after SIGQUIT the exit status is $E2E_STATUS, not 131"
 e2e_expect_restored
+e2e_expect_quiet
 e2e_stop
 
 e2e_pass
