@@ -161,6 +161,9 @@ int curses_colour(int colour, ColourDepth depth) {
 namespace {
 
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape: nothing follows in this time
+// Longest a button change waits for the program to read the previous one
+// (a program busy elsewhere then simply misses it, as with a real mouse).
+constexpr uint64_t HOLD_LIMIT_MS = 300;
 const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handlers need, kept where they may reach it safely.
@@ -253,7 +256,9 @@ class TerminalBackend : public Backend {
   void check_size();
   void draw_cell(int index, Cell cell);
   void draw_too_small();
-  bool deliver();
+  bool deliver(const std::vector<InputEvent>& events);
+  bool deliver_mouse();
+  bool mouse_held();
   [[noreturn]] void terminal_gone();
 
   SCREEN* screen_ = nullptr;
@@ -267,8 +272,11 @@ class TerminalBackend : public Backend {
   Cell front_[SCREEN_ROWS * SCREEN_COLS] = {};
   KeyDecoder decoder_;
   std::vector<InputEvent> decoded_;
-  std::deque<InputEvent> queue_;
+  std::deque<MouseState> mouse_queue_;
   MouseState delivered_mouse_;
+  bool change_pending_ = false;
+  unsigned change_reads_ = 0;
+  uint64_t change_ms_ = 0;
   uint64_t last_byte_ms_ = 0;
 };
 
@@ -510,6 +518,7 @@ void TerminalBackend::check_size() {
     refresh();
     // A button held now could never be seen released: let it go.
     decoder_.release_buttons();
+    mouse_queue_.clear();
     delivered_mouse_.left = delivered_mouse_.right = false;
     console_set_mouse(delivered_mouse_);
   } else {
@@ -520,33 +529,46 @@ void TerminalBackend::check_size() {
   if (!too_small_) present(back_);
 }
 
-// Hands queued input to the console: all keys, and at most one change of the
-// mouse buttons per call, so a press and its release never fall into one
-// poll and a click is always seen.
-bool TerminalBackend::deliver() {
+// Hands decoded input to the console. Keys go at once. Mouse states go in
+// order, but a change of the buttons waits until the program has read the
+// buttons since the previous change (or HOLD_LIMIT_MS have passed), so a
+// press and its release arriving together are both seen: a click is never
+// lost between two polls.
+bool TerminalBackend::deliver(const std::vector<InputEvent>& events) {
   bool delivered = false;
-  bool button_change = false;
-  while (!queue_.empty()) {
-    const InputEvent& e = queue_.front();
+  for (const InputEvent& e : events) {
     if (e.kind == InputEvent::KEY) {
-      if (button_change) break;
       console_push_key(e.byte);
-    } else if (too_small_) {
-      // Nothing to point at.
-    } else {
-      const bool changes = e.mouse.left != delivered_mouse_.left ||
-                           e.mouse.right != delivered_mouse_.right;
-      if (changes) {
-        if (delivered) break;
-        button_change = true;
-      }
-      delivered_mouse_ = e.mouse;
-      console_set_mouse(e.mouse);
+      delivered = true;
+    } else if (!too_small_) {  // no screen to point at while too small
+      mouse_queue_.push_back(e.mouse);
     }
+  }
+  return deliver_mouse() || delivered;
+}
+
+bool TerminalBackend::deliver_mouse() {
+  bool delivered = false;
+  while (!mouse_queue_.empty()) {
+    const MouseState& m = mouse_queue_.front();
+    const bool changes = m.left != delivered_mouse_.left || m.right != delivered_mouse_.right;
+    if (changes) {
+      if (mouse_held()) break;
+      change_reads_ = console_button_reads();
+      change_ms_ = now_ms();
+      change_pending_ = true;
+    }
+    delivered_mouse_ = m;
+    console_set_mouse(m);
+    mouse_queue_.pop_front();
     delivered = true;
-    queue_.pop_front();
   }
   return delivered;
+}
+
+bool TerminalBackend::mouse_held() {
+  return change_pending_ && console_button_reads() == change_reads_ &&
+         now_ms() - change_ms_ < HOLD_LIMIT_MS;
 }
 
 void TerminalBackend::terminal_gone() {
@@ -557,30 +579,33 @@ void TerminalBackend::terminal_gone() {
 
 void TerminalBackend::pump(int timeout_ms) {
   const uint64_t start = now_ms();
-  bool delivered = deliver();
+  bool delivered = deliver_mouse();
   for (;;) {
-    uint64_t now = now_ms();
+    const uint64_t now = now_ms();
     if (decoder_.pending() && now - last_byte_ms_ >= ESCAPE_TIMEOUT_MS) {
       decoded_.clear();
       decoder_.flush(decoded_);
-      queue_.insert(queue_.end(), decoded_.begin(), decoded_.end());
-      delivered = deliver() || delivered;
+      delivered = deliver(decoded_) || delivered;
     }
-    if (!queue_.empty()) return;  // the rest goes on the next call
+    if (!mouse_queue_.empty() && !mouse_held()) {
+      delivered = deliver_mouse() || delivered;
+      continue;
+    }
     int wait;
     if (delivered) {
-      wait = 0;
+      wait = 0;  // take what else is there already, then return
     } else if (timeout_ms < 0) {
       wait = -1;
     } else {
       const uint64_t elapsed = now - start;
       wait = elapsed >= static_cast<uint64_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(elapsed);
     }
-    if (decoder_.pending()) {
-      const int left = static_cast<int>(last_byte_ms_ + ESCAPE_TIMEOUT_MS - now);
-      const int escape_wait = left > 0 ? left : 0;
-      if (wait < 0 || escape_wait < wait) wait = escape_wait;
-    }
+    auto limit_wait = [&](uint64_t due) {
+      const int left = due > now ? static_cast<int>(due - now) : 0;
+      if (wait < 0 || left < wait) wait = left;
+    };
+    if (decoder_.pending()) limit_wait(last_byte_ms_ + ESCAPE_TIMEOUT_MS);
+    if (!mouse_queue_.empty()) limit_wait(change_ms_ + HOLD_LIMIT_MS);
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int r = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, wait);
     if (r < 0) {
@@ -601,8 +626,7 @@ void TerminalBackend::pump(int timeout_ms) {
         last_byte_ms_ = now_ms();
         decoded_.clear();
         decoder_.feed(bytes, static_cast<size_t>(n), decoded_);
-        queue_.insert(queue_.end(), decoded_.begin(), decoded_.end());
-        delivered = deliver() || delivered;
+        delivered = deliver(decoded_) || delivered;
         continue;
       }
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone();
@@ -611,6 +635,7 @@ void TerminalBackend::pump(int timeout_ms) {
     if (r > 0) continue;  // only the resize: look again
     // Nothing more came in the time allowed.
     if (decoder_.pending() && now_ms() - last_byte_ms_ >= ESCAPE_TIMEOUT_MS) continue;
+    if (!mouse_queue_.empty() && !mouse_held()) continue;
     if (delivered) return;
     if (timeout_ms >= 0 && now_ms() - start >= static_cast<uint64_t>(timeout_ms)) return;
   }
