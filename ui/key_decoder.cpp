@@ -260,3 +260,30 @@ void KeyDecoder::flush(std::vector<InputEvent>& out) {
   }
   state_ = GROUND;
 }
+
+bool MousePacer::held(uint64_t now_ms, unsigned reads) const {
+  if (queue_.empty()) return false;
+  const MouseState& m = queue_.front();
+  if (m.left == last_.left && m.right == last_.right) return false;
+  return change_pending_ && reads == change_reads_ && now_ms - change_ms_ < HOLD_LIMIT_MS;
+}
+
+bool MousePacer::next(uint64_t now_ms, unsigned reads, MouseState* out) {
+  if (queue_.empty() || held(now_ms, reads)) return false;
+  const MouseState m = queue_.front();
+  queue_.pop_front();
+  if (m.left != last_.left || m.right != last_.right) {
+    change_pending_ = true;
+    change_reads_ = reads;
+    change_ms_ = now_ms;
+  }
+  last_ = m;
+  *out = m;
+  return true;
+}
+
+void MousePacer::release_all() {
+  queue_.clear();
+  last_.left = last_.right = false;
+  change_pending_ = false;
+}

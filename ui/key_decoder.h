@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "ui/backend.h"
@@ -57,4 +58,34 @@ class KeyDecoder {
   uint8_t x10_[3] = {};
   int count_ = 0;
   MouseState mouse_;
+};
+
+// Paces mouse states into a program that polls the buttons: states go out in
+// order, but a change of the buttons waits until the program has read the
+// buttons since the previous change (its count of reads has moved on), or
+// until hold_limit_ms have passed. A press and its release that arrive
+// together are then both seen, so a quick click is never lost between polls;
+// a program that is not looking at the mouse just misses it, as it would a
+// real one.
+class MousePacer {
+ public:
+  static constexpr uint64_t HOLD_LIMIT_MS = 300;
+
+  void push(const MouseState& state) { queue_.push_back(state); }
+  bool empty() const { return queue_.empty(); }
+  // The next state to hand over now, if one may go.
+  bool next(uint64_t now_ms, unsigned reads, MouseState* out);
+  // The next state is a change of the buttons that must wait.
+  bool held(uint64_t now_ms, unsigned reads) const;
+  // When a held change may go at the latest.
+  uint64_t hold_ends() const { return change_ms_ + HOLD_LIMIT_MS; }
+  // Drops what is queued and takes the buttons as up.
+  void release_all();
+
+ private:
+  std::deque<MouseState> queue_;
+  MouseState last_;
+  bool change_pending_ = false;
+  unsigned change_reads_ = 0;
+  uint64_t change_ms_ = 0;
 };

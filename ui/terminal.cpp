@@ -161,9 +161,6 @@ int curses_colour(int colour, ColourDepth depth) {
 namespace {
 
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape: nothing follows in this time
-// Longest a button change waits for the program to read the previous one
-// (a program busy elsewhere then simply misses it, as with a real mouse).
-constexpr uint64_t HOLD_LIMIT_MS = 300;
 const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handlers need, kept where they may reach it safely.
@@ -272,11 +269,7 @@ class TerminalBackend : public Backend {
   Cell front_[SCREEN_ROWS * SCREEN_COLS] = {};
   KeyDecoder decoder_;
   std::vector<InputEvent> decoded_;
-  std::deque<MouseState> mouse_queue_;
-  MouseState delivered_mouse_;
-  bool change_pending_ = false;
-  unsigned change_reads_ = 0;
-  uint64_t change_ms_ = 0;
+  MousePacer pacer_;
   uint64_t last_byte_ms_ = 0;
 };
 
@@ -518,9 +511,9 @@ void TerminalBackend::check_size() {
     refresh();
     // A button held now could never be seen released: let it go.
     decoder_.release_buttons();
-    mouse_queue_.clear();
-    delivered_mouse_.left = delivered_mouse_.right = false;
-    console_set_mouse(delivered_mouse_);
+    pacer_.release_all();
+    MouseState up = decoder_.mouse();
+    console_set_mouse(up);
   } else {
     force_redraw_ = true;
     curs_set(cursor_visible_ ? 1 : 0);
@@ -529,11 +522,8 @@ void TerminalBackend::check_size() {
   if (!too_small_) present(back_);
 }
 
-// Hands decoded input to the console. Keys go at once. Mouse states go in
-// order, but a change of the buttons waits until the program has read the
-// buttons since the previous change (or HOLD_LIMIT_MS have passed), so a
-// press and its release arriving together are both seen: a click is never
-// lost between two polls.
+// Hands decoded input to the console: keys at once, mouse states through
+// the pacer (see MousePacer).
 bool TerminalBackend::deliver(const std::vector<InputEvent>& events) {
   bool delivered = false;
   for (const InputEvent& e : events) {
@@ -541,7 +531,7 @@ bool TerminalBackend::deliver(const std::vector<InputEvent>& events) {
       console_push_key(e.byte);
       delivered = true;
     } else if (!too_small_) {  // no screen to point at while too small
-      mouse_queue_.push_back(e.mouse);
+      pacer_.push(e.mouse);
     }
   }
   return deliver_mouse() || delivered;
@@ -549,27 +539,15 @@ bool TerminalBackend::deliver(const std::vector<InputEvent>& events) {
 
 bool TerminalBackend::deliver_mouse() {
   bool delivered = false;
-  while (!mouse_queue_.empty()) {
-    const MouseState& m = mouse_queue_.front();
-    const bool changes = m.left != delivered_mouse_.left || m.right != delivered_mouse_.right;
-    if (changes) {
-      if (mouse_held()) break;
-      change_reads_ = console_button_reads();
-      change_ms_ = now_ms();
-      change_pending_ = true;
-    }
-    delivered_mouse_ = m;
+  MouseState m;
+  while (pacer_.next(now_ms(), console_button_reads(), &m)) {
     console_set_mouse(m);
-    mouse_queue_.pop_front();
     delivered = true;
   }
   return delivered;
 }
 
-bool TerminalBackend::mouse_held() {
-  return change_pending_ && console_button_reads() == change_reads_ &&
-         now_ms() - change_ms_ < HOLD_LIMIT_MS;
-}
+bool TerminalBackend::mouse_held() { return pacer_.held(now_ms(), console_button_reads()); }
 
 void TerminalBackend::terminal_gone() {
   shutdown();
@@ -587,7 +565,7 @@ void TerminalBackend::pump(int timeout_ms) {
       decoder_.flush(decoded_);
       delivered = deliver(decoded_) || delivered;
     }
-    if (!mouse_queue_.empty() && !mouse_held()) {
+    if (!pacer_.empty() && !mouse_held()) {
       delivered = deliver_mouse() || delivered;
       continue;
     }
@@ -605,7 +583,7 @@ void TerminalBackend::pump(int timeout_ms) {
       if (wait < 0 || left < wait) wait = left;
     };
     if (decoder_.pending()) limit_wait(last_byte_ms_ + ESCAPE_TIMEOUT_MS);
-    if (!mouse_queue_.empty()) limit_wait(change_ms_ + HOLD_LIMIT_MS);
+    if (!pacer_.empty()) limit_wait(pacer_.hold_ends());
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     const int r = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, wait);
     if (r < 0) {
@@ -635,7 +613,7 @@ void TerminalBackend::pump(int timeout_ms) {
     if (r > 0) continue;  // only the resize: look again
     // Nothing more came in the time allowed.
     if (decoder_.pending() && now_ms() - last_byte_ms_ >= ESCAPE_TIMEOUT_MS) continue;
-    if (!mouse_queue_.empty() && !mouse_held()) continue;
+    if (!pacer_.empty() && !mouse_held()) continue;
     if (delivered) return;
     if (timeout_ms >= 0 && now_ms() - start >= static_cast<uint64_t>(timeout_ms)) return;
   }

@@ -292,3 +292,76 @@ TEST(KeyDecoder, RandomStreamsGiveOnlyProtocolOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+MouseState at(int col, int row, bool left, bool right = false) {
+  return MouseState{left, right, col * 8, row * 8};
+}
+
+std::string take(MousePacer& p, uint64_t now, unsigned reads) {
+  std::string s;
+  MouseState m;
+  while (p.next(now, reads, &m)) {
+    if (!s.empty()) s += ' ';
+    s += m.left ? (m.right ? "LR" : "L") : (m.right ? "R" : "-");
+    s += "(" + std::to_string(m.x / 8) + "," + std::to_string(m.y / 8) + ")";
+  }
+  return s;
+}
+
+// A press and its release in one read: the press goes, the release waits
+// until the program has read the buttons once.
+TEST(MousePacer, AClickArrivingAtOnceIsSeenPressedThenReleased) {
+  MousePacer p;
+  p.push(at(5, 3, true));
+  p.push(at(5, 3, false));
+  EXPECT_EQ(take(p, 1000, 7), "L(5,3)");
+  EXPECT_TRUE(p.held(1000, 7));
+  EXPECT_EQ(take(p, 1010, 7), "");      // not read yet
+  EXPECT_EQ(take(p, 1010, 8), "-(5,3)");  // read once: the release goes
+  EXPECT_TRUE(p.empty());
+}
+
+TEST(MousePacer, MovesWithTheSameButtonsGoAtOnceAndKeepTheirOrder) {
+  MousePacer p;
+  p.push(at(1, 1, true));
+  p.push(at(2, 1, true));  // drag
+  p.push(at(3, 1, true));
+  p.push(at(3, 1, false));
+  p.push(at(4, 1, false));  // a move after the release waits behind it
+  EXPECT_EQ(take(p, 0, 0), "L(1,1) L(2,1) L(3,1)");
+  EXPECT_EQ(take(p, 1, 1), "-(3,1) -(4,1)");
+  // Both buttons: each change is a step of its own.
+  p.push(at(9, 9, false, true));
+  p.push(at(9, 9, true, true));
+  p.push(at(9, 9, true, false));
+  EXPECT_EQ(take(p, 2, 1), "");  // the release has not been read yet
+  EXPECT_EQ(take(p, 2, 2), "R(9,9)");
+  EXPECT_EQ(take(p, 2, 3), "LR(9,9)");
+  EXPECT_EQ(take(p, 2, 4), "L(9,9)");
+}
+
+TEST(MousePacer, AProgramNotLookingMissesTheClickAfterTheHoldLimit) {
+  MousePacer p;
+  p.push(at(0, 0, true));
+  p.push(at(0, 0, false));
+  EXPECT_EQ(take(p, 5000, 3), "L(0,0)");
+  EXPECT_EQ(p.hold_ends(), 5000 + MousePacer::HOLD_LIMIT_MS);
+  EXPECT_EQ(take(p, p.hold_ends() - 1, 3), "");
+  EXPECT_EQ(take(p, p.hold_ends(), 3), "-(0,0)");
+}
+
+TEST(MousePacer, ReleaseAllDropsTheQueueAndLetsTheButtonsUp) {
+  MousePacer p;
+  p.push(at(2, 2, true));
+  p.push(at(2, 2, false));
+  EXPECT_EQ(take(p, 0, 0), "L(2,2)");
+  p.release_all();
+  EXPECT_TRUE(p.empty());
+  // The buttons count as up: the next press is a change and goes at once.
+  p.push(at(4, 4, true));
+  EXPECT_EQ(take(p, 1, 0), "L(4,4)");
+}
+
+}  // namespace
