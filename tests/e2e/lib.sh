@@ -9,6 +9,14 @@
 #   e2e_signal TERM; e2e_wait_exit
 #   e2e_pass
 #
+# Also: e2e_start_main (start and close the title box), e2e_row N,
+# e2e_expect_row N TEXT, e2e_find TEXT (-> "column row"), e2e_type TEXT
+# (literal bytes, also raw escape sequences), e2e_mouse_press/_drag/_release,
+# e2e_right_click, e2e_resize COLS ROWS, e2e_flag NAME (tmux pane flags),
+# e2e_expect_restored, e2e_expect_quiet (nothing on standard error),
+# e2e_stop, e2e_fail MESSAGE. Files for zorbu go in $E2E_WORK (its working
+# directory) before e2e_start.
+#
 # Every session runs on a private tmux server (its own socket in a temporary
 # working directory), so tests may run in parallel and never touch a user's
 # tmux. The working directory is where zorbu reads and writes its files.
@@ -81,6 +89,17 @@ EOF
   local size
   size=$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
   [ "$size" = "${cols}x${rows}" ] || e2e_fail "the pane is $size, not ${cols}x${rows}"
+}
+
+# e2e_start_main [cols] [rows]: starts zorbu and waits for the main screen,
+# closing the start-up title box (Enter on its OK) when there is one.
+e2e_start_main() {
+  e2e_start "$@"
+  e2e_wait_for " CODE "
+  if e2e_capture | grep -qF "[OK]"; then
+    e2e_keys Enter
+    e2e_wait_gone "[OK]"
+  fi
 }
 
 # Ends the session (and whatever still runs in it).
