@@ -29,31 +29,13 @@ expect_main_screen() {
   [[ "$(e2e_row 17)" == *"µs:"* ]] || e2e_fail "no µs: on row 17: \"$(e2e_row 17)\""
 }
 
-# Until the main screen is drawn by the program, the screen is blank: no
-# stray bytes or escape sequences show.
-expect_blank_screen() {
-  local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  while [ -n "$(e2e_capture | tr -d ' \n')" ]; do
-    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the screen is not blank"
-    sleep 0.05
-  done
-}
-
-if grep -q '^void display_screen() {}' "$E2E_SRC/sim/unbuilt.cpp" 2>/dev/null; then
-  expect_screen=expect_blank_screen
-else
-  expect_screen=expect_main_screen
-fi
-
 # The title box waits for its OK over the main screen (drawn in the same
 # frame); Enter dismisses it.
 dismiss_title() {
-  [ "$expect_screen" = expect_main_screen ] || return 0
   e2e_wait_for " CODE "
-  if e2e_capture | grep -qF "[OK]"; then
-    e2e_keys Enter
-    e2e_wait_gone "[OK]"
-  fi
+  e2e_wait_for "[OK]"
+  e2e_keys Enter
+  e2e_wait_gone "[OK]"
 }
 
 expect_taken() {
@@ -73,7 +55,7 @@ status=$?
 e2e_start 80 25
 expect_taken
 dismiss_title
-$expect_screen
+expect_main_screen
 
 # Keys and mouse reports of every kind leave it running and the screen whole.
 e2e_keys Up Down PageUp PageDown BTab F10 Escape
@@ -83,7 +65,7 @@ e2e_mouse_release 71 24
 e2e_type "$(printf '\033[<64;3;3M\033[?1;2c\033[99~\033[<0;999;999M\033[<0;999;999m')"
 e2e_keys Escape
 [ -n "$(e2e_pid)" ] || e2e_fail "zorbu ended after input"
-$expect_screen
+expect_main_screen
 
 e2e_resize 60 20
 e2e_wait_for "at least 80 x 25"
@@ -92,10 +74,10 @@ e2e_resize 79 25
 e2e_wait_for "This one is 79 x 25."
 e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
-$expect_screen
+expect_main_screen
 # Larger than needed: the screen stays at the top left.
 e2e_resize 100 30
-$expect_screen
+expect_main_screen
 
 e2e_signal TERM
 e2e_wait_exit
@@ -111,13 +93,13 @@ e2e_wait_for "This one is 60 x 20."
 e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
 # This time the title box goes by a mouse click on its button.
-if [ "$expect_screen" = expect_main_screen ]; then
+if [ "expect_main_screen" = expect_main_screen ]; then
   e2e_wait_for "[OK]"
   read -r col row < <(e2e_find "[OK]")
   e2e_click $((col + 1)) "$row"
   e2e_wait_gone "[OK]"
 fi
-$expect_screen
+expect_main_screen
 e2e_signal INT
 e2e_wait_exit
 [ "$E2E_STATUS" = 130 ] || e2e_fail "after SIGINT the exit status is $E2E_STATUS, not 130"
@@ -127,8 +109,9 @@ e2e_stop
 
 # ---- xterm-256color: SIGHUP while too small ----
 E2E_TERM=xterm-256color
-e2e_start 80 25
+e2e_start_main 80 25
 expect_taken
+expect_main_screen
 e2e_resize 40 10
 e2e_wait_for "Please make it larger."
 e2e_signal HUP
@@ -144,7 +127,7 @@ E2E_TERM=linux E2E_LANG=C
 e2e_start 80 25
 e2e_wait_flag mouse_sgr_flag 1
 e2e_wait_flag cursor_flag 0
-if [ "$expect_screen" = expect_main_screen ]; then
+if [ "expect_main_screen" = expect_main_screen ]; then
   dismiss_title
   row1=$(e2e_row 1)
   [[ "$row1" == "+-------------------"" CODE "* && "$row1" == *"+" ]] ||
