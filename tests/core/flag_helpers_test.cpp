@@ -6,45 +6,24 @@
 #include <random>
 
 #include "core/alu.h"
+#include "tests/core/alu_model.h"
 #include "tests/core/core_machine.h"
 
 namespace {
 
 using core_test::CoreTest;
 
-// What the flags of an operation should be, from plain integer arithmetic.
-struct Expect {
-  int r;
-  bool n, z, v, c, h;
-};
-
-int s8(int v) { return static_cast<int8_t>(static_cast<uint8_t>(v)); }
-int s16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
-Expect add8(int a, int m, int cin) {
-  const int sum = a + m + cin, sum_signed = s8(a) + s8(m) + cin;
-  const int r = sum & 0xFF;
-  return {r, r >= 0x80, r == 0, sum_signed < -128 || sum_signed > 127, sum > 0xFF, (a & 15) + (m & 15) + cin > 15};
-}
-Expect sub8(int a, int m, int cin) {
-  const int diff_signed = s8(a) - s8(m) - cin;
-  const int r = (a - m - cin) & 0xFF;
-  return {r, r >= 0x80, r == 0, diff_signed < -128 || diff_signed > 127, a < m + cin, false};
-}
+using core_test::add8;
+using core_test::Expect;
+using core_test::s16;
+using core_test::s8;
+using core_test::sub8;
 
 class FlagHelperTest : public CoreTest {
  protected:
   // Sets every CCR bit to `fill` so that untouched flags are visible.
   static void fill_ccr(bool fill) { current.CCR.all = fill ? 0xFF : 0x00; }
 };
-
-#define EXPECT_NZVC(e, ctx)                     \
-  do {                                          \
-    EXPECT_EQ(current.CCR.N, (e).n) << ctx;     \
-    EXPECT_EQ(current.CCR.Z, (e).z) << ctx;     \
-    EXPECT_EQ(current.CCR.V, (e).v) << ctx;     \
-    EXPECT_EQ(current.CCR.C, (e).c) << ctx;     \
-  } while (0)
 
 TEST_F(FlagHelperTest, AdditionEveryOperandPairAndCarry) {
   int failures = 0;
