@@ -147,7 +147,9 @@ inline void write16(uint16_t pre, uint16_t v) {
 
 // ---- disassembly (kept out of the execute path) ---------------------------
 
+// A line index outside the buffer gets no text.
 [[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void write_text(const char* format, ...) {
+  if (instruct_loc >= CODE_LINES) return;
   va_list args;
   va_start(args, format);
   std::vsnprintf(code_array[instruct_loc], CODE_LINE_SIZE, format, args);

@@ -74,6 +74,20 @@ TEST_F(ControlTest, DisassemblyChangesNothingAndOtherModeValuesDoNothing) {
   EXPECT_STREQ(code_array[0], "UNTOUCHED");
 }
 
+TEST_F(ControlTest, ALineIndexOutsideTheCodeBufferGetsNoText) {
+  poke(0x2000, {0x18, 0x1E, 0x12, 0x34, 0x56});
+  current.PC = 0x2000;
+  instruct_flag = DISASSEMBLE;
+  instruct_mem = 0x2001;  // past the prefix, as the dispatcher leaves it
+  for (uint16_t line : {uint16_t(CODE_LINES), uint16_t(0xFFFF)}) {
+    instruct_loc = line;
+    instructions_18[0x1E]();  // must not write past the buffer
+  }
+  instruct_loc = CODE_LINES - 1;
+  instructions_18[0x1E]();
+  EXPECT_STREQ(code_array[CODE_LINES - 1], "BRSET $12,Y %00110100 $56");
+}
+
 // ---- branches ---------------------------------------------------------------
 
 TEST_F(ControlTest, ConditionalBranchesFollowTheirConditions) {
@@ -167,6 +181,16 @@ TEST_F(ControlTest, EveryJsrAndJmpFormReachesItsTarget) {
       EXPECT_EQ(current.SP, 0x0050);
     }
   }
+}
+
+TEST_F(ControlTest, ACallWithTheStackInMissingMemoryStillJumps) {
+  map_ptr[0x8000].ram1 = 0;
+  map_ptr[0x7FFF].ram1 = 0;
+  current.SP = 0x8000;
+  run(0x2000, {0xBD, 0x12, 0x34});  // JSR $1234
+  EXPECT_EQ(warnings_seen(), (std::vector<int>{2, 2}));  // both pushes refused
+  EXPECT_EQ(current.SP, 0x7FFE);
+  EXPECT_EQ(current.PC, 0x1234);
 }
 
 TEST_F(ControlTest, BsrPushesTheAddressAfterItAndBranches) {
