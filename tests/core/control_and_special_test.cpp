@@ -637,6 +637,25 @@ TEST_F(ControlTest, SixteenBitAccessesWrapAtTheTopOfMemory) {
   EXPECT_EQ(current.CCR.Z, 1);
 }
 
+TEST_F(ControlTest, AnInstructionAcrossTheTopOfMemory) {
+  poke(0xFFFE, {0xCE, 0x12});  // LDX #$1234 with its last byte at $0000
+  emul_ptr[0x0000] = 0x34;
+  EXPECT_EQ(text_at(0xFFFE), "LDX #$1234");
+  current.PC = 0xFFFE;
+  step();
+  EXPECT_EQ(current.INX, 0x1234);
+  EXPECT_EQ(current.PC, 0x0001);
+  poke(0xFFFF, {0x18});  // prefix at $FFFF, opcode at $0000
+  poke(0x0000, {0x08});  // INY
+  current.INY = 0x00FF;
+  current.PC = 0xFFFF;
+  step();
+  EXPECT_EQ(current.INY, 0x0100);
+  EXPECT_EQ(current.PC, 0x0001);
+  poke(0xFFF0, {0x8D, 0x7F});
+  EXPECT_EQ(text_at(0xFFF0), "BSR $7F ($0071)");
+}
+
 // ---- operand reads ------------------------------------------------------------
 //
 // With the instruction in missing memory every operand read through memread
