@@ -17,9 +17,6 @@
 #include "ui/messages.h"
 #include "ui/windows.h"
 
-// ---- instruction set ----
-void install_instruction_handlers() {}
-
 // ---- interrupts and reset ----
 INTERRUPT_FLAGS interrupt_flags = {};
 uint8_t waiting_for_interrupt = 0;
