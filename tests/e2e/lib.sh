@@ -70,6 +70,10 @@ e2e_start() {
 #!/bin/sh
 cd "$E2E_WORK" || exit 1
 export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tmux-256color}
+# A handler (not an ignore, which zorbu would inherit) keeps this wrapper
+# alive when Ctrl+C reaches the whole process group, as a shell with job
+# control would.
+trap : INT QUIT
 before=\$(stty -g)
 # zorbu's own standard error to a file; the shell's notice of a signal stays here
 sh -c 'exec "\$0" 2>"\$1"' "$E2E_ZORBU" "$E2E_DIR/stderr"
@@ -111,13 +115,18 @@ e2e_stop() {
 }
 
 # The screen as text, one line per row.
-e2e_capture() { _e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
+e2e_capture() { _e2e_tmux capture-pane -p -t "$E2E_SESSION" 2>/dev/null; }
+
+# Fails at once when the session has gone (nothing more can show up).
+_e2e_alive() {
+  _e2e_tmux has-session -t "$E2E_SESSION" 2>/dev/null || e2e_fail "the tmux session has ended"
+}
 
 # One row (0-based) of the screen.
 e2e_row() { e2e_capture | sed -n "$(($1 + 1))p"; }
 
 # A pane format variable (alternate_on, mouse_any_flag, cursor_flag ...).
-e2e_flag() { _e2e_tmux display-message -p -t "$E2E_SESSION" "#{$1}"; }
+e2e_flag() { _e2e_tmux display-message -p -t "$E2E_SESSION" "#{$1}" 2>/dev/null; }
 
 # Fails the test with a message, the screen and zorbu's standard error.
 e2e_fail() {
@@ -142,6 +151,7 @@ e2e_wait_for() {
   local deadline=$(($(date +%s) + limit))
   while :; do
     if e2e_capture | grep -qF -- "$text"; then return 0; fi
+    _e2e_alive
     [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "timed out waiting for \"$text\""
     sleep 0.05
   done
@@ -152,6 +162,7 @@ e2e_wait_gone() {
   local text=$1 limit=${2:-$E2E_TIMEOUT}
   local deadline=$(($(date +%s) + limit))
   while :; do
+    _e2e_alive
     if ! e2e_capture | grep -qF -- "$text"; then return 0; fi
     [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "timed out waiting for \"$text\" to go"
     sleep 0.05
@@ -164,6 +175,7 @@ e2e_wait_flag() {
   local deadline=$(($(date +%s) + limit))
   while :; do
     [ "$(e2e_flag "$name")" = "$want" ] && return 0
+    _e2e_alive
     [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "pane flag $name is $(e2e_flag "$name"), expected $want"
     sleep 0.05
   done

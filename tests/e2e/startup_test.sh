@@ -86,7 +86,7 @@ e2e_expect_restored
 e2e_expect_quiet
 e2e_stop
 
-# ---- started too small: the message, then the screen once grown; SIGINT ----
+# ---- started too small: the message, then the screen once grown; Ctrl+C ----
 e2e_start 60 20
 e2e_wait_for "at least 80 x 25"
 e2e_wait_for "This one is 60 x 20."
@@ -100,9 +100,10 @@ if [ "expect_main_screen" = expect_main_screen ]; then
   e2e_wait_gone "[OK]"
 fi
 expect_main_screen
-e2e_signal INT
+# Ctrl+C at the keyboard is SIGINT (the terminal keeps its interrupt key).
+e2e_keys C-c
 e2e_wait_exit
-[ "$E2E_STATUS" = 130 ] || e2e_fail "after SIGINT the exit status is $E2E_STATUS, not 130"
+[ "$E2E_STATUS" = 130 ] || e2e_fail "after Ctrl+C the exit status is $E2E_STATUS, not 130"
 e2e_expect_restored
 e2e_expect_quiet
 e2e_stop
