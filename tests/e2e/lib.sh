@@ -42,7 +42,8 @@ e2e_init() {
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zorbu-e2e.XXXXXX")
   E2E_WORK=$E2E_DIR/work
   mkdir -p "$E2E_WORK"
-  E2E_SOCK=$E2E_DIR/tmux.sock
+  E2E_SESSIONS=0
+  E2E_SOCK=$E2E_DIR/tmux0.sock
   E2E_SESSION=zorbu
   E2E_STARTED=0
   trap e2e_cleanup EXIT
@@ -66,6 +67,10 @@ _e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 # locale zorbu runs in (default C.UTF-8).
 e2e_start() {
   local cols=${1:-80} rows=${2:-25}
+  # A fresh server (socket) per session: a server still going down after
+  # e2e_stop must not meet the next one.
+  E2E_SESSIONS=$((E2E_SESSIONS + 1))
+  E2E_SOCK=$E2E_DIR/tmux$E2E_SESSIONS.sock
   cat >"$E2E_DIR/pane.sh" <<EOF
 #!/bin/sh
 cd "$E2E_WORK" || exit 1
