@@ -74,16 +74,6 @@ BOOLEAN get_name(char*, int, int, int, int) { return FALSE; }
 BOOLEAN getfloat(int, int, int, int, int, float* result) { *result = 0.0f; return FALSE; }
 uint16_t value(const char*, int) { return 0; }
 
-// ---- stepping, runs and the loader ----
-void execute_line() {}
-void fastrun(uint8_t) {}
-void decode_line(uint16_t) {}
-void loads19() {}
-void get_new_pc() {}
-BOOLEAN file_name_box(char*, int) { return FALSE; }
-void reset_for_load() {}
-BOOLEAN read_s19_file(const char*) { return FALSE; }
-
 // ---- menus, settings file, dialogs ----
 void mainmenu(int) {}
 void get_screen_colors() {}
