@@ -71,8 +71,10 @@ BOOLEAN read_s19_file(const char* path) {
     if (!std::fgets(line, sizeof line, f)) break;
     if ((line[0] == 'S' || line[0] == 's') && line[1] == '1') load_s1_piece(line);
   }
+  // A name that opens but cannot be read (a directory) is no program file.
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  return TRUE;
+  return failed ? FALSE : TRUE;
 }
 
 BOOLEAN file_name_box(char* name, int border) {
