@@ -54,7 +54,6 @@ float random_float(float low, float) { return low; }
 // ---- terminal backend ----
 Backend* open_terminal_backend() { return nullptr; }
 
-
 // ---- menus, settings file, dialogs ----
 void mainmenu(int) {}
 void get_screen_colors() {}

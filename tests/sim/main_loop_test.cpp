@@ -130,4 +130,53 @@ TEST_F(MainLoopTest, ClicksOutsideTheZonesChangeNothing) {
   EXPECT_EQ(current.PC, 0x0100);
 }
 
+TEST_F(MainLoopTest, RightClickEditsRegisters) {
+  struct Case {
+    const char* name;
+    int col, row;
+    const char* typed;
+    uint16_t pc, ix, iy;
+    uint8_t a, b;
+  };
+  const Case cases[] = {
+      {"ACCD, hex", 3, 22, "$12FF", 0, 0, 0, 0x12, 0xFF},
+      {"ACCA keeps the low byte", 1, 20, "300", 0, 0, 0, 44, 0},
+      {"ACCB", 13, 21, "$7F", 0, 0, 0, 0, 0x7F},
+      {"INX", 25, 21, "4660", 0, 0x1234, 0, 0, 0},
+      {"INY", 38, 22, "$FFFF", 0, 0, 0xFFFF, 0, 0},
+      {"PC", 9, 16, "$0104", 0x0104, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current.PC = 0;
+    current.INX = current.INY = 0;
+    current.ACCA.all = current.ACCB.all = 0;
+    script.mouse(c.col, c.row, false, true).idle(1).mouse(c.col, c.row, false, false).type(c.typed).enter();
+    passes(2);
+    EXPECT_TRUE(script.script_done());
+    EXPECT_EQ(current.PC, c.pc);
+    EXPECT_EQ(current.INX, c.ix);
+    EXPECT_EQ(current.INY, c.iy);
+    EXPECT_EQ(current.ACCA.all, c.a);
+    EXPECT_EQ(current.ACCB.all, c.b);
+  }
+}
+
+TEST_F(MainLoopTest, EditingPcListsTheNewLineOnlyWhenLoaded) {
+  script.mouse(5, 16, false, true).idle(1).mouse(5, 16, false, false).type("$0100").enter();
+  passes(2);
+  EXPECT_EQ(current.PC, 0x0100);
+  EXPECT_EQ(code_position, -1);
+
+  load_nops();
+  script.mouse(5, 16, false, true).idle(1).mouse(5, 16, false, false).type("$0108").enter();
+  passes(2);
+  EXPECT_EQ(current.PC, 0x0108);
+  EXPECT_EQ(code_map[code_position], 0x0108);
+  // The next step executes the new line.
+  script.key(' ');
+  passes(1);
+  EXPECT_EQ(current.PC, 0x0109);
+}
+
 }  // namespace

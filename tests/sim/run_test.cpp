@@ -28,6 +28,8 @@ class RunTest : public MachineTest {
     // A test that leaves the processor waiting must not leak into the next.
     waiting_for_interrupt = 0;
     stop_processing_flag = 0;
+    text_background(0);
+    clrscr();
   }
   // A program at $0100 (RAM), loaded as the loader leaves it.
   void load(std::initializer_list<uint8_t> bytes) {
@@ -227,6 +229,25 @@ TEST_F(RunTest, SpinnerChangesEveryFifthInstruction) {
   const uint8_t attr = make_attr(s_colors.editor_background, s_colors.code_text);
   EXPECT_EQ(ScriptedBackend::text_at(60, 24, 11), std::string(11, ' '));
   for (int c = 60; c < 71; ++c) EXPECT_EQ(ScriptedBackend::attr_at(c, 24), attr) << "column " << c;
+}
+
+TEST_F(RunTest, OnlyAnAnimatedRunRedrawsTheWindowsAsItGoes) {
+  for (uint8_t animated : {0, 1}) {
+    SCOPED_TRACE(animated ? "animated" : "fast");
+    seen.clear();
+    clrscr();
+    current.CYCLES = 0;
+    load({OP_NOP, OP_NOP, OP_NOP, OP_NOP});
+    breakpoint(0x0103);
+    fastrun(animated);
+    ASSERT_EQ(seen.size(), 3u);
+    // What each instruction found on the screen: the PC drawn after the
+    // previous one, or nothing at all.
+    EXPECT_EQ(seen[1].pc, animated ? "$0101" : "     ");
+    EXPECT_EQ(seen[2].pc, animated ? "$0102" : "     ");
+    // Either way the run leaves all three windows stale.
+    EXPECT_TRUE(refresh_code_window && refresh_mem_window && refresh_reg_window);
+  }
 }
 
 TEST_F(RunTest, AnimatedRunStopsLikeAFastOne) {

@@ -29,14 +29,18 @@ enum : uint8_t {
 // What the run looked like while each instruction executed.
 struct Seen {
   std::string status;  // columns 60..70 of row 24
+  std::string pc;      // the registers window's PC field, columns 5..9 of row 16
   bool in_run;
 };
 inline std::vector<Seen> seen;
 
 inline void record() {
-  std::string s;
-  for (int c = 60; c < 71; ++c) s += static_cast<char>(get_cell(c, 24).ch);
-  seen.push_back(Seen{s, sim_flags.fast_run_in_progress != 0});
+  auto cells = [](int col, int row, int n) {
+    std::string s;
+    for (int c = col; c < col + n; ++c) s += static_cast<char>(get_cell(c, row).ch);
+    return s;
+  };
+  seen.push_back(Seen{cells(60, 24, 11), cells(5, 16, 5), sim_flags.fast_run_in_progress != 0});
 }
 
 inline void text(const char* t) { std::snprintf(code_array[instruct_loc], CODE_LINE_SIZE, "%s", t); }
