@@ -16,27 +16,13 @@
 #include "sim/loader.h"
 #include "sim/state.h"
 #include "tests/support/machine.h"
+#include "tests/sim/recording_backend.h"
 #include "tests/support/scripted_backend.h"
 #include "ui/colors.h"
 #include "ui/console.h"
 
 namespace {
 
-// Keeps a copy of the screen each time the program looks for input, so a
-// test can see the boxes that were open while it waited.
-class RecordingBackend : public ScriptedBackend {
- public:
-  void pump(int timeout_ms) override {
-    screens.push_back(dump());
-    ScriptedBackend::pump(timeout_ms);
-  }
-  bool showed(const std::string& text) const {
-    for (const auto& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> screens;
-};
 
 // Each test runs in a fresh directory of its own: names typed in the box are
 // relative to the working directory.

@@ -12,7 +12,9 @@
 #include "sim/state.h"
 #include "tests/sim/test_ops.h"
 #include "tests/support/machine.h"
+#include "tests/sim/recording_backend.h"
 #include "tests/support/scripted_backend.h"
+#include "ui/messages.h"
 #include "ui/colors.h"
 
 namespace {
@@ -257,6 +259,52 @@ TEST_F(RunTest, AnimatedRunStopsLikeAFastOne) {
   EXPECT_EQ(current.PC, 0x0103);
   EXPECT_TRUE(error_occurred);
   EXPECT_EQ(sim_flags.fast_run_in_progress, 0);
+}
+
+// The warning box itself: hidden during a run that ignores errors, shown and
+// waited for when the run stops on them, always shown for a single step.
+RecordingBackend* box_screen = nullptr;
+// The user answers a box with Enter once it is up.
+void warning_then_enter(int code) {
+  box_screen->idle(1).enter();
+  warning_message(code);
+}
+
+TEST_F(RunTest, WarningBoxDuringRunsAndSteps) {
+  struct Case {
+    const char* name;
+    bool stop_on_error;
+    bool step;
+    bool box;
+    uint16_t end_pc;
+  };
+  const Case cases[] = {
+      {"run ignoring errors", false, false, false, 0x0103},
+      {"run stopping on errors", true, false, true, 0x0102},
+      {"single step", false, true, true, 0x0102},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingBackend screen;
+    box_screen = &screen;
+    // Without a box nobody answers: a box that opened would wait for a key
+    // the script does not have, and the test would fail.
+    set_warning_handler(c.box ? warning_then_enter : warning_message);
+    seen.clear();
+    load({OP_NOP, OP_WARN, OP_NOP, OP_NOP});
+    breakpoint(0x0103);
+    sim_flags.stop_on_error = c.stop_on_error ? 1 : 0;
+    if (c.step) {
+      execute_line();
+      execute_line();
+    } else {
+      fastrun(0);
+    }
+    set_warning_handler(nullptr);
+    EXPECT_TRUE(screen.script_done());
+    EXPECT_EQ(screen.showed("WARNING: Unable to write to"), c.box);
+    EXPECT_EQ(current.PC, c.end_pc);
+  }
 }
 
 }  // namespace
