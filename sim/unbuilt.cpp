@@ -15,11 +15,7 @@
 #include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
-#include "ui/terminal.h"
 #include "ui/windows.h"
-
-// ---- instruction set ----
-void install_instruction_handlers() {}
 
 // ---- interrupts and reset ----
 INTERRUPT_FLAGS interrupt_flags = {};
@@ -51,8 +47,6 @@ void portd_update() {}
 void porte_update() {}
 float random_float(float low, float) { return low; }
 
-// ---- terminal backend ----
-Backend* open_terminal_backend() { return nullptr; }
 
 // ---- menus, settings file, dialogs ----
 void mainmenu(int) {}
