@@ -76,15 +76,16 @@ void step_current_line() {
   if (simulation.only_s19) decode_line(current.PC);
 }
 
-// "Running..." and the spinner character at the status position.
-void write_status(const char* text) {
+// The status text at (60, 24), written from column `from` of the text on.
+void write_status(const char* text, int from = 0) {
   text_background(s_colors.editor_background);
   text_color(s_colors.code_text);
-  goto_xy(SPINNER_COL, SPINNER_ROW);
-  cprintf("%s", text);
+  goto_xy(SPINNER_COL + from, SPINNER_ROW);
+  for (const char* p = text + from; *p; ++p) put_ch(static_cast<uint8_t>(*p));
 }
 
 const char* const spinner_frames[4] = {"Running...\\", "Running...|", "Running.../", "Running...-"};
+constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last character
 
 bool run_should_stop() {
   if (map_ptr[current.PC].breakpoint) return true;
@@ -146,7 +147,7 @@ void fastrun(uint8_t animated) {
       refresh_display();
     }
     if (phase != shown) {
-      write_status(spinner_frames[phase]);
+      write_status(spinner_frames[phase], SPINNER_CHAR);
       shown = phase;
     }
     if (++counter == SPINNER_STEPS) {
