@@ -118,7 +118,8 @@ void BM_StepsWithoutRun(benchmark::State& state) {
 }  // namespace
 
 // The argument is the backend's run poll interval (1: every poll reads the
-// terminal, as a scripted backend does).
-BENCHMARK(BM_FastrunListing)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastrunTrace)->Arg(256)->Unit(benchmark::kMillisecond);
+// terminal, as a scripted backend does; 1024 is what the terminal backend
+// answers).
+BENCHMARK(BM_FastrunListing)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastrunTrace)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepsWithoutRun)->Unit(benchmark::kMillisecond);
