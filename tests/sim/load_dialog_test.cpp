@@ -138,4 +138,39 @@ TEST_F(LoadDialogTest, UnopenableNameShowsErrorOne) {
   }
 }
 
+TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
+  write("prog.s19", "S9030000FC\n");
+  script.idle(1).type("prog.s19").enter().idle(1).enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  auto at = [](const std::vector<Cell>& screen, int col, int row) { return screen[row * SCREEN_COLS + col]; };
+  auto text = [&](const std::vector<Cell>& screen, int col, int row, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(at(screen, col + i, row).ch);
+    return t;
+  };
+  struct Box {
+    const char* label;
+    int right;     // frame column
+    int field;     // first cell of the entry field
+    int width;     // cells blanked for it
+  };
+  const Box boxes[] = {{"Enter filename:", 44, 28, 12}, {"Enter new PC value: ", 37, 32, 5}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.label);
+    const auto screen = script.first_showing(b.label);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(text(screen, 12, 7, static_cast<int>(std::string(b.label).size())), b.label);
+    EXPECT_EQ(at(screen, 12, 7).attr, make_attr(s_colors.menu_background, s_colors.window_text_highlight));
+    EXPECT_EQ(at(screen, 10, 5).ch, 0xDA);
+    EXPECT_EQ(at(screen, b.right, 5).ch, 0xBF);
+    EXPECT_EQ(at(screen, b.right, 9).ch, 0xD9);
+    EXPECT_EQ(at(screen, b.right, 9).attr, make_attr(s_colors.menu_background, s_colors.window_border));
+    for (int c = b.field; c < b.field + b.width; ++c) {
+      EXPECT_EQ(at(screen, c, 7).ch, ' ') << "column " << c;
+      EXPECT_EQ(at(screen, c, 7).attr >> 4, s_colors.edit_value_background) << "column " << c;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The main loop's keys and mouse zones.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
@@ -177,6 +179,24 @@ TEST_F(MainLoopTest, EditingPcListsTheNewLineOnlyWhenLoaded) {
   script.key(' ');
   passes(1);
   EXPECT_EQ(current.PC, 0x0109);
+}
+
+TEST_F(MainLoopTest, F2LoadsAProgramThatSpaceThenSteps) {
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
+  ASSERT_EQ(chdir(ZORBU_SOURCE_DIR "/tests/sim/programs"), 0);
+  insetup();  // the real instruction set, not the stand-ins
+  map_ptr[0x0100].breakpoint = 1;
+  script.extended(SCAN_F2).type("count.s19").enter().type("$E000").enter().key(' ');
+  passes(3);
+  EXPECT_EQ(chdir(old_dir), 0);
+  EXPECT_TRUE(script.script_done());
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(map_ptr[0x0100].breakpoint, 0);
+  EXPECT_EQ(current.PC, 0xE003);  // LDS #$01FF stepped
+  EXPECT_EQ(current.SP, 0x01FF);
+  EXPECT_EQ(code_map[0], 0xE000);
+  EXPECT_EQ(code_map[code_position], 0xE003);
 }
 
 }  // namespace

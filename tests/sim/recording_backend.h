@@ -6,12 +6,20 @@
 #include <vector>
 
 #include "tests/support/scripted_backend.h"
+#include "ui/screen.h"
 
 class RecordingBackend : public ScriptedBackend {
  public:
   void pump(int timeout_ms) override {
     screens.push_back(dump());
+    cells.emplace_back(vid_mem, vid_mem + SCREEN_COLS * SCREEN_ROWS);
     ScriptedBackend::pump(timeout_ms);
+  }
+  // The first screen that showed `text`, as cells (empty if none did).
+  std::vector<Cell> first_showing(const std::string& text) const {
+    for (size_t i = 0; i < screens.size(); ++i)
+      if (screens[i].find(text) != std::string::npos) return cells[i];
+    return {};
   }
   bool showed(const std::string& text) const {
     for (const auto& s : screens)
@@ -19,4 +27,5 @@ class RecordingBackend : public ScriptedBackend {
     return false;
   }
   std::vector<std::string> screens;
+  std::vector<std::vector<Cell>> cells;
 };
