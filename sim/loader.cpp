@@ -19,20 +19,6 @@ namespace {
 
 constexpr int LINE_BUFFER = 100;  // one read takes at most 99 characters
 
-// A hexadecimal digit in either case; anything else counts as 0.
-unsigned hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return 0;
-}
-
-unsigned hex_field(const char* text, int count) {
-  unsigned v = 0;
-  for (int i = 0; i < count; ++i) v = v << 4 | hex_digit(text[i]);
-  return v;
-}
-
 // The end of a line's text: its terminator or its line break.
 bool end_of_text(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
@@ -40,12 +26,12 @@ bool end_of_text(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 // the fixed fields of a short piece read as 0 instead of leftovers of an
 // earlier line, and the data loop always meets a terminator in the buffer.
 void load_s1_piece(const char* line) {
-  const unsigned count = hex_field(line + 2, 2);
+  const unsigned count = value(line + 2, 2);  // digits in either case, others 0
   unsigned n = (count - 3) & 0xFF;
-  uint16_t a = static_cast<uint16_t>(hex_field(line + 4, 4));
+  uint16_t a = value(line + 4, 4);
   for (const char* p = line + 8; n > 0; p += 2, --n) {
     if (end_of_text(p[0]) || end_of_text(p[1])) break;
-    emul_ptr[a] = static_cast<uint8_t>(hex_field(p, 2));
+    emul_ptr[a] = static_cast<uint8_t>(value(p, 2));
     a = static_cast<uint16_t>(a + 1);
   }
 }
