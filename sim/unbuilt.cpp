@@ -27,16 +27,6 @@ void porte_update() {}
 float random_float(float low, float) { return low; }
 
 
-// ---- stepping, runs and the loader ----
-void execute_line() {}
-void fastrun(uint8_t) {}
-void decode_line(uint16_t) {}
-void loads19() {}
-void get_new_pc() {}
-BOOLEAN file_name_box(char*, int) { return FALSE; }
-void reset_for_load() {}
-BOOLEAN read_s19_file(const char*) { return FALSE; }
-
 // ---- menus, settings file, dialogs ----
 void mainmenu(int) {}
 void get_screen_colors() {}
