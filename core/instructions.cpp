@@ -13,11 +13,8 @@
 //   - an immediate printed twice ("#$FE (254)") is read twice.
 #include "core/instructions.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 #include "core/alu.h"
+#include "core/format.h"
 #include "memory/access.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
@@ -148,59 +145,72 @@ inline void write16(uint16_t pre, uint16_t v) {
 // ---- disassembly (kept out of the execute path) ---------------------------
 
 // A line index outside the buffer gets no text.
-[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void write_text(const char* format, ...) {
+void write_text(const LineText& text) {
   if (instruct_loc >= CODE_LINES) return;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(code_array[instruct_loc], CODE_LINE_SIZE, format, args);
-  va_end(args);
+  text.store(code_array[instruct_loc], CODE_LINE_SIZE);
 }
 
 // "MNEM operand" for the immediate and memory modes; `pre` is the word read
 // before the mode test. `decimal` adds the value again in decimal: unsigned
 // for a byte (read a second time), signed for a word.
-[[gnu::cold, gnu::noinline]] void disassemble_operand(const char* mnemonic, Mode mode, uint16_t pre, bool decimal) {
+[[gnu::noinline]] void disassemble_operand(const char* mnemonic, Mode mode, uint16_t pre, bool decimal) {
+  LineText t;
+  t.str(mnemonic);
   switch (mode) {
     case Mode::IMM8: {
       const uint8_t v = operand(1);
-      if (!decimal) return write_text("%s #$%2.2X", mnemonic, v);
-      const uint8_t again = operand(1);
-      return write_text("%s #$%2.2X (%d)", mnemonic, v, again);
+      t.str(" #$").hex2(v);  // "#$%2.2X"
+      if (decimal) {
+        const uint8_t again = operand(1);
+        t.str(" (").dec(again).ch(')');  // " (%d)"
+      }
+      break;
     }
     case Mode::IMM16:
-      if (!decimal) return write_text("%s #$%4.4X", mnemonic, pre);
-      return write_text("%s #$%4.4X (%d)", mnemonic, pre, static_cast<int16_t>(pre));
-    case Mode::DIR: return write_text("%s $%2.2X", mnemonic, operand(1));
-    case Mode::EXT: return write_text("%s $%4.4X", mnemonic, pre);
-    case Mode::IDX: return write_text("%s $%2.2X,X", mnemonic, operand(1));
-    case Mode::IDY: return write_text("%s $%2.2X,Y", mnemonic, operand(1));
+      t.str(" #$").hex4(pre);  // "#$%4.4X"
+      if (decimal) t.str(" (").dec(static_cast<int16_t>(pre)).ch(')');
+      break;
+    case Mode::DIR: t.str(" $").hex2(operand(1)); break;              // "$%2.2X"
+    case Mode::EXT: t.str(" $").hex4(pre); break;                     // "$%4.4X"
+    case Mode::IDX: t.str(" $").hex2(operand(1)).str(",X"); break;    // "$%2.2X,X"
+    case Mode::IDY: t.str(" $").hex2(operand(1)).str(",Y"); break;    // "$%2.2X,Y"
     case Mode::INH:
-    case Mode::REL: return write_text("%s", mnemonic);
+    case Mode::REL: break;
   }
+  write_text(t);
 }
 
 // A relative offset as the texts show it: sign-extended to 16 bits, once in
-// hexadecimal ($12, $FFFE) and once in decimal.
-[[gnu::cold, gnu::noinline]] void disassemble_branch(const char* mnemonic, uint8_t offset) {
+// hexadecimal ($12, $FFFE) and once in decimal: "%s $%2.2X (%d)".
+[[gnu::noinline]] void disassemble_branch(const char* mnemonic, uint8_t offset) {
   const int16_t s = static_cast<int8_t>(offset);
-  write_text("%s $%2.2X (%d)", mnemonic, static_cast<uint16_t>(s), s);
+  LineText t;
+  t.str(mnemonic).str(" $").hex_min2(static_cast<uint16_t>(s)).str(" (").dec(s).ch(')');
+  write_text(t);
 }
 
-[[gnu::cold, gnu::noinline]] void disassemble_bsr(const char* mnemonic, uint8_t offset) {
+// "%s $%2.2X ($%4.4X)": the offset and the target.
+[[gnu::noinline]] void disassemble_bsr(const char* mnemonic, uint8_t offset) {
   const int16_t s = static_cast<int8_t>(offset);
-  write_text("%s $%2.2X ($%4.4X)", mnemonic, static_cast<uint16_t>(s), static_cast<uint16_t>(instruct_mem + 2 + s));
+  LineText t;
+  t.str(mnemonic).str(" $").hex_min2(static_cast<uint16_t>(s));
+  t.str(" ($").hex4(static_cast<uint16_t>(instruct_mem + 2 + s)).ch(')');
+  write_text(t);
 }
 
 // "BSET $12 %00110100", "BRSET $12,X %00110100 $56".
-[[gnu::cold, gnu::noinline]] void disassemble_bits(const char* mnemonic, Mode mode, uint8_t where, uint8_t mask,
-                                                 bool with_offset) {
-  const char* index = mode == Mode::IDX ? ",X" : mode == Mode::IDY ? ",Y" : "";
-  char bits[9];
-  for (int i = 0; i < 8; ++i) bits[i] = static_cast<char>('0' + ((mask >> (7 - i)) & 1));
-  bits[8] = '\0';
-  if (!with_offset) return write_text("%s $%2.2X%s %%%s", mnemonic, where, index, bits);
-  const uint8_t offset = operand(3);
-  write_text("%s $%2.2X%s %%%s $%2.2X", mnemonic, where, index, bits, offset);
+[[gnu::noinline]] void disassemble_bits(const char* mnemonic, Mode mode, uint8_t where, uint8_t mask,
+                                       bool with_offset) {
+  LineText t;
+  t.str(mnemonic).str(" $").hex2(where);
+  if (mode == Mode::IDX) t.str(",X");
+  else if (mode == Mode::IDY) t.str(",Y");
+  t.str(" %").bits8(mask);
+  if (with_offset) {
+    const uint8_t offset = operand(3);
+    t.str(" $").hex2(offset);
+  }
+  write_text(t);
 }
 
 // ---- the handler skeleton -------------------------------------------------

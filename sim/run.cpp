@@ -1,6 +1,7 @@
 // Stepping, continuous runs and the code window's buffer.
 #include "sim/run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cpu.h"
@@ -37,17 +38,48 @@ void shift_up() {
   std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
 }
 
+// The listing walk stops at the first line whose address is at or above the
+// one asked for. The buffer is kept in ascending address order by the
+// listing itself (empty lines carry $FFFF and sort last; a cleared buffer,
+// or the all-zero one of start-up, is in order too), and on a buffer in
+// order that line is the lower bound, found without walking. A buffer out
+// of order (a trace that is then read as a listing) is walked line by line.
+bool listing_ordered = false;  // code_map known to be in ascending order
+
+bool map_in_order() {
+  unsigned out_of_order = 0;
+  for (int i = 1; i < CODE_LINES; ++i) out_of_order |= code_map[i - 1] > code_map[i];
+  return out_of_order == 0;
+}
+
+int walk_to(uint16_t address) {
+  for (int i = 0; i < CODE_LINES; ++i)
+    if (code_map[i] >= address) return i;
+  return CODE_LINES;
+}
+
+// The line last found for each low address byte. A hint is only taken when
+// the buffer itself confirms it (its address matches, the line above is
+// lower), so a stale hint costs one search and nothing else.
+uint16_t line_hint[256];
+
+int lower_bound_of(uint16_t address) {
+  const unsigned h = line_hint[address & 0xFF];
+  if (h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address)) return static_cast<int>(h);
+  return static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map);
+}
+
 int listing_line(uint16_t address) {
-  // The first line at or above the address; equal means rewrite in place.
-  for (int i = 0; i < CODE_LINES; ++i) {
-    if (code_map[i] == address) return i;
-    if (code_map[i] > address) {
-      shift_down(i, LAST_LINE);
-      return i;
-    }
+  const int i = listing_ordered ? lower_bound_of(address) : walk_to(address);
+  if (i == CODE_LINES) {
+    // Every line lies below the address.
+    shift_up();
+    return LAST_LINE;
   }
-  shift_up();
-  return LAST_LINE;
+  // Equal: rewrite in place; greater: open a gap here.
+  if (code_map[i] != address) shift_down(i, LAST_LINE);
+  if (listing_ordered) line_hint[address & 0xFF] = static_cast<uint16_t>(i);
+  return i;
 }
 
 int trace_line(uint16_t address) {
@@ -67,13 +99,35 @@ int trace_line(uint16_t address) {
   return code_position;
 }
 
+// decode_line on a buffer whose order is already known: nothing but this
+// file's steps has touched it since listing_ordered was last worked out.
+void decode_next(uint16_t address) {
+  int line;
+  if (sim_flags.code_method) {
+    line = listing_line(address);
+    code_position = static_cast<int16_t>(line);
+    if (code_top > line) {
+      code_top = static_cast<int16_t>(line);
+    } else if (code_top + 12 < line) {
+      code_top = static_cast<int16_t>(line - 12);
+    }
+  } else {
+    listing_ordered = false;  // a trace is in execution order
+    line = trace_line(address);
+  }
+  instruct_flag = DISASSEMBLE;
+  instruct_mem = address;
+  instruct_loc = static_cast<uint16_t>(line);
+  call_instruction();
+}
+
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
   instruct_flag = EXECUTE;
   instruct_mem = code_map[code_position];
   instruct_loc = static_cast<uint16_t>(code_position);
   call_instruction();
-  if (simulation.only_s19) decode_line(current.PC);
+  if (simulation.only_s19) decode_next(current.PC);
 }
 
 // The status text at (60, 24), written from column `from` of the text on.
@@ -97,23 +151,12 @@ bool run_should_stop() {
 
 }  // namespace
 
+// Anyone may have written the buffer since the last call (a load clears it,
+// the colour defaults can switch the method under a trace), so its order is
+// looked at afresh.
 void decode_line(uint16_t address) {
-  int line;
-  if (sim_flags.code_method) {
-    line = listing_line(address);
-    code_position = static_cast<int16_t>(line);
-    if (code_top > line) {
-      code_top = static_cast<int16_t>(line);
-    } else if (code_top + 12 < line) {
-      code_top = static_cast<int16_t>(line - 12);
-    }
-  } else {
-    line = trace_line(address);
-  }
-  instruct_flag = DISASSEMBLE;
-  instruct_mem = address;
-  instruct_loc = static_cast<uint16_t>(line);
-  call_instruction();
+  listing_ordered = sim_flags.code_method && map_in_order();
+  decode_next(address);
 }
 
 void execute_line() {
@@ -121,6 +164,7 @@ void execute_line() {
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;
   refresh_reg_window = TRUE;
+  listing_ordered = sim_flags.code_method && map_in_order();
   step_current_line();
 }
 
@@ -132,6 +176,8 @@ void fastrun(uint8_t animated) {
   int phase = 1;
   int counter = 0;
   int shown = 0;  // the frame on the screen; only a change is written
+  // While the run goes on only its own steps write the buffer.
+  listing_ordered = sim_flags.code_method && map_in_order();
 
   // The key or button that ends the run is left for the main loop.
   while (!key_waiting() && !leftb_pressed() && !rightb_pressed()) {
