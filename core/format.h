@@ -1,71 +1,97 @@
-// A small text builder for the disassembly lines. Each piece writes exactly
+// A small text writer for the disassembly lines. Each piece writes exactly
 // what the printf conversion named beside it would write, so the texts do
 // not depend on the C library's formatted output (which costs more than the
 // rest of a step put together).
+//
+// The writer does no bounds checks: the caller knows the longest text it
+// can build and gives it room for that and the terminator.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 class LineText {
  public:
-  static constexpr int CAPACITY = 48;
+  explicit LineText(char* out) : p_(out) {}
 
-  // "%s"
-  LineText& str(const char* s) {
-    while (*s && len_ < CAPACITY) buf_[len_++] = *s++;
+  // "%s" of a text of known length
+  template <int N>
+  LineText& text(const char* s) {
+    std::memcpy(p_, s, N);
+    p_ += N;
+    return *this;
+  }
+  // A literal
+  template <size_t N>
+  LineText& lit(const char (&s)[N]) {
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
     return *this;
   }
   LineText& ch(char c) {
-    if (len_ < CAPACITY) buf_[len_++] = c;
+    *p_++ = c;
     return *this;
   }
   // "%2.2X" of a byte
-  LineText& hex2(uint8_t v) { return digit(v >> 4).digit(v & 15); }
+  LineText& hex2(uint8_t v) {
+    p_[0] = digit(v >> 4);
+    p_[1] = digit(v & 15);
+    p_ += 2;
+    return *this;
+  }
   // "%4.4X"
   LineText& hex4(uint16_t v) { return hex2(static_cast<uint8_t>(v >> 8)).hex2(static_cast<uint8_t>(v)); }
   // "%2.2X" of a 16-bit value: at least two digits, no leading zeros beyond
   LineText& hex_min2(uint16_t v) {
-    if (v > 0xFFF) digit(v >> 12);
-    if (v > 0xFF) digit((v >> 8) & 15);
+    if (v > 0xFFF) *p_++ = digit(v >> 12);
+    if (v > 0xFF) *p_++ = digit((v >> 8) & 15);
     return hex2(static_cast<uint8_t>(v));
   }
   // "%d"
   LineText& dec(int v) {
     unsigned u = static_cast<unsigned>(v);
     if (v < 0) {
-      ch('-');
+      *p_++ = '-';
       u = 0u - u;
     }
-    char tmp[10];
-    int n = 0;
-    do {
-      tmp[n++] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u);
-    while (n) ch(tmp[--n]);
+    if (u < 10) {
+      *p_++ = static_cast<char>('0' + u);
+    } else if (u < 100) {
+      p_[0] = static_cast<char>('0' + u / 10);
+      p_[1] = static_cast<char>('0' + u % 10);
+      p_ += 2;
+    } else if (u < 1000) {
+      p_[0] = static_cast<char>('0' + u / 100);
+      p_[1] = static_cast<char>('0' + u / 10 % 10);
+      p_[2] = static_cast<char>('0' + u % 10);
+      p_ += 3;
+    } else {
+      char tmp[10];
+      int n = 0;
+      do {
+        tmp[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+      } while (u);
+      while (n) *p_++ = tmp[--n];
+    }
     return *this;
   }
   // The eight bits of a byte, most significant first ("00110100").
   LineText& bits8(uint8_t v) {
-    for (int i = 7; i >= 0; --i) ch(static_cast<char>('0' + ((v >> i) & 1)));
+    for (int i = 7; i >= 0; --i) p_[7 - i] = static_cast<char>('0' + ((v >> i) & 1));
+    p_ += 8;
     return *this;
   }
 
-  int size() const { return len_; }
-  const char* data() const { return buf_; }
+  // The terminator.
+  void finish() { *p_ = '\0'; }
 
-  // What snprintf(dest, size, "%s", text) stores: at most size - 1
-  // characters and the terminator; the rest of `dest` is left as it was.
-  void store(char* dest, int size) const {
-    if (size <= 0) return;
-    const int n = len_ < size - 1 ? len_ : size - 1;
-    std::memcpy(dest, buf_, static_cast<size_t>(n));
-    dest[n] = '\0';
-  }
+  // Room a text needs, terminator included, with a mnemonic of up to
+  // `mnemonic` characters: "BRSET $12,X %00110100 $56" is the longest form.
+  static constexpr int longest(int mnemonic) { return mnemonic + 20 + 1; }
 
  private:
-  LineText& digit(unsigned d) { return ch("0123456789ABCDEF"[d & 15]); }
+  static char digit(unsigned d) { return "0123456789ABCDEF"[d & 15]; }
 
-  char buf_[CAPACITY];
-  int len_ = 0;
+  char* p_;
 };

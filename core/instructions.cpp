@@ -144,73 +144,96 @@ inline void write16(uint16_t pre, uint16_t v) {
 
 // ---- disassembly (kept out of the execute path) ---------------------------
 
-// A line index outside the buffer gets no text.
-void write_text(const LineText& text) {
-  if (instruct_loc >= CODE_LINES) return;
-  text.store(code_array[instruct_loc], CODE_LINE_SIZE);
+// Every text fits its line: the longest form with the longest mnemonic.
+constexpr int MNEMONIC_MAX = 5;
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
+  static_assert(sizeof(mnem) - 1 <= MNEMONIC_MAX, "mnemonic of " #name " too long");
+#include "core/opcodes.def"
+#undef OP
+static_assert(LineText::longest(MNEMONIC_MAX) <= CODE_LINE_SIZE);
+
+// The line that receives the text; a line index outside the buffer gets
+// none. The operand bytes are read all the same.
+inline char* text_line() { return instruct_loc < CODE_LINES ? code_array[instruct_loc] : nullptr; }
+
+constexpr int length_of(const char* s) {
+  int n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+// A text starting with the mnemonic of I.
+template <const OPCODE_INFO& I>
+inline LineText start_text(char* line) {
+  LineText t(line);
+  t.text<length_of(I.mnemonic)>(I.mnemonic);
+  return t;
 }
 
 // "MNEM operand" for the immediate and memory modes; `pre` is the word read
 // before the mode test. `decimal` adds the value again in decimal: unsigned
 // for a byte (read a second time), signed for a word.
-[[gnu::noinline]] void disassemble_operand(const char* mnemonic, Mode mode, uint16_t pre, bool decimal) {
-  LineText t;
-  t.str(mnemonic);
-  switch (mode) {
-    case Mode::IMM8: {
-      const uint8_t v = operand(1);
-      t.str(" #$").hex2(v);  // "#$%2.2X"
-      if (decimal) {
-        const uint8_t again = operand(1);
-        t.str(" (").dec(again).ch(')');  // " (%d)"
-      }
-      break;
-    }
-    case Mode::IMM16:
-      t.str(" #$").hex4(pre);  // "#$%4.4X"
-      if (decimal) t.str(" (").dec(static_cast<int16_t>(pre)).ch(')');
-      break;
-    case Mode::DIR: t.str(" $").hex2(operand(1)); break;              // "$%2.2X"
-    case Mode::EXT: t.str(" $").hex4(pre); break;                     // "$%4.4X"
-    case Mode::IDX: t.str(" $").hex2(operand(1)).str(",X"); break;    // "$%2.2X,X"
-    case Mode::IDY: t.str(" $").hex2(operand(1)).str(",Y"); break;    // "$%2.2X,Y"
-    case Mode::INH:
-    case Mode::REL: break;
+template <const OPCODE_INFO& I, Mode M, bool decimal>
+[[gnu::noinline]] void disassemble_operand(uint16_t pre) {
+  uint8_t v = 0, again = 0;
+  if constexpr (M == Mode::IMM8 || M == Mode::DIR || M == Mode::IDX || M == Mode::IDY) v = operand(1);
+  if constexpr (M == Mode::IMM8 && decimal) again = operand(1);
+  char* line = text_line();
+  if (!line) return;
+  LineText t = start_text<I>(line);
+  if constexpr (M == Mode::IMM8) {
+    t.lit(" #$").hex2(v);                                // "#$%2.2X"
+    if constexpr (decimal) t.lit(" (").dec(again).ch(')');  // " (%d)"
+  } else if constexpr (M == Mode::IMM16) {
+    t.lit(" #$").hex4(pre);  // "#$%4.4X"
+    if constexpr (decimal) t.lit(" (").dec(static_cast<int16_t>(pre)).ch(')');
+  } else if constexpr (M == Mode::DIR) {
+    t.lit(" $").hex2(v);  // "$%2.2X"
+  } else if constexpr (M == Mode::EXT) {
+    t.lit(" $").hex4(pre);  // "$%4.4X"
+  } else if constexpr (M == Mode::IDX) {
+    t.lit(" $").hex2(v).lit(",X");  // "$%2.2X,X"
+  } else if constexpr (M == Mode::IDY) {
+    t.lit(" $").hex2(v).lit(",Y");  // "$%2.2X,Y"
   }
-  write_text(t);
+  t.finish();
 }
 
 // A relative offset as the texts show it: sign-extended to 16 bits, once in
 // hexadecimal ($12, $FFFE) and once in decimal: "%s $%2.2X (%d)".
-[[gnu::noinline]] void disassemble_branch(const char* mnemonic, uint8_t offset) {
+template <const OPCODE_INFO& I>
+[[gnu::noinline]] void disassemble_branch(uint8_t offset) {
+  char* line = text_line();
+  if (!line) return;
   const int16_t s = static_cast<int8_t>(offset);
-  LineText t;
-  t.str(mnemonic).str(" $").hex_min2(static_cast<uint16_t>(s)).str(" (").dec(s).ch(')');
-  write_text(t);
+  start_text<I>(line).lit(" $").hex_min2(static_cast<uint16_t>(s)).lit(" (").dec(s).ch(')').finish();
 }
 
 // "%s $%2.2X ($%4.4X)": the offset and the target.
-[[gnu::noinline]] void disassemble_bsr(const char* mnemonic, uint8_t offset) {
+template <const OPCODE_INFO& I>
+[[gnu::noinline]] void disassemble_bsr(uint8_t offset) {
+  char* line = text_line();
+  if (!line) return;
   const int16_t s = static_cast<int8_t>(offset);
-  LineText t;
-  t.str(mnemonic).str(" $").hex_min2(static_cast<uint16_t>(s));
-  t.str(" ($").hex4(static_cast<uint16_t>(instruct_mem + 2 + s)).ch(')');
-  write_text(t);
+  LineText t = start_text<I>(line);
+  t.lit(" $").hex_min2(static_cast<uint16_t>(s));
+  t.lit(" ($").hex4(static_cast<uint16_t>(instruct_mem + 2 + s)).ch(')').finish();
 }
 
 // "BSET $12 %00110100", "BRSET $12,X %00110100 $56".
-[[gnu::noinline]] void disassemble_bits(const char* mnemonic, Mode mode, uint8_t where, uint8_t mask,
-                                       bool with_offset) {
-  LineText t;
-  t.str(mnemonic).str(" $").hex2(where);
-  if (mode == Mode::IDX) t.str(",X");
-  else if (mode == Mode::IDY) t.str(",Y");
-  t.str(" %").bits8(mask);
-  if (with_offset) {
-    const uint8_t offset = operand(3);
-    t.str(" $").hex2(offset);
-  }
-  write_text(t);
+template <const OPCODE_INFO& I, bool with_offset>
+[[gnu::noinline]] void disassemble_bits(uint8_t where, uint8_t mask) {
+  uint8_t offset = 0;
+  if constexpr (with_offset) offset = operand(3);
+  char* line = text_line();
+  if (!line) return;
+  LineText t = start_text<I>(line);
+  t.lit(" $").hex2(where);
+  if constexpr (I.mode == Mode::IDX) t.lit(",X");
+  else if constexpr (I.mode == Mode::IDY) t.lit(",Y");
+  t.lit(" %").bits8(mask);
+  if constexpr (with_offset) t.lit(" $").hex2(offset);
+  t.finish();
 }
 
 // ---- the handler skeleton -------------------------------------------------
@@ -232,7 +255,7 @@ inline void operand_form(Body body) {
   if (instruct_flag == DISASSEMBLE) {
     constexpr bool decimal = (I.op == Op::ADC || I.op == Op::ADD || I.op == Op::SUB || I.op == Op::SBC) &&
                              (I.mode == Mode::IMM8 || I.mode == Mode::IMM16);
-    disassemble_operand(I.mnemonic, I.mode, pre, decimal);
+    disassemble_operand<I, I.mode, decimal>(pre);
     return;
   }
   if (instruct_flag != EXECUTE) return;
@@ -245,7 +268,7 @@ inline void operand_form(Body body) {
 template <const OPCODE_INFO& I, class Body>
 inline void inherent_form(Body body) {
   if (instruct_flag == DISASSEMBLE) {
-    disassemble_operand(I.mnemonic, Mode::INH, 0, false);
+    disassemble_operand<I, Mode::INH, false>(0);
     return;
   }
   if (instruct_flag != EXECUTE) return;
@@ -407,7 +430,7 @@ inline bool condition() {
 template <const OPCODE_INFO& I>
 inline void branch() {
   const uint8_t offset = memread(static_cast<uint16_t>(current.PC + 1));
-  if (instruct_flag == DISASSEMBLE) return disassemble_branch(I.mnemonic, offset);
+  if (instruct_flag == DISASSEMBLE) return disassemble_branch<I>(offset);
   if (instruct_flag != EXECUTE) return;
   advance_pc<I>();
   if (condition<I.op>()) branch_by(offset);
@@ -417,7 +440,7 @@ inline void branch() {
 template <const OPCODE_INFO& I>
 inline void bsr() {
   const uint8_t offset = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bsr(I.mnemonic, offset);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bsr<I>(offset);
   if (instruct_flag != EXECUTE) return;
   advance_pc<I>();
   push16(current.PC);
@@ -447,7 +470,7 @@ template <const OPCODE_INFO& I>
 inline void bit_change() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bits(I.mnemonic, I.mode, where, mask, false);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bits<I, false>(where, mask);
   if (instruct_flag != EXECUTE) return;
   advance_pc<I>();
   uint16_t e = bit_address<I.mode>(where);
@@ -464,7 +487,7 @@ template <const OPCODE_INFO& I>
 inline void bit_branch() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bits(I.mnemonic, I.mode, where, mask, true);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bits<I, true>(where, mask);
   if (instruct_flag != EXECUTE) return;
   advance_pc<I>();
   const uint8_t offset = operand(3);
