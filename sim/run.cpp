@@ -39,21 +39,40 @@ void shift_up() {
 }
 
 // The listing walk stops at the first line whose address is at or above the
-// one asked for. The buffer is kept in ascending address order by the
-// listing itself (empty lines carry $FFFF and sort last; a cleared buffer,
-// or the all-zero one of start-up, is in order too), and on a buffer in
-// order that line is the lower bound, found without walking. A buffer out
-// of order (a trace that is then read as a listing) is walked line by line.
+// one asked for. decode_line and single steps walk, eight lines at a time;
+// that holds for a buffer in any order (a trace read as a listing after the
+// method changed under it, addresses written by anyone). A run looks at the
+// order once: the listing itself keeps the buffer in ascending address order
+// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
+// one of start-up, are in order too), and on a buffer in order the line the
+// walk would stop at is the lower bound, found without walking.
 bool listing_ordered = false;  // code_map known to be in ascending order
 
 bool map_in_order() {
-  unsigned out_of_order = 0;
-  for (int i = 1; i < CODE_LINES; ++i) out_of_order |= code_map[i - 1] > code_map[i];
-  return out_of_order == 0;
+  // The amount by which a line's address exceeds the next one's, saturated
+  // at 0 and collected over all lines.
+  uint16_t excess = 0;
+  for (int i = 1; i < CODE_LINES; ++i) {
+    const uint16_t a = code_map[i - 1], b = code_map[i];
+    excess |= static_cast<uint16_t>(a > b ? a - b : 0);
+  }
+  return excess == 0;
 }
 
+typedef uint16_t lanes8 __attribute__((vector_size(16)));
+
 int walk_to(uint16_t address) {
-  for (int i = 0; i < CODE_LINES; ++i)
+  int i = 0;
+  // Whole blocks of eight lines below the address are passed at once.
+  for (; i + 8 <= CODE_LINES; i += 8) {
+    lanes8 v;
+    std::memcpy(&v, code_map + i, sizeof v);
+    const lanes8 below = v < address;
+    uint64_t halves[2];
+    std::memcpy(halves, &below, sizeof halves);
+    if ((halves[0] & halves[1]) != ~uint64_t{0}) break;
+  }
+  for (; i < CODE_LINES; ++i)
     if (code_map[i] >= address) return i;
   return CODE_LINES;
 }
@@ -99,8 +118,7 @@ int trace_line(uint16_t address) {
   return code_position;
 }
 
-// decode_line on a buffer whose order is already known: nothing but this
-// file's steps has touched it since listing_ordered was last worked out.
+// decode_line; with listing_ordered set, on a buffer known to be in order.
 void decode_next(uint16_t address) {
   int line;
   if (sim_flags.code_method) {
@@ -151,11 +169,8 @@ bool run_should_stop() {
 
 }  // namespace
 
-// Anyone may have written the buffer since the last call (a load clears it,
-// the colour defaults can switch the method under a trace), so its order is
-// looked at afresh.
 void decode_line(uint16_t address) {
-  listing_ordered = sim_flags.code_method && map_in_order();
+  listing_ordered = false;  // anyone may have written the buffer since
   decode_next(address);
 }
 
@@ -164,7 +179,7 @@ void execute_line() {
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;
   refresh_reg_window = TRUE;
-  listing_ordered = sim_flags.code_method && map_in_order();
+  listing_ordered = false;
   step_current_line();
 }
 
@@ -176,7 +191,8 @@ void fastrun(uint8_t animated) {
   int phase = 1;
   int counter = 0;
   int shown = 0;  // the frame on the screen; only a change is written
-  // While the run goes on only its own steps write the buffer.
+  // While the run goes on only its own steps write the buffer, and they
+  // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
 
   // The key or button that ends the run is left for the main loop.
