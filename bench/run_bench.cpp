@@ -4,6 +4,7 @@
 //   $0100  DEX         ($09)
 //   $0101  BNE $0100   ($26 $FD)
 //   $0103  NOP         ($01, breakpoint: the run ends here)
+// and the same loop at $E000 (ROM) below 1500 listed lines.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,26 +42,35 @@ class NullBackend : public Backend {
 
 constexpr uint16_t LOOPS = 50000;  // 2 instructions each, plus the final fall-through
 
+constexpr uint16_t SHALLOW = 0x0100;  // the loop on the listing's first lines
+constexpr uint16_t DEEP = 0xE000;     // the loop below FILLER other lines
+constexpr int FILLER = 1500;
+
 bool loop_program_runs() {
   reset_all_records();
-  emul_ptr[0x0100] = 0x09;  // DEX
-  emul_ptr[0x0101] = 0x26;  // BNE
-  emul_ptr[0x0102] = 0xFD;
-  emul_ptr[0x0103] = 0x01;  // NOP
-  map_ptr[0x0103].breakpoint = 1;
+  for (uint16_t at : {SHALLOW, DEEP}) {
+    emul_ptr[at] = 0x09;  // DEX
+    emul_ptr[at + 1] = 0x26;  // BNE
+    emul_ptr[at + 2] = 0xFD;
+    emul_ptr[at + 3] = 0x01;  // NOP
+    map_ptr[at + 3].breakpoint = 1;
+  }
   // Without the instruction set the loop never reaches the breakpoint.
   return instructions[0x09] != unknown && instructions[0x26] != unknown;
 }
 
-void start_loop(uint8_t code_method) {
+void start_loop(uint8_t code_method, uint16_t at = SHALLOW) {
   sim_flags.code_method = code_method;
   clear_code_buffer();
+  // Lines below the loop's: bytes of 0, each an unknown opcode.
+  if (at == DEEP)
+    for (int i = 0; i < FILLER; ++i) decode_line(static_cast<uint16_t>(0x2000 + 2 * i));
   current.INX = LOOPS;
-  current.PC = 0x0100;
+  current.PC = at;
   decode_line(current.PC);
 }
 
-void run_loop(benchmark::State& state, uint8_t code_method) {
+void run_loop(benchmark::State& state, uint8_t code_method, uint16_t at = SHALLOW) {
   NullBackend terminal(static_cast<int>(state.range(0)));
   console_attach(&terminal);
   if (!loop_program_runs()) {
@@ -71,10 +81,10 @@ void run_loop(benchmark::State& state, uint8_t code_method) {
   int64_t instructions_run = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    start_loop(code_method);
+    start_loop(code_method, at);
     state.ResumeTiming();
     fastrun(0);
-    if (current.PC != 0x0103) {
+    if (current.PC != at + 3) {
       state.SkipWithError("the run did not end at the breakpoint");
       break;
     }
@@ -88,6 +98,8 @@ void run_loop(benchmark::State& state, uint8_t code_method) {
 
 // Listing method: the loop's three lines stay put; the usual case.
 void BM_FastrunListing(benchmark::State& state) { run_loop(state, 1); }
+// Listing method with the loop listed below 1500 other lines.
+void BM_FastrunListingDeep(benchmark::State& state) { run_loop(state, 1, DEEP); }
 // Trace method: once the buffer is full every instruction shifts 1770 lines.
 void BM_FastrunTrace(benchmark::State& state) { run_loop(state, 0); }
 
@@ -121,5 +133,6 @@ void BM_StepsWithoutRun(benchmark::State& state) {
 // terminal, as a scripted backend does; 1024 is what the terminal backend
 // answers).
 BENCHMARK(BM_FastrunListing)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastrunListingDeep)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastrunTrace)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepsWithoutRun)->Unit(benchmark::kMillisecond);
