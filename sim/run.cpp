@@ -118,25 +118,48 @@ int trace_line(uint16_t address) {
   return code_position;
 }
 
-// decode_line; with listing_ordered set, on a buffer known to be in order.
-void decode_next(uint16_t address) {
-  int line;
-  if (sim_flags.code_method) {
-    line = listing_line(address);
-    code_position = static_cast<int16_t>(line);
-    if (code_top > line) {
-      code_top = static_cast<int16_t>(line);
-    } else if (code_top + 12 < line) {
-      code_top = static_cast<int16_t>(line - 12);
-    }
-  } else {
-    listing_ordered = false;  // a trace is in execution order
-    line = trace_line(address);
+// The current line of the listing, kept in view.
+inline void list_at(int line) {
+  code_position = static_cast<int16_t>(line);
+  if (code_top > line) {
+    code_top = static_cast<int16_t>(line);
+  } else if (code_top + 12 < line) {
+    code_top = static_cast<int16_t>(line - 12);
   }
+}
+
+inline void disassemble_into(uint16_t address, int line) {
   instruct_flag = DISASSEMBLE;
   instruct_mem = address;
   instruct_loc = static_cast<uint16_t>(line);
   call_instruction();
+}
+
+[[gnu::noinline]] void decode_searching(uint16_t address) {
+  int line;
+  if (sim_flags.code_method) {
+    line = listing_line(address);
+    list_at(line);
+  } else {
+    listing_ordered = false;  // a trace is in execution order
+    line = trace_line(address);
+  }
+  disassemble_into(address, line);
+}
+
+// decode_line; with listing_ordered set, on a buffer known to be in order.
+// An address already listed on its hinted line (a loop) is rewritten there
+// without the search.
+inline void decode_next(uint16_t address) {
+  if (listing_ordered && sim_flags.code_method) {
+    const unsigned h = line_hint[address & 0xFF];
+    if (h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address)) {
+      list_at(static_cast<int>(h));
+      disassemble_into(address, static_cast<int>(h));
+      return;
+    }
+  }
+  decode_searching(address);
 }
 
 // The instruction of the current line, executed, then the next one listed.
