@@ -181,8 +181,22 @@ TEST_F(ListingModelTest, ListingFromAClearedBuffer) {
 
 TEST_F(ListingModelTest, ListingFromTheStartUpBuffer) {
   // Every address 0 before the first load: in order, with repeats.
+  ScriptedBackend script;
   sim_flags.code_method = 1;
   decode_all(visits(3000, 2), "decode_line on the start-up buffer");
+
+  // A run over the start-up buffer, after a run that last listed an address
+  // ending in $00 far down the buffer.
+  clear_code_buffer();
+  decode_line(0x8000);
+  std::vector<uint16_t> before = visits(3000, 12);
+  before.insert(before.end(), {0x9000, 0x9000});
+  run_all(before, "run before");
+  ASSERT_GT(code_position, 100);
+  SetUp();
+  sim_flags.code_method = 1;
+  decode_line(0x0000);
+  run_all(visits(3000, 11), "run on the start-up buffer");
 }
 
 TEST_F(ListingModelTest, ListingDuringRunsAndSteps) {
