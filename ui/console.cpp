@@ -39,7 +39,17 @@ unsigned key_head = 0, key_tail = 0;
 bool keys_empty() { return key_head == key_tail; }
 
 MouseState mouse;
-unsigned button_reads = 0;  // calls of leftb_pressed and rightb_pressed
+// Counts the reads after which the program has seen the last change of the
+// buttons: every button that changed has been read since. A loop that reads
+// the left button and then the right one has not seen a right click until it
+// reads the right button; counting the left read would let the release
+// through first, and the click would be lost.
+unsigned button_reads = 0;
+bool wait_left = false, wait_right = false;  // changed, not read since
+
+void count_button_read() {
+  if (!wait_left && !wait_right) ++button_reads;
+}
 
 void present_now() {
   if (!backend) return;
@@ -214,13 +224,15 @@ void cursor_off() {}
 
 int leftb_pressed() {
   look(false);
-  ++button_reads;
+  wait_left = false;
+  count_button_read();
   return mouse.left ? 1 : 0;
 }
 
 int rightb_pressed() {
   look(false);
-  ++button_reads;
+  wait_right = false;
+  count_button_read();
   return mouse.right ? 1 : 0;
 }
 
@@ -246,11 +258,19 @@ void console_push_key(uint8_t byte) {
   key_tail = next;
 }
 
-void console_set_mouse(const MouseState& state) { mouse = state; }
+void console_set_mouse(const MouseState& state) {
+  const bool left_changed = state.left != mouse.left, right_changed = state.right != mouse.right;
+  if (left_changed || right_changed) {
+    wait_left = left_changed;
+    wait_right = right_changed;
+  }
+  mouse = state;
+}
 
 void console_clear_input() {
   key_head = key_tail = 0;
   mouse = MouseState{};
+  wait_left = wait_right = false;
   idle_polls = 0;
   poll_countdown = 0;
 }
