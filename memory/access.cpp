@@ -2,36 +2,181 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "memory/port_hooks.h"
+#include "memory/registers.h"
 #include "memory/warnings.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
 
 BOOLEAN watch_modified = FALSE;
 
 namespace {
+
+enum : int { WARN_NO_MEMORY = 1, WARN_WRITE_REFUSED = 2 };
+
 inline bool in_register_block(uint16_t a) {
   return a >= current.initlo && a <= static_cast<uint16_t>(current.initlo + 0x3F);
 }
+
+inline uint8_t& reg(uint8_t offset) { return emul_ptr[static_cast<uint16_t>(current.initlo + offset)]; }
+
+// The bits of `value` selected by `mask` replace those of `old`.
+inline uint8_t merge(uint8_t old, uint8_t value, uint8_t mask) {
+  return static_cast<uint8_t>((old & ~mask) | (value & mask));
+}
+
+// Ports B and C have no pins of their own in expanded mode; a port
+// replacement unit gives them back.
+inline bool ports_b_c_replaced() {
+  return simulation.mode == MODE_EXPANDED && !simulation.port_replacement_unit;
+}
+
+// ---- "Verbose" transfers ----
+
+bool verbose_input(PORT_INFO& info, PORT_ID port, uint8_t* value) {
+  if (info.input_method != 0 || !info.input) return false;
+  return port_hooks(port).input(info, value);
+}
+
+void verbose_output(PORT_INFO& info, PORT_ID port, uint8_t value) {
+  if (info.output_method != 0 || !info.output) return;
+  port_hooks(port).output(info, value);
+}
+
+// Port A input pins: PA2-PA0 always; PA7 unless it is an output (DDRA7) or
+// driven by OC1; PA3 only when it is the input capture IC4 (I4/O5 set) and
+// neither an output nor driven by OC1. PA6-PA4 are output compare pins.
+uint8_t porta_input_mask() {
+  const uint8_t pactl = reg(PACTL), oc1m = reg(OC1M);
+  uint8_t mask = 0x07;
+  if (!(pactl & PACTL_DDRA7) && !(oc1m & 0x80)) mask |= 0x80;
+  if ((pactl & PACTL_I4O5) && !(pactl & PACTL_DDRA3) && !(oc1m & 0x08)) mask |= 0x08;
+  return mask;
+}
+
+// The PORTA bits a write reaches: PA6-PA4 always; PA7 when it is an output
+// or driven by OC1; PA3 when it is an output, the output compare OC5
+// (I4/O5 clear) or driven by OC1. PA2-PA0 are input only.
+uint8_t porta_write_mask() {
+  const uint8_t pactl = reg(PACTL), oc1m = reg(OC1M);
+  uint8_t mask = 0x70;
+  if ((pactl & PACTL_DDRA7) || (oc1m & 0x80)) mask |= 0x80;
+  if ((pactl & PACTL_DDRA3) || !(pactl & PACTL_I4O5) || (oc1m & 0x08)) mask |= 0x08;
+  return mask;
+}
+
+void read_action(REG_READ action) {
+  uint8_t v;
+  switch (action) {
+    case REG_READ::BYTE:
+      break;
+    case REG_READ::PORTA_INPUT:
+      // The edge detector's copy moves only when new pin values come in.
+      if (verbose_input(porta_info, PORT_A, &v)) {
+        porta_saved.all = reg(PORTA);
+        reg(PORTA) = merge(reg(PORTA), v, porta_input_mask());
+      }
+      break;
+    case REG_READ::PORTC_INPUT:
+      if (verbose_input(portc_info, PORT_C, &v)) reg(PORTC) = merge(reg(PORTC), v, ~reg(DDRC) & 0xFF);
+      break;
+    case REG_READ::PORTD_INPUT:
+      if (verbose_input(portd_info, PORT_D, &v)) reg(PORTD) = merge(reg(PORTD), v, ~reg(DDRD) & 0x3F);
+      break;
+    case REG_READ::PORTE_INPUT:
+      if (verbose_input(porte_info, PORT_E, &v)) reg(PORTE) = v;
+      break;
+  }
+}
+
+void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
+  uint8_t& r = reg(offset);
+  switch (action) {
+    case REG_WRITE::STORE:
+      r = v;
+      break;
+    case REG_WRITE::REFUSE:
+      raise_warning(WARN_WRITE_REFUSED);
+      break;
+    case REG_WRITE::IGNORE:
+      break;
+    case REG_WRITE::PORTA_PINS:
+      r = merge(r, v, porta_write_mask());
+      verbose_output(porta_info, PORT_A, r);
+      break;
+    case REG_WRITE::PORTC_PINS:
+      if (ports_b_c_replaced()) {
+        raise_warning(WARN_WRITE_REFUSED);
+        break;
+      }
+      r = merge(r, v, reg(DDRC));
+      verbose_output(portc_info, PORT_C, r);
+      break;
+    case REG_WRITE::PORTB_STORE:
+      if (ports_b_c_replaced()) {
+        raise_warning(WARN_WRITE_REFUSED);
+        break;
+      }
+      r = v;
+      verbose_output(portb_info, PORT_B, v);
+      break;
+    case REG_WRITE::PORTD_PINS:
+      r = merge(r, v, reg(DDRD) & 0x3F);
+      verbose_output(portd_info, PORT_D, r);
+      break;
+    case REG_WRITE::CFORC_FORCE:
+      r = v & 0xF8;
+      write_to_cforc = 1;
+      break;
+    case REG_WRITE::BITS_7_TO_3:
+      r = v & 0xF8;
+      break;
+    case REG_WRITE::TCNT_BOOTSTRAP:
+      if (simulation.mode == MODE_BOOTSTRAP) {
+        r = v;
+      } else {
+        raise_warning(WARN_WRITE_REFUSED);
+      }
+      break;
+    case REG_WRITE::CLEAR_ONES:
+      r = r & ~v;
+      break;
+    case REG_WRITE::TMSK2_STORE:
+      r = v & 0xF3;
+      break;
+    case REG_WRITE::HPRIO_PSEL:
+      r = merge(r, v, 0x0F);
+      break;
+  }
+}
+
 }  // namespace
 
 uint8_t memread(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
-    raise_warning(1);
+    raise_warning(WARN_NO_MEMORY);
     return 0;
   }
-  // Register block: the read actions of the register table are not built yet.
+  const REGISTER_INFO& row = register_table[a - current.initlo];
+  if (row.warning) raise_warning(row.warning);
+  read_action(row.read);
   return emul_ptr[a];
 }
 
 void memwrite(uint16_t a, uint8_t v) {
-  if (map_ptr[a].watchpoint) watch_modified = TRUE;
+  // First, so that a refused write to a watched address still counts.
+  if (map_bits(a) & MAP_WATCHPOINT) watch_modified = TRUE;
   if (!in_register_block(a)) {
     if ((map_bits(a) & (MAP_RAM1 | MAP_RAM2)) == MAP_RAM1) {
       emul_ptr[a] = v;
     } else {
-      raise_warning(2);
+      raise_warning(WARN_WRITE_REFUSED);
     }
     return;
   }
-  // Register block: the write actions of the register table are not built yet.
-  emul_ptr[a] = v;
+  const uint8_t offset = static_cast<uint8_t>(a - current.initlo);
+  const REGISTER_INFO& row = register_table[offset];
+  if (row.warning) raise_warning(row.warning);
+  write_action(offset, row.write, v);
 }

@@ -3,6 +3,7 @@
 #include "core/cpu.h"
 #include "memory/access.h"
 #include "memory/memory.h"
+#include "memory/port_hooks.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
@@ -22,6 +23,7 @@ void reset_all_records() {
   set_chip_defaults();
   memory_setup();
   port_defaults();
+  reset_port_hooks();
   timer_startup_state();
   interrupt_defaults();
   insetup();

@@ -1,0 +1,91 @@
+#include "memory/port_hooks.h"
+
+#include <cctype>
+
+#include "core/cpu.h"
+
+namespace {
+
+PORT_HOOKS default_hooks(PORT_ID port) {
+  return PORT_HOOKS{default_port_input, port == PORT_D ? default_portd_output : default_port_output};
+}
+
+PORT_HOOKS hooks[PORT_COUNT] = {
+    {default_port_input, default_port_output}, {default_port_input, default_port_output},
+    {default_port_input, default_port_output}, {default_port_input, default_portd_output},
+    {default_port_input, default_port_output},
+};
+
+int hex_digit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void set_port_hooks(PORT_ID port, PORT_HOOKS h) {
+  if (port >= PORT_COUNT) return;
+  const PORT_HOOKS d = default_hooks(port);
+  hooks[port].input = h.input ? h.input : d.input;
+  hooks[port].output = h.output ? h.output : d.output;
+}
+
+PORT_HOOKS port_hooks(PORT_ID port) { return port < PORT_COUNT ? hooks[port] : default_hooks(PORT_A); }
+
+void reset_port_hooks() {
+  for (int p = 0; p < PORT_COUNT; ++p) hooks[p] = default_hooks(static_cast<PORT_ID>(p));
+}
+
+// Done by hand rather than with fscanf("%X"): a number too large for an
+// unsigned int is undefined behaviour there, while here only its low eight
+// bits are kept, as for any other number.
+bool read_port_value(FILE* in, uint8_t* value) {
+  if (!in) return false;
+  int c;
+  do c = std::fgetc(in);
+  while (c != EOF && std::isspace(c));
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = (c == '-');
+    c = std::fgetc(in);
+  }
+  unsigned low = 0;  // low eight bits of the number read so far
+  int digits = 0;
+  if (c == '0') {
+    digits = 1;
+    c = std::fgetc(in);
+    if (c == 'x' || c == 'X') {
+      c = std::fgetc(in);  // a "0x" with no digit after it is the number 0
+    }
+  }
+  for (int d; (d = hex_digit(c)) >= 0; c = std::fgetc(in)) {
+    low = ((low << 4) | static_cast<unsigned>(d)) & 0xFF;
+    ++digits;
+  }
+  if (c != EOF) std::ungetc(c, in);
+  if (digits == 0) return false;
+  *value = static_cast<uint8_t>(negative ? (0x100 - low) & 0xFF : low);
+  return true;
+}
+
+void write_port_line(FILE* out, uint32_t us, uint8_t value, int bits) {
+  if (!out) return;
+  char digits[9];
+  if (bits < 0) bits = 0;
+  if (bits > 8) bits = 8;
+  for (int i = 0; i < bits; ++i) digits[i] = (value >> (bits - 1 - i)) & 1 ? '1' : '0';
+  digits[bits] = '\0';
+  std::fprintf(out, "%lu us %s\n", static_cast<unsigned long>(us), digits);
+}
+
+bool default_port_input(PORT_INFO& port, uint8_t* value) { return read_port_value(port.input, value); }
+
+void default_port_output(PORT_INFO& port, uint8_t value) {
+  write_port_line(port.output, current.us, value, 8);
+}
+
+void default_portd_output(PORT_INFO& port, uint8_t value) {
+  write_port_line(port.output, current.us, value, 6);
+}
