@@ -342,7 +342,7 @@ bool parse_number(const char* text, uint64_t max, uint64_t& value) {
     else if (base == 16 && *p >= 'a' && *p <= 'f') digit = static_cast<unsigned>(*p - 'a' + 10);
     else if (base == 16 && *p >= 'A' && *p <= 'F') digit = static_cast<unsigned>(*p - 'A' + 10);
     else return false;
-    if (v > (max - digit) / base) return false;
+    if (digit > max || v > (max - digit) / base) return false;
     v = v * base + digit;
   }
   value = v;
