@@ -1,5 +1,6 @@
-; STOP and WAI. `stop_entry` halts with X and I set; `wai_entry` clears I
-; and waits for IRQ; `xirq_entry` clears X and stops.
+; STOP and WAI. `start` stops with X and I set; `wai_entry` clears I and
+; waits for IRQ; `xirq_entry` clears X and stops. The IRQ handler leaves $77
+; in $0030, the XIRQ handler $88 in $0031.
         .include "vectors.inc"
         .text
 start:  lds     #0x01FF
@@ -29,8 +30,10 @@ xirq_done:
         bra     xirq_done
 
 irq_h:  ldab    #0x77
+        stab    *0x30
         rti
 xirq_h: ldab    #0x88
+        stab    *0x31
         rti
 
         .section .vectors,"a"

@@ -1,5 +1,5 @@
 ; Output compare 2 interrupts every 200 cycles; the handler counts them in
-; $0000 and sets the next compare.
+; $0000 and sets the next compare. OC2 toggles PA6 (TCTL1 = $40).
         .include "vectors.inc"
         .text
 start:  lds     #0x01FF
@@ -8,6 +8,7 @@ start:  lds     #0x01FF
         addd    #200
         std     0x1018
         ldaa    #0x40
+        staa    0x1020
         staa    0x1023
         staa    0x1022
         cli
