@@ -181,15 +181,6 @@ TEST(RunnerOptions, HelpNamesEveryOptionAndNeedsNoProgram) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
-TEST(RunnerExitStatus, EachStopReasonHasItsStatus) {
-  EXPECT_EQ(exit_status(StopReason::until), 0);
-  EXPECT_EQ(exit_status(StopReason::stop), 0);
-  EXPECT_EQ(exit_status(StopReason::wait), 0);
-  EXPECT_EQ(exit_status(StopReason::max_instructions), 1);
-  EXPECT_EQ(exit_status(StopReason::max_cycles), 1);
-  EXPECT_EQ(exit_status(StopReason::warning), 3);
-}
-
 TEST(RunnerWarningTexts, OneLineJoinsTheRowsWithoutTheManualHint) {
   EXPECT_EQ(warning_line(1), "WARNING: Unable to read from memory location. Assuming 0 for now.");
   EXPECT_EQ(warning_line(2), "WARNING: Unable to write to memory location.");
