@@ -18,9 +18,6 @@
 #include "ui/terminal.h"
 #include "ui/windows.h"
 
-// ---- instruction set ----
-void install_instruction_handlers() {}
-
 // ---- interrupts and reset ----
 INTERRUPT_FLAGS interrupt_flags = {};
 uint8_t waiting_for_interrupt = 0;
@@ -53,26 +50,6 @@ float random_float(float low, float) { return low; }
 
 // ---- terminal backend ----
 Backend* open_terminal_backend() { return nullptr; }
-
-// ---- pop-up windows and message boxes ----
-void window_back(int, int, int, int, int, int, int) {}
-void put_button(int, int, const char*, int, int, int, int) {}
-void push_button(int, int, const char*, int, int, int) {}
-void draw_scroll(int, int) {}
-void acknowledge_ok(int, int, int, int, int) {}
-void non_fatal_error(int) {}
-void warning_message(int) {}
-
-// ---- main screen and input fields ----
-void display_screen() {}
-void refresh_display() {}
-void display_title() {}
-void memory_scroll(int) {}
-void memory_position() {}
-uint16_t get_value(int, int, int, int, int) { return 0; }
-BOOLEAN get_name(char*, int, int, int, int) { return FALSE; }
-BOOLEAN getfloat(int, int, int, int, int, float* result) { *result = 0.0f; return FALSE; }
-uint16_t value(const char*, int) { return 0; }
 
 // ---- stepping, runs and the loader ----
 void execute_line() {}

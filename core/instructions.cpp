@@ -1,0 +1,675 @@
+// The handlers of every opcode, expanded from core/opcodes.def over shared
+// addressing-mode and operation templates, and the filling of the four
+// dispatch tables.
+//
+// Every handler serves both modes of instruct_flag: 0 writes its text into
+// code_array[instruct_loc], 1 executes it; any other value does nothing.
+// Operand and data bytes always go through memread/memwrite, in a fixed
+// order, because a read of the register block has side effects:
+//   - extended addresses and 16-bit immediates are read (high, then low)
+//     before the mode is looked at;
+//   - the direct forms read their address byte again before each further
+//     access of the operand;
+//   - an immediate printed twice ("#$FE (254)") is read twice.
+#include "core/instructions.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/alu.h"
+#include "memory/access.h"
+#include "periph/interrupts.h"
+#include "sim/code_buffer.h"
+
+namespace {
+
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
+  constexpr OPCODE_INFO info_##name{page, code, mnem, Mode::mode, bytes, cycles, Op::op, Reg::reg, name, #name};
+#include "core/opcodes.def"
+#undef OP
+
+// ---- registers and memory -------------------------------------------------
+
+inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(instruct_mem + n)); }
+
+inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+
+inline uint16_t get_d() { return word(current.ACCA.all, current.ACCB.all); }
+inline void set_d(uint16_t d) {
+  current.ACCA.all = static_cast<uint8_t>(d >> 8);
+  current.ACCB.all = static_cast<uint8_t>(d);
+}
+
+template <Reg R>
+inline uint8_t& accumulator() {
+  static_assert(R == Reg::A || R == Reg::B);
+  if constexpr (R == Reg::A) return current.ACCA.all;
+  else return current.ACCB.all;
+}
+
+template <Reg R>
+inline uint16_t& register16() {
+  static_assert(R == Reg::X || R == Reg::Y || R == Reg::S);
+  if constexpr (R == Reg::X) return current.INX;
+  else if constexpr (R == Reg::Y) return current.INY;
+  else return current.SP;
+}
+
+template <Reg R>
+inline uint16_t get16() {
+  if constexpr (R == Reg::D) return get_d();
+  else return register16<R>();
+}
+
+// Stack: a push writes at SP, then decrements; a pull increments, then
+// reads. Words go low byte first on a push, high byte first on a pull.
+inline void push8(uint8_t v) {
+  memwrite(current.SP, v);
+  --current.SP;
+}
+inline uint8_t pull8() {
+  ++current.SP;
+  return memread(current.SP);
+}
+inline void push16(uint16_t v) {
+  push8(static_cast<uint8_t>(v));
+  push8(static_cast<uint8_t>(v >> 8));
+}
+inline uint16_t pull16() {
+  const uint8_t high = pull8();
+  const uint8_t low = pull8();
+  return word(high, low);
+}
+
+inline void branch_by(uint8_t offset) {
+  current.PC = static_cast<uint16_t>(current.PC + static_cast<int8_t>(offset));
+}
+
+// ---- addressing modes -----------------------------------------------------
+
+// The word the extended and 16-bit immediate forms read before the mode test.
+template <Mode M>
+inline uint16_t read_before_mode() {
+  if constexpr (M == Mode::EXT || M == Mode::IMM16) {
+    const uint8_t high = operand(1);
+    const uint8_t low = operand(2);
+    return word(high, low);
+  } else {
+    return 0;
+  }
+}
+
+// Effective address of a memory operand; reads the direct address or the
+// index offset.
+template <Mode M>
+inline uint16_t address(uint16_t pre) {
+  if constexpr (M == Mode::DIR) return operand(1);
+  else if constexpr (M == Mode::EXT) return pre;
+  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(operand(1) + current.INX);
+  else if constexpr (M == Mode::IDY) return static_cast<uint16_t>(operand(1) + current.INY);
+  else static_assert(M == Mode::DIR, "not a memory mode");
+}
+
+template <Mode M>
+inline uint8_t read8(uint16_t pre) {
+  if constexpr (M == Mode::IMM8) return operand(1);
+  else return memread(address<M>(pre));
+}
+
+template <Mode M>
+inline uint16_t read16(uint16_t pre) {
+  if constexpr (M == Mode::IMM16) {
+    return pre;
+  } else if constexpr (M == Mode::DIR) {
+    const uint8_t high = memread(operand(1));
+    const uint8_t low = memread(static_cast<uint16_t>(operand(1) + 1));
+    return word(high, low);
+  } else {
+    const uint16_t e = address<M>(pre);
+    const uint8_t high = memread(e);
+    const uint8_t low = memread(static_cast<uint16_t>(e + 1));
+    return word(high, low);
+  }
+}
+
+template <Mode M>
+inline void write16(uint16_t pre, uint16_t v) {
+  if constexpr (M == Mode::DIR) {
+    memwrite(operand(1), static_cast<uint8_t>(v >> 8));
+    memwrite(static_cast<uint16_t>(operand(1) + 1), static_cast<uint8_t>(v));
+  } else {
+    const uint16_t e = address<M>(pre);
+    memwrite(e, static_cast<uint8_t>(v >> 8));
+    memwrite(static_cast<uint16_t>(e + 1), static_cast<uint8_t>(v));
+  }
+}
+
+// ---- disassembly (kept out of the execute path) ---------------------------
+
+// A line index outside the buffer gets no text.
+[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void write_text(const char* format, ...) {
+  if (instruct_loc >= CODE_LINES) return;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(code_array[instruct_loc], CODE_LINE_SIZE, format, args);
+  va_end(args);
+}
+
+// "MNEM operand" for the immediate and memory modes; `pre` is the word read
+// before the mode test. `decimal` adds the value again in decimal: unsigned
+// for a byte (read a second time), signed for a word.
+[[gnu::cold, gnu::noinline]] void disassemble_operand(const char* mnemonic, Mode mode, uint16_t pre, bool decimal) {
+  switch (mode) {
+    case Mode::IMM8: {
+      const uint8_t v = operand(1);
+      if (!decimal) return write_text("%s #$%2.2X", mnemonic, v);
+      const uint8_t again = operand(1);
+      return write_text("%s #$%2.2X (%d)", mnemonic, v, again);
+    }
+    case Mode::IMM16:
+      if (!decimal) return write_text("%s #$%4.4X", mnemonic, pre);
+      return write_text("%s #$%4.4X (%d)", mnemonic, pre, static_cast<int16_t>(pre));
+    case Mode::DIR: return write_text("%s $%2.2X", mnemonic, operand(1));
+    case Mode::EXT: return write_text("%s $%4.4X", mnemonic, pre);
+    case Mode::IDX: return write_text("%s $%2.2X,X", mnemonic, operand(1));
+    case Mode::IDY: return write_text("%s $%2.2X,Y", mnemonic, operand(1));
+    case Mode::INH:
+    case Mode::REL: return write_text("%s", mnemonic);
+  }
+}
+
+// A relative offset as the texts show it: sign-extended to 16 bits, once in
+// hexadecimal ($12, $FFFE) and once in decimal.
+[[gnu::cold, gnu::noinline]] void disassemble_branch(const char* mnemonic, uint8_t offset) {
+  const int16_t s = static_cast<int8_t>(offset);
+  write_text("%s $%2.2X (%d)", mnemonic, static_cast<uint16_t>(s), s);
+}
+
+[[gnu::cold, gnu::noinline]] void disassemble_bsr(const char* mnemonic, uint8_t offset) {
+  const int16_t s = static_cast<int8_t>(offset);
+  write_text("%s $%2.2X ($%4.4X)", mnemonic, static_cast<uint16_t>(s), static_cast<uint16_t>(instruct_mem + 2 + s));
+}
+
+// "BSET $12 %00110100", "BRSET $12,X %00110100 $56".
+[[gnu::cold, gnu::noinline]] void disassemble_bits(const char* mnemonic, Mode mode, uint8_t where, uint8_t mask,
+                                                 bool with_offset) {
+  const char* index = mode == Mode::IDX ? ",X" : mode == Mode::IDY ? ",Y" : "";
+  char bits[9];
+  for (int i = 0; i < 8; ++i) bits[i] = static_cast<char>('0' + ((mask >> (7 - i)) & 1));
+  bits[8] = '\0';
+  if (!with_offset) return write_text("%s $%2.2X%s %%%s", mnemonic, where, index, bits);
+  const uint8_t offset = operand(3);
+  write_text("%s $%2.2X%s %%%s $%2.2X", mnemonic, where, index, bits, offset);
+}
+
+// ---- the handler skeleton -------------------------------------------------
+
+template <const OPCODE_INFO& I>
+inline void advance_pc() {
+  current.PC = static_cast<uint16_t>(current.PC + I.bytes);
+}
+template <const OPCODE_INFO& I>
+inline void add_cycles() {
+  current.CYCLES += I.cycles;
+}
+
+// Forms with an immediate or memory operand. `body(pre)` runs after PC has
+// moved past the instruction, so a jump or call can replace it.
+template <const OPCODE_INFO& I, class Body>
+inline void operand_form(Body body) {
+  const uint16_t pre = read_before_mode<I.mode>();
+  if (instruct_flag == DISASSEMBLE) {
+    constexpr bool decimal = (I.op == Op::ADC || I.op == Op::ADD || I.op == Op::SUB || I.op == Op::SBC) &&
+                             (I.mode == Mode::IMM8 || I.mode == Mode::IMM16);
+    disassemble_operand(I.mnemonic, I.mode, pre, decimal);
+    return;
+  }
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  body(pre);
+  add_cycles<I>();
+}
+
+// Forms without an operand: the text is the mnemonic.
+template <const OPCODE_INFO& I, class Body>
+inline void inherent_form(Body body) {
+  if (instruct_flag == DISASSEMBLE) {
+    disassemble_operand(I.mnemonic, Mode::INH, 0, false);
+    return;
+  }
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  body();
+  add_cycles<I>();
+}
+
+// ---- families -------------------------------------------------------------
+
+template <const OPCODE_INFO& I>
+inline void alu8() {
+  operand_form<I>([](uint16_t pre) {
+    uint8_t& acc = accumulator<I.reg>();
+    const uint8_t a = acc;
+    const uint8_t m = read8<I.mode>(pre);
+    constexpr Op op = I.op;
+    if constexpr (op == Op::ADD) {
+      const uint8_t r = static_cast<uint8_t>(a + m);
+      adc_set_flags(r, m, a);
+      acc = r;
+    } else if constexpr (op == Op::ADC) {
+      const uint8_t r = static_cast<uint8_t>(a + m + current.CCR.C);
+      adc_set_flags(r, m, a);
+      acc = r;
+    } else if constexpr (op == Op::SUB) {
+      const uint8_t r = static_cast<uint8_t>(a - m);
+      sub_set_flags(r, m, a);
+      acc = r;
+    } else if constexpr (op == Op::SBC) {
+      const uint8_t r = static_cast<uint8_t>(a - m - current.CCR.C);
+      sbc_set_flags(r, m, a);
+      acc = r;
+    } else if constexpr (op == Op::AND) {
+      acc = and_perform(a, m);
+    } else if constexpr (op == Op::ORA) {
+      acc = ora_perform(a, m);
+    } else if constexpr (op == Op::EOR) {
+      acc = eor_perform(a, m);
+    } else if constexpr (op == Op::BIT) {
+      bit_perform(a, m);
+    } else if constexpr (op == Op::CP) {
+      cmp_perform(a, m);
+    } else {
+      static_assert(op == Op::LD);
+      acc = m;
+      lda_set_flags(m);
+    }
+  });
+}
+
+template <const OPCODE_INFO& I>
+inline void alu16() {
+  operand_form<I>([](uint16_t pre) {
+    const uint16_t m = read16<I.mode>(pre);
+    constexpr Op op = I.op;
+    constexpr Reg reg = I.reg;
+    if constexpr (op == Op::ADD) {
+      const uint8_t a = current.ACCA.all;
+      const uint16_t r = static_cast<uint16_t>(get_d() + m);
+      addd_set_flags(r, m, a);
+      set_d(r);
+    } else if constexpr (op == Op::SUB) {
+      const uint8_t a = current.ACCA.all;
+      const uint16_t r = static_cast<uint16_t>(get_d() - m);
+      subd_set_flags(r, m, a);
+      set_d(r);
+    } else if constexpr (op == Op::CP) {
+      if constexpr (reg == Reg::D) cpd_perform(m);
+      else if constexpr (reg == Reg::X) cpx_perform(m);
+      else cpy_perform(m);
+    } else {
+      static_assert(op == Op::LD);
+      if constexpr (reg == Reg::D) set_d(m);
+      else register16<reg>() = m;
+      ldd_set_flags(m);
+    }
+  });
+}
+
+template <const OPCODE_INFO& I>
+inline void store() {
+  operand_form<I>([](uint16_t pre) {
+    constexpr Reg reg = I.reg;
+    if constexpr (reg == Reg::A || reg == Reg::B) {
+      const uint8_t v = accumulator<reg>();
+      memwrite(address<I.mode>(pre), v);
+      sta_set_flags(v);
+    } else {
+      const uint16_t v = get16<reg>();
+      write16<I.mode>(pre, v);
+      if constexpr (reg == Reg::D) std_set_flags(v);
+      else sts_set_flags(v);
+    }
+  });
+}
+
+template <Op O>
+inline uint8_t unary_perform(uint8_t v) {
+  if constexpr (O == Op::NEG) return neg_perform(v);
+  else if constexpr (O == Op::COM) return com_perform(v);
+  else if constexpr (O == Op::LSR) return lsr_perform(v);
+  else if constexpr (O == Op::ROR) return ror_perform(v);
+  else if constexpr (O == Op::ASR) return asr_perform(v);
+  else if constexpr (O == Op::ASL) return asl_perform(v);
+  else if constexpr (O == Op::ROL) return rol_perform(v);
+  else if constexpr (O == Op::DEC) return dec_perform(v);
+  else if constexpr (O == Op::INC) return inc_perform(v);
+  else if constexpr (O == Op::TST) return tst_perform(v);
+  else return clr_perform(v);
+}
+
+template <const OPCODE_INFO& I>
+inline void unary() {
+  constexpr Op op = I.op;
+  if constexpr (I.mode == Mode::INH) {
+    inherent_form<I>([] {
+      uint8_t& acc = accumulator<I.reg>();
+      const uint8_t r = unary_perform<op>(acc);
+      if constexpr (op != Op::TST) acc = r;
+    });
+  } else {
+    operand_form<I>([](uint16_t pre) {
+      const uint16_t e = address<I.mode>(pre);
+      if constexpr (op == Op::CLR) {
+        memwrite(e, clr_perform(0));  // no read
+      } else if constexpr (op == Op::TST) {
+        tst_perform(memread(e));  // no write
+      } else {
+        memwrite(e, unary_perform<op>(memread(e)));
+      }
+    });
+  }
+}
+
+template <Op O>
+inline bool condition() {
+  const CCR_REG c = current.CCR;
+  if constexpr (O == Op::BRA) return true;
+  else if constexpr (O == Op::BRN) return false;
+  else if constexpr (O == Op::BHI) return (c.C | c.Z) == 0;
+  else if constexpr (O == Op::BLS) return (c.C | c.Z) == 1;
+  else if constexpr (O == Op::BCC) return c.C == 0;
+  else if constexpr (O == Op::BCS) return c.C == 1;
+  else if constexpr (O == Op::BNE) return c.Z == 0;
+  else if constexpr (O == Op::BEQ) return c.Z == 1;
+  else if constexpr (O == Op::BVC) return c.V == 0;
+  else if constexpr (O == Op::BVS) return c.V == 1;
+  else if constexpr (O == Op::BPL) return c.N == 0;
+  else if constexpr (O == Op::BMI) return c.N == 1;
+  else if constexpr (O == Op::BGE) return (c.N ^ c.V) == 0;
+  else if constexpr (O == Op::BLT) return (c.N ^ c.V) == 1;
+  else if constexpr (O == Op::BGT) return (c.Z | (c.N ^ c.V)) == 0;
+  else return (c.Z | (c.N ^ c.V)) == 1;  // BLE
+}
+
+// The offset is read at PC + 1 (PC equals instruct_mem whenever a branch is
+// handled), in both modes.
+template <const OPCODE_INFO& I>
+inline void branch() {
+  const uint8_t offset = memread(static_cast<uint16_t>(current.PC + 1));
+  if (instruct_flag == DISASSEMBLE) return disassemble_branch(I.mnemonic, offset);
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  if (condition<I.op>()) branch_by(offset);
+  add_cycles<I>();
+}
+
+template <const OPCODE_INFO& I>
+inline void bsr() {
+  const uint8_t offset = operand(1);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bsr(I.mnemonic, offset);
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  push16(current.PC);
+  branch_by(offset);
+  add_cycles<I>();
+}
+
+template <const OPCODE_INFO& I>
+inline void jump() {
+  operand_form<I>([](uint16_t pre) {
+    const uint16_t target = address<I.mode>(pre);
+    if constexpr (I.op == Op::JSR) push16(current.PC);  // the return address
+    current.PC = target;
+  });
+}
+
+template <Mode M>
+inline uint16_t bit_address(uint8_t where) {
+  if constexpr (M == Mode::DIR) return where;
+  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(where + current.INX);
+  else return static_cast<uint16_t>(where + current.INY);
+}
+
+// BSET, BCLR: mask (+2), then the address or offset (+1), both before the
+// mode test; the direct forms read the address byte again for the write.
+template <const OPCODE_INFO& I>
+inline void bit_change() {
+  const uint8_t mask = operand(2);
+  const uint8_t where = operand(1);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bits(I.mnemonic, I.mode, where, mask, false);
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  uint16_t e = bit_address<I.mode>(where);
+  const uint8_t byte = memread(e);
+  const uint8_t r = I.op == Op::BSET ? bset_perform(byte, mask) : bclr_perform(byte, mask);
+  if constexpr (I.mode == Mode::DIR) e = operand(1);
+  memwrite(e, r);
+  add_cycles<I>();
+}
+
+// BRSET, BRCLR: PC is past the instruction before the offset (+3) and the
+// byte are read.
+template <const OPCODE_INFO& I>
+inline void bit_branch() {
+  const uint8_t mask = operand(2);
+  const uint8_t where = operand(1);
+  if (instruct_flag == DISASSEMBLE) return disassemble_bits(I.mnemonic, I.mode, where, mask, true);
+  if (instruct_flag != EXECUTE) return;
+  advance_pc<I>();
+  const uint8_t offset = operand(3);
+  const uint8_t byte = memread(bit_address<I.mode>(where));
+  if constexpr (I.op == Op::BRSET) brset_perform(byte, mask, offset);
+  else brclr_perform(byte, mask, offset);
+  add_cycles<I>();
+}
+
+inline void idiv_perform() {
+  const uint16_t d = get_d(), x = current.INX;
+  current.CCR.V = 0;
+  if (x == 0) {
+    current.CCR.C = 1;
+    current.INX = 0xFFFF;
+    return;
+  }
+  current.CCR.C = 0;
+  const uint16_t q = static_cast<uint16_t>(d / x);
+  current.INX = q;
+  set_d(static_cast<uint16_t>(d % x));
+  current.CCR.Z = q == 0;
+}
+
+inline void fdiv_perform() {
+  const uint16_t d = get_d(), x = current.INX;
+  current.CCR.V = x <= d;
+  if (x == 0) {
+    current.CCR.C = 1;
+    current.INX = 0xFFFF;
+    return;
+  }
+  current.CCR.C = 0;
+  if (x <= d) {
+    current.INX = 0xFFFF;
+    current.CCR.Z = 0;
+    return;
+  }
+  const uint32_t n = static_cast<uint32_t>(d) << 16;
+  const uint16_t q = static_cast<uint16_t>(n / x);
+  current.INX = q;
+  set_d(static_cast<uint16_t>(n % x));
+  current.CCR.Z = q == 0;
+}
+
+template <const OPCODE_INFO& I>
+inline void inherent() {
+  inherent_form<I>([] {
+    constexpr Op op = I.op;
+    constexpr Reg reg = I.reg;
+    CCR_REG& ccr = current.CCR;
+    if constexpr (op == Op::NOP) {
+    } else if constexpr (op == Op::IDIV) {
+      idiv_perform();
+    } else if constexpr (op == Op::FDIV) {
+      fdiv_perform();
+    } else if constexpr (op == Op::LSRD) {
+      const uint16_t d = get_d();
+      set_d(d >> 1);
+      ccr.C = d & 1;
+      ccr.N = 0;
+      ccr.Z = (d >> 1) == 0;
+      ccr.V = ccr.N ^ ccr.C;
+    } else if constexpr (op == Op::ASLD) {
+      const uint16_t d = get_d();
+      const uint16_t r = static_cast<uint16_t>(d << 1);
+      set_d(r);
+      ccr.C = d >> 15;
+      ccr.N = r >> 15;
+      ccr.Z = r == 0;
+      ccr.V = ccr.N ^ ccr.C;
+    } else if constexpr (op == Op::TAP) {
+      // X can be cleared by TAP, never set.
+      const uint8_t a = current.ACCA.all;
+      const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
+      ccr.all = static_cast<uint8_t>((a & 0xBF) | (a & keep_x));
+    } else if constexpr (op == Op::TPA) {
+      current.ACCA.all = ccr.all;
+    } else if constexpr (op == Op::CLV) {
+      ccr.V = 0;
+    } else if constexpr (op == Op::SEV) {
+      ccr.V = 1;
+    } else if constexpr (op == Op::CLC) {
+      ccr.C = 0;
+    } else if constexpr (op == Op::SEC) {
+      ccr.C = 1;
+    } else if constexpr (op == Op::CLI) {
+      ccr.I = 0;
+    } else if constexpr (op == Op::SEI) {
+      ccr.I = 1;
+    } else if constexpr (op == Op::SBA) {
+      const uint8_t a = current.ACCA.all, b = current.ACCB.all;
+      const uint8_t r = static_cast<uint8_t>(a - b);
+      sub_set_flags(r, b, a);
+      current.ACCA.all = r;
+    } else if constexpr (op == Op::CBA) {
+      cmp_perform(current.ACCA.all, current.ACCB.all);
+    } else if constexpr (op == Op::TAB) {
+      current.ACCB.all = current.ACCA.all;
+      lda_set_flags(current.ACCB.all);
+    } else if constexpr (op == Op::TBA) {
+      current.ACCA.all = current.ACCB.all;
+      lda_set_flags(current.ACCA.all);
+    } else if constexpr (op == Op::DAA) {
+      daa_perform();
+    } else if constexpr (op == Op::ABA) {
+      const uint8_t a = current.ACCA.all, b = current.ACCB.all;
+      const uint8_t r = static_cast<uint8_t>(a + b);
+      adc_set_flags(r, b, a);
+      current.ACCA.all = r;
+    } else if constexpr (op == Op::INS) {
+      ++current.SP;
+    } else if constexpr (op == Op::DES) {
+      --current.SP;
+    } else if constexpr (op == Op::INR) {
+      ccr.Z = ++register16<reg>() == 0;
+    } else if constexpr (op == Op::DER) {
+      ccr.Z = --register16<reg>() == 0;
+    } else if constexpr (op == Op::TSR) {
+      register16<reg>() = static_cast<uint16_t>(current.SP + 1);
+    } else if constexpr (op == Op::TRS) {
+      current.SP = static_cast<uint16_t>(register16<reg>() - 1);
+    } else if constexpr (op == Op::PUL) {
+      if constexpr (reg == Reg::A || reg == Reg::B) accumulator<reg>() = pull8();
+      else register16<reg>() = pull16();
+    } else if constexpr (op == Op::PSH) {
+      if constexpr (reg == Reg::A || reg == Reg::B) push8(accumulator<reg>());
+      else push16(register16<reg>());
+    } else if constexpr (op == Op::ABR) {
+      register16<reg>() = static_cast<uint16_t>(register16<reg>() + current.ACCB.all);
+    } else if constexpr (op == Op::XGD) {
+      const uint16_t d = get_d();
+      set_d(register16<reg>());
+      register16<reg>() = d;
+    } else if constexpr (op == Op::MUL) {
+      const uint16_t p = static_cast<uint16_t>(current.ACCA.all * current.ACCB.all);
+      set_d(p);
+      ccr.C = (p >> 7) & 1;
+    } else if constexpr (op == Op::RTS) {
+      current.PC = pull16();
+    } else if constexpr (op == Op::RTI) {
+      // The reverse of the interrupt frame; X can be cleared, never set.
+      const bool x_was_clear = ccr.X == 0;
+      ccr.all = pull8();
+      current.ACCB.all = pull8();
+      current.ACCA.all = pull8();
+      current.INX = pull16();
+      current.INY = pull16();
+      current.PC = pull16();
+      if (x_was_clear) ccr.X = 0;
+    } else if constexpr (op == Op::WAI) {
+      waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
+    } else if constexpr (op == Op::SWI) {
+      interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
+    } else {
+      static_assert(op == Op::STOP);
+      if (ccr.S == 0) stop_processing_flag = 1;  // with S set: a no-operation
+    }
+  });
+}
+
+template <const OPCODE_INFO& I>
+inline void handle() {
+  constexpr Op op = I.op;
+  constexpr Reg reg = I.reg;
+  if constexpr (op <= Op::CP || op == Op::LD) {
+    if constexpr (reg == Reg::A || reg == Reg::B) alu8<I>();
+    else alu16<I>();
+  } else if constexpr (op == Op::ST) {
+    store<I>();
+  } else if constexpr (op >= Op::NEG && op <= Op::CLR) {
+    unary<I>();
+  } else if constexpr (op >= Op::BRA && op <= Op::BLE) {
+    branch<I>();
+  } else if constexpr (op == Op::BSR) {
+    bsr<I>();
+  } else if constexpr (op == Op::JMP || op == Op::JSR) {
+    jump<I>();
+  } else if constexpr (op == Op::BSET || op == Op::BCLR) {
+    bit_change<I>();
+  } else if constexpr (op == Op::BRSET || op == Op::BRCLR) {
+    bit_branch<I>();
+  } else {
+    inherent<I>();
+  }
+}
+
+}  // namespace
+
+// The named handlers, one line each.
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
+  void name() { handle<info_##name>(); }
+#include "core/opcodes.def"
+#undef OP
+
+const OPCODE_INFO opcode_table[] = {
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) info_##name,
+#include "core/opcodes.def"
+#undef OP
+};
+const int opcode_count = static_cast<int>(sizeof opcode_table / sizeof opcode_table[0]);
+
+const OPCODE_INFO* find_opcode(uint8_t page, uint8_t opcode) {
+  for (const auto& info : opcode_table)
+    if (info.page == page && info.opcode == opcode) return &info;
+  return nullptr;
+}
+
+void install_instruction_handlers() {
+  for (const auto& info : opcode_table) {
+    switch (info.page) {
+      case P1: instructions[info.opcode] = info.handler; break;
+      case P18: instructions_18[info.opcode] = info.handler; break;
+      case P1A: instructions_1A[info.opcode] = info.handler; break;
+      case PCD: instructions_CD[info.opcode] = info.handler; break;
+    }
+  }
+}

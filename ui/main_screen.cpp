@@ -1,0 +1,348 @@
+#include "ui/main_screen.h"
+
+#include <cstdio>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "periph/ports.h"
+#include "sim/code_buffer.h"
+#include "sim/state.h"
+#include "ui/colors.h"
+#include "ui/console.h"
+#include "ui/input.h"
+#include "ui/windows.h"
+
+namespace {
+
+// Frame glyphs (code page 437).
+constexpr uint8_t TOP_LEFT = 0xDA, TOP_RIGHT = 0xBF, BOTTOM_LEFT = 0xC0, BOTTOM_RIGHT = 0xD9;
+constexpr uint8_t HORIZONTAL = 0xC4, VERTICAL = 0xB3;
+constexpr uint8_t TEE_DOWN = 0xC2, TEE_UP = 0xC1, TEE_RIGHT = 0xC3, TEE_LEFT = 0xB4;
+constexpr uint8_t MICRO = 0xE6;
+
+// Window geometry.
+constexpr int DIVIDER_COLUMN = 45;      // between CODE and MEMORY
+constexpr int RIGHT_COLUMN = 79;
+constexpr int FIRST_WINDOW_ROW = 2;     // first content row of CODE and MEMORY
+constexpr int WINDOW_ROWS = 13;         // rows 2 to 14
+constexpr int REGISTER_TITLE_ROW = 15;
+constexpr int BOTTOM_FRAME_ROW = 23;
+
+constexpr int CODE_BLANK_COLUMN = 1, CODE_BLANK_WIDTH = 43;
+constexpr int CODE_TEXT_COLUMN = 3;
+
+constexpr int MEM_BLANK_COLUMN = 47, MEM_BLANK_WIDTH = 30;
+constexpr int MEM_ADDRESS_COLUMN = 47, MEM_HEX_COLUMN = 54, MEM_DEC_COLUMN = 60;
+
+constexpr int PORT_VALUE_COLUMN = 57, PORT_LINK_COLUMN = 70;
+
+void put_at(int col, int row, uint8_t ch) {
+  goto_xy(col, row);
+  put_ch(ch);
+}
+
+void spaces(int col, int row, int count) {
+  goto_xy(col, row);
+  for (int i = 0; i < count; ++i) put_ch(' ');
+}
+
+void fill_row(int row, int background) {
+  text_background(background);
+  spaces(0, row, SCREEN_COLS);
+}
+
+void horizontal_line(int row, uint8_t left, uint8_t right) {
+  put_at(0, row, left);
+  for (int col = 1; col < RIGHT_COLUMN; ++col) put_at(col, row, HORIZONTAL);
+  put_at(RIGHT_COLUMN, row, right);
+}
+
+void label(int col, int row, const char* text) {
+  goto_xy(col, row);
+  cprintf("%s", text);
+}
+
+struct MenuTitle {
+  int column;
+  const char* letter;
+  const char* rest;
+};
+constexpr MenuTitle menu_titles[] = {
+    {2, "F", "ile"},   {10, "S", "etup"},    {19, "V", "iew"},           {27, "M", "odify"},
+    {37, "R", "un"},   {44, "O", "ptions"},  {55, "P", "ins/interrupts"},
+};
+
+// ---- CODE ----
+
+void draw_code_window() {
+  for (int i = 0; i < WINDOW_ROWS; ++i) {
+    const int row = FIRST_WINDOW_ROW + i;
+    const int line = code_top + i;
+    text_color(s_colors.code_text);
+    text_background(s_colors.editor_background);
+    spaces(CODE_BLANK_COLUMN, row, CODE_BLANK_WIDTH);
+    if (line < 0 || line >= CODE_LINES) continue;
+
+    const uint16_t address = code_map[line];
+    if (map_ptr[address].breakpoint) {
+      text_color(s_colors.code_breakpoint);
+      put_at(CODE_BLANK_COLUMN, row, 'B');
+      text_color(s_colors.code_text);
+    }
+    if (line == code_position) text_background(s_colors.code_highlight_background);
+    if (code_array[line][0] != '\0') {
+      goto_xy(CODE_TEXT_COLUMN, row);
+      cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, code_array[line]);
+    }
+  }
+}
+
+// ---- MEMORY ----
+
+void clear_memory_window() {
+  text_color(s_colors.memory_labels);
+  text_background(s_colors.editor_background);
+  for (int i = 0; i < WINDOW_ROWS; ++i) spaces(MEM_BLANK_COLUMN, FIRST_WINDOW_ROW + i, MEM_BLANK_WIDTH);
+}
+
+void memory_line(int row, uint16_t address) {
+  text_background(s_colors.editor_background);
+  text_color(s_colors.memory_labels);
+  goto_xy(MEM_ADDRESS_COLUMN, row);
+  cprintf("$%4.4X", address);
+  text_color(s_colors.memory_values);
+  goto_xy(MEM_HEX_COLUMN, row);
+  cprintf("$%2.2X", emul_ptr[address]);
+  goto_xy(MEM_DEC_COLUMN, row);
+  cprintf("(%d)", emul_ptr[address]);
+}
+
+bool watched(uint16_t address) { return map_ptr[address].watchpoint; }
+
+void draw_memory_window() {
+  clear_memory_window();
+  if (!sim_flags.memory_watches) {
+    for (int i = 0; i < WINDOW_ROWS; ++i)
+      memory_line(FIRST_WINDOW_ROW + i, static_cast<uint16_t>(mem_view_top + i));
+    return;
+  }
+  // Watch mode: the watched addresses in ascending order from
+  // mem_first_watch, wrapping around the address space, each once.
+  uint16_t a = mem_first_watch;
+  int lines = 0;
+  do {
+    if (watched(a)) {
+      memory_line(FIRST_WINDOW_ROW + lines, a);
+      ++lines;
+    }
+    do {
+      ++a;
+    } while (a != mem_first_watch && !watched(a));
+  } while (lines < WINDOW_ROWS && a != mem_first_watch);
+}
+
+// ---- REGISTERS ----
+
+void address_field(int col, int row, uint16_t v) {
+  goto_xy(col, row);
+  cprintf("$%4.4X", v);
+}
+
+// Counters shrink when they wrap or are reset: their field is cleared first.
+void counter_field(int col, int row, uint32_t v) {
+  spaces(col, row, 14);
+  goto_xy(col, row);
+  cprintf("%lu", static_cast<unsigned long>(v));
+}
+
+void byte_field(int col, int row, uint8_t v) {
+  spaces(col, row, 13);
+  goto_xy(col, row);
+  cprintf("$%2.2X ", v);
+  cprintf("(%d)", v);
+}
+
+// 16-bit values show their decimal form signed: $FFFF is (-1).
+void word_field(int col, int row, uint16_t v) {
+  spaces(col, row, 18);
+  goto_xy(col, row);
+  cprintf("$%4.4X ", v);
+  cprintf("(%d)", static_cast<int16_t>(v));
+}
+
+void link_indicators(int row, const PORT_INFO& port) {
+  text_color(s_colors.register_port_links);
+  goto_xy(PORT_LINK_COLUMN, row);
+  cprintf("%s", port.input ? "  <I" : "    ");
+  cprintf("%s", port.output ? "  >O" : "    ");
+  text_color(s_colors.register_values);
+}
+
+struct PortLine {
+  int row;
+  uint16_t offset;
+  const PORT_INFO* port;  // nullptr: no file links (PORTCL)
+  int cleared;
+  bool bus_in_expanded;   // replaced by "XXX XXXXX" when it serves as the external bus
+};
+
+void draw_port_lines() {
+  const PortLine lines[] = {
+      {16, PORTA_OFFSET, &porta_info, 12, false}, {17, PORTB_OFFSET, &portb_info, 16, true},
+      {18, PORTC_OFFSET, &portc_info, 12, true},  {19, PORTCL_OFFSET, nullptr, 12, true},
+      {20, PORTD_OFFSET, &portd_info, 12, false}, {21, PORTE_OFFSET, &porte_info, 12, false},
+  };
+  const bool external_bus =
+      simulation.mode == MODE_EXPANDED && simulation.port_replacement_unit == 0;
+  for (const PortLine& line : lines) {
+    spaces(PORT_VALUE_COLUMN, line.row, line.cleared);
+    goto_xy(PORT_VALUE_COLUMN, line.row);
+    if (external_bus && line.bus_in_expanded) {
+      cprintf("%s", line.port ? "XXX XXXXX            " : "XXX XXXXX    ");
+      continue;
+    }
+    const uint8_t v = emul_ptr[static_cast<uint16_t>(current.initlo + line.offset)];
+    cprintf("$%2.2X ", v);
+    cprintf("(%d)", v);
+    if (line.port) link_indicators(line.row, *line.port);
+  }
+}
+
+void draw_register_window() {
+  text_color(s_colors.register_values);
+  text_background(s_colors.editor_background);
+  address_field(5, 16, current.PC);
+  address_field(5, 18, current.SP);
+  goto_xy(17, 16);
+  for (int bit = 7; bit >= 0; --bit) cprintf("%1.1d", (current.CCR.all >> bit) & 1);
+  counter_field(35, 16, current.CYCLES);
+  counter_field(35, 17, current.us);
+  byte_field(7, 20, current.ACCA.all);
+  byte_field(7, 21, current.ACCB.all);
+  word_field(7, 22, static_cast<uint16_t>(current.ACCA.all << 8 | current.ACCB.all));
+  word_field(30, 21, current.INX);
+  word_field(30, 22, current.INY);
+  draw_port_lines();
+}
+
+}  // namespace
+
+void display_screen() {
+  cursor_off();
+  text_color(s_colors.editor_border);
+  text_background(s_colors.editor_background);
+  clrscr();
+  for (int row = 1; row < SCREEN_ROWS; ++row) fill_row(row, s_colors.editor_background);
+  text_color(s_colors.menu_text);
+  fill_row(0, s_colors.menu_background);
+
+  text_background(s_colors.menu_background);
+  for (const MenuTitle& title : menu_titles) {
+    text_color(s_colors.menu_highlight);
+    label(title.column, 0, title.letter);
+    text_color(s_colors.menu_text);
+    cprintf("%s", title.rest);
+  }
+
+  text_color(s_colors.editor_border);
+  text_background(s_colors.editor_background);
+  horizontal_line(1, TOP_LEFT, TOP_RIGHT);
+  put_at(DIVIDER_COLUMN, 1, TEE_DOWN);
+  for (int row = FIRST_WINDOW_ROW; row < BOTTOM_FRAME_ROW; ++row) {
+    put_at(0, row, VERTICAL);
+    put_at(RIGHT_COLUMN, row, VERTICAL);
+    if (row < REGISTER_TITLE_ROW) put_at(DIVIDER_COLUMN, row, VERTICAL);
+  }
+  horizontal_line(REGISTER_TITLE_ROW, TEE_RIGHT, TEE_LEFT);
+  put_at(DIVIDER_COLUMN, REGISTER_TITLE_ROW, TEE_UP);
+  horizontal_line(BOTTOM_FRAME_ROW, BOTTOM_LEFT, BOTTOM_RIGHT);
+
+  label(20, 1, " CODE ");
+  label(60, 1, " MEMORY ");
+  label(34, REGISTER_TITLE_ROW, " REGISTERS ");
+
+  text_color(s_colors.register_labels);
+  label(1, 16, "PC: ");
+  label(1, 18, "SP: ");
+  label(12, 16, "CCR: ");
+  label(17, 17, "SXHINZVC");
+  label(27, 16, "Cycles: ");
+  put_at(31, 17, MICRO);
+  cprintf("s:");
+  label(1, 20, "ACCA: ");
+  label(1, 21, "ACCB: ");
+  label(1, 22, "ACCD: ");
+  label(25, 21, "INX: ");
+  label(25, 22, "INY: ");
+  label(50, 16, "PORTA: ");
+  label(50, 17, "PORTB: ");
+  label(50, 18, "PORTC: ");
+  label(49, 19, "PORTCL: ");
+  label(50, 20, "PORTD: ");
+  label(50, 21, "PORTE: ");
+
+  draw_scroll(DIVIDER_COLUMN, FIRST_WINDOW_ROW);
+  draw_scroll(RIGHT_COLUMN, FIRST_WINDOW_ROW);
+  cursor_on();
+}
+
+void refresh_display() {
+  cursor_off();
+  if (refresh_code_window && code_position != -1) draw_code_window();
+  if (refresh_mem_window) draw_memory_window();
+  if (refresh_reg_window) draw_register_window();
+  cursor_on();
+  refresh_code_window = FALSE;
+  refresh_mem_window = FALSE;
+  refresh_reg_window = FALSE;
+}
+
+void display_title() {
+  window_back(13, 65, 5, 20, s_colors.menu_background, s_colors.window_border, 0);
+  text_color(s_colors.window_text_highlight);
+  text_background(s_colors.menu_background);
+  label(33, 6, "ZORBU - 3.1");
+  label(27, 8, "Motorola HC11 Simulator");
+  label(19, 10, "MC68HC11 E-series microcontrollers");
+  label(19, 11, "Load S19 programs, step them, run them");
+  label(19, 12, "and watch code, memory and registers.");
+  label(19, 14, "F2 load   Space/F4 step   F10 menus");
+  put_button(38, 17, "OK", s_colors.menu_background, s_colors.button_background, s_colors.button_text,
+             1);
+  acknowledge_ok(38, 17, s_colors.menu_background, s_colors.button_background, s_colors.button_text);
+  restore_video(13, 66, 5, 21, 0);
+}
+
+void memory_scroll(int direction) {
+  if (!sim_flags.memory_watches) {
+    mem_view_top = static_cast<uint16_t>(direction == 0 ? mem_view_top - 1 : mem_view_top + 1);
+  } else {
+    const int step = direction == 0 ? -1 : 1;
+    uint16_t a = mem_first_watch;
+    for (int i = 0; i < 0xFFFF; ++i) {
+      a = static_cast<uint16_t>(a + step);
+      if (watched(a)) {
+        mem_first_watch = a;
+        break;
+      }
+    }
+  }
+  refresh_mem_window = TRUE;
+}
+
+void memory_position() {
+  window_back(10, 40, 5, 10, s_colors.menu_background, s_colors.window_border, 0);
+  text_color(s_colors.window_text_highlight);
+  text_background(s_colors.menu_background);
+  label(12, 7, "Enter Memory Location:");
+  text_background(s_colors.edit_value_background);
+  spaces(34, 7, 5);
+  const uint16_t address =
+      get_value(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
+  if (sim_flags.memory_watches)
+    mem_first_watch = address;
+  else
+    mem_view_top = address;
+  refresh_mem_window = TRUE;
+  restore_video(10, 41, 5, 11, 0);
+}
