@@ -13,6 +13,8 @@
 #include "memory/memory.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/loader.h"
 #include "sim/run.h"
@@ -87,9 +89,9 @@ class RunnerTest : public MachineTest {
  protected:
   // zorbu-run in-process: parse, load, run. The machine is left as the run
   // ends it.
-  RunResult run_headless(std::initializer_list<const char*> args, FILE* trace = nullptr) {
+  RunResult run_headless(const std::vector<std::string>& args, FILE* trace = nullptr) {
     std::vector<const char*> argv{"zorbu-run"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    for (const std::string& a : args) argv.push_back(a.c_str());
     RunOptions options;
     std::string error;
     EXPECT_TRUE(parse_run_options(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
@@ -97,12 +99,23 @@ class RunnerTest : public MachineTest {
     return run_loaded(options, trace, nullptr);
   }
 
-  // The interactive path: the loader's reset and records, the PC typed in,
-  // the first line decoded, then `steps` single steps of the code window.
+  // The interactive path: the program started with this chip and mode in
+  // its settings file, the loader's reset and records, the PC typed in, the
+  // first line decoded, then `steps` single steps of the code window.
   // `before_step` may raise pins as the pins menu does between steps.
   template <typename Hook>
-  void step_interactively(const std::string& program, uint16_t pc, uint64_t steps, Hook before_step) {
+  void step_with_hook(const std::string& program, uint16_t pc, uint64_t steps, Hook before_step,
+                      uint8_t chip = 5, uint8_t mode = MODE_SINGLE_CHIP) {
     reset_all_records();
+    simulation.chip = chip;
+    simulation.mode = mode;
+    // the start-up after the settings are read
+    set_chip_defaults();
+    memory_setup();
+    port_defaults();
+    timer_startup_state();
+    interrupt_defaults();
+    insetup();
     reset_for_load();
     ASSERT_TRUE(read_s19_file(program.c_str()));
     current.PC = pc;
@@ -112,41 +125,75 @@ class RunnerTest : public MachineTest {
       execute_line();
     }
   }
-  void step_interactively(const std::string& program, uint16_t pc, uint64_t steps) {
-    step_interactively(program, pc, steps, [](uint64_t) {});
+  void step_interactively(const std::string& program, uint16_t pc, uint64_t steps, uint8_t chip = 5,
+                          uint8_t mode = MODE_SINGLE_CHIP) {
+    step_with_hook(program, pc, steps, [](uint64_t) {}, chip, mode);
   }
 };
 
 // ---- the same final states as the stepping path ----
 
+std::string source_file(const std::string& relative) { return std::string(ZORBU_SOURCE_DIR) + "/" + relative; }
+
+uint16_t word_at(uint16_t address) { return peek_word(address); }
+
 TEST_F(RunnerTest, ProgramsReachTheStepsFinalStateAtTheirStopAddress) {
   struct Case {
-    const char* program;
+    std::string program;
+    std::vector<std::string> machine;  // chip and mode options
     uint16_t start, done;
   };
+  const std::vector<std::string> expanded_e9 = {"--chip", "4", "--mode", "expanded"};
   const Case cases[] = {
-      {"trace.s19", 0xE000, TRACE_DONE},
-      {"mix.s19", 0xE000, MIX_DONE},
-      {"halt.s19", 0xE000, HALT_DONE},  // ends in the STOP before it
-      {"warn.s19", 0xE000, WARN_DONE},
+      {runner_program("trace.s19"), {}, 0xE000, TRACE_DONE},
+      {runner_program("mix.s19"), {}, 0xE000, MIX_DONE},
+      {runner_program("halt.s19"), {}, 0xE000, HALT_DONE},  // ends in the STOP before it
+      {runner_program("warn.s19"), {}, 0xE000, WARN_DONE},
+      // the instruction-set tests' programs, at their final branch to itself
+      {source_file("tests/core/programs/bcd_counter.s19"), expanded_e9, 0x2000, 0x2040},
+      {source_file("tests/core/programs/checksum.s19"), expanded_e9, 0x2000, 0x203F},
+      {source_file("tests/core/programs/divtab.s19"), expanded_e9, 0x2000, 0x203F},
+      {source_file("tests/core/programs/fib_recursive.s19"), expanded_e9, 0x2000, 0x2013},
+      {source_file("tests/core/programs/mul16.s19"), expanded_e9, 0x2000, 0x202D},
+      // the interrupt tests' SWI and trap round trips
+      {source_file("tests/periph/programs/swi_trap.s19"), {}, 0xE000, 0xE01B},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    const std::string path = runner_program(c.program);
     char pc[8], until[8];
     std::snprintf(pc, sizeof pc, "$%04X", c.start);
     std::snprintf(until, sizeof until, "$%04X", c.done);
-    const RunResult r = run_headless({"--pc", pc, "--until", until, "--max-instructions", "100000", path.c_str()});
+    std::vector<std::string> args = c.machine;
+    args.insert(args.end(), {"--pc", pc, "--until", until, "--max-instructions", "1000000", c.program});
+    const RunResult r = run_headless(args);
     ASSERT_NE(r.reason, StopReason::max_instructions);
     const Snapshot headless = Snapshot::take();
 
-    step_interactively(path, c.start, r.instructions);
+    step_interactively(c.program, c.start, r.instructions, c.machine.size() ? 4 : 5,
+                       c.machine.size() ? MODE_EXPANDED : MODE_SINGLE_CHIP);
     EXPECT_EQ(differences(headless, Snapshot::take()), "");
   }
 }
 
+TEST_F(RunnerTest, InstructionSetProgramsGiveTheirKnownResults) {
+  const std::string expanded[] = {"--chip", "MC68HC11E9", "--mode", "expanded", "--pc", "0x2000"};
+  auto run = [&](const char* name, const char* done) {
+    std::vector<std::string> args(std::begin(expanded), std::end(expanded));
+    args.insert(args.end(), {"--until", done, "--stop-on-warning", source_file(std::string("tests/core/programs/") + name)});
+    return run_headless(args).reason;
+  };
+  EXPECT_EQ(run("bcd_counter.s19", "0x2040"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 0x1357);
+  EXPECT_EQ(run("checksum.s19", "0x203F"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 0x1D18);
+  EXPECT_EQ(run("fib_recursive.s19", "0x2013"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 144);
+  EXPECT_EQ(word_at(0x0042), 465);
+  EXPECT_EQ(current.SP, 0x01FF);
+}
+
 TEST_F(RunnerTest, MixedProgramLeavesItsResultsInRam) {
-  const RunResult r = run_headless({"--until", "0xE0C8", runner_program("mix.s19").c_str()});
+  const RunResult r = run_headless({"--until", "0xE0C8", runner_program("mix.s19")});
   EXPECT_EQ(r.reason, StopReason::until);
   const std::array<uint8_t, 32> expected = {
       0x86, 0xCE, 0xB8, 0x00, 0x2A, 0x00, 0x8E, 0x00, 0x06, 0x80, 0x00, 0xFF, 0x01, 0x00, 0x00, 0xFF,
@@ -154,23 +201,35 @@ TEST_F(RunnerTest, MixedProgramLeavesItsResultsInRam) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(emul_ptr[0x40 + i], expected[i]) << "at $" << 0x40 + i;
 }
 
-TEST_F(RunnerTest, TimerInterruptsMatchTheStepPathInstructionForInstruction) {
-  const std::string path = runner_program("timer.s19");
-  const RunResult r = run_headless({"--max-instructions", "3000", path.c_str()});
-  EXPECT_EQ(r.reason, StopReason::max_instructions);
-  EXPECT_EQ(r.instructions, 3000u);
-  const Snapshot headless = Snapshot::take();
-  EXPECT_GT(headless.memory[0x0000], 10) << "the OC2 handler ran";
+TEST_F(RunnerTest, TimerProgramsMatchTheStepPathInstructionForInstruction) {
+  struct Case {
+    std::string program;
+    uint16_t counter;  // a count the program's interrupt handler keeps
+    unsigned at_least;
+  };
+  // 5000 instructions, mostly BRA of 3 cycles: some 15000 cycles.
+  const Case cases[] = {
+      {runner_program("timer.s19"), 0x0000, 50},                        // OC2 every 200 cycles
+      {source_file("tests/periph/programs/rti_ticks.s19"), 0x0000, 1},  // RTI every 8192 cycles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const RunResult r = run_headless({"--max-instructions", "5000", c.program});
+    EXPECT_EQ(r.reason, StopReason::max_instructions);
+    EXPECT_EQ(r.instructions, 5000u);
+    const Snapshot headless = Snapshot::take();
+    EXPECT_GE(headless.memory[c.counter], c.at_least) << "the interrupt handler ran";
 
-  step_interactively(path, 0xE000, 3000);
-  EXPECT_EQ(differences(headless, Snapshot::take()), "");
+    step_interactively(c.program, peek_word(0xFFFE), 5000);
+    EXPECT_EQ(differences(headless, Snapshot::take()), "");
+  }
 }
 
 TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
   // WAI, then IRQ at cycle 40: time stands still while waiting, so the pin
   // comes during the wait.
   const std::string path = runner_program("halt.s19");
-  const RunResult r = run_headless({"--pc", "0xE00A", "--irq-at", "40", "--until", "0xE013", path.c_str()});
+  const RunResult r = run_headless({"--pc", "0xE00A", "--irq-at", "40", "--until", "0xE013", path});
   EXPECT_EQ(r.reason, StopReason::until);
   const Snapshot headless = Snapshot::take();
   EXPECT_EQ(headless.memory[0x30], 0x77) << "the IRQ handler ran";
@@ -179,7 +238,7 @@ TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
   // At the keyboard: one step that finds the processor waiting, then Irq from
   // the pins menu, then the steps that follow.
   int waiting_steps = 0;
-  step_interactively(path, WAI_ENTRY, r.instructions, [&](uint64_t) {
+  step_with_hook(path, WAI_ENTRY, r.instructions, [&](uint64_t) {
     if (waiting_for_interrupt && ++waiting_steps == 2) interrupt_flags.irq = 1;
   });
   EXPECT_EQ(differences(headless, Snapshot::take()), "");
@@ -189,14 +248,14 @@ TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
 
 TEST_F(RunnerTest, TraceOfTheShortProgramIsTheCheckedInTrace) {
   CapturedStream trace;
-  run_headless({"--until", "0xE01C", runner_program("trace.s19").c_str()}, trace.file());
+  run_headless({"--until", "0xE01C", runner_program("trace.s19")}, trace.file());
   EXPECT_EQ(trace.text(), read_text(runner_program("trace.expected")));
 }
 
 TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
   const std::string path = runner_program("mix.s19");
   CapturedStream trace;
-  const RunResult r = run_headless({"--until", "0xE0C8", path.c_str()}, trace.file());
+  const RunResult r = run_headless({"--until", "0xE0C8", path}, trace.file());
   std::vector<std::string> lines;
   std::istringstream in(trace.text());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -204,7 +263,7 @@ TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
 
   // The code window shows "$%4.4X %s" for the current line, the next step.
   std::vector<std::string> window;
-  step_interactively(path, 0xE000, r.instructions, [&](uint64_t) {
+  step_with_hook(path, 0xE000, r.instructions, [&](uint64_t) {
     char shown[40];
     std::snprintf(shown, sizeof shown, "$%4.4X %s", code_map[code_position], code_array[code_position]);
     window.push_back(shown);
@@ -220,10 +279,10 @@ TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
 
 TEST_F(RunnerTest, ATraceChangesNothingInTheRun) {
   const std::string path = runner_program("warn.s19");
-  const RunResult plain = run_headless({"--until", "0xE00F", path.c_str()});
+  const RunResult plain = run_headless({"--until", "0xE00F", path});
   const Snapshot without = Snapshot::take();
   CapturedStream trace;
-  const RunResult traced = run_headless({"--until", "0xE00F", path.c_str()}, trace.file());
+  const RunResult traced = run_headless({"--until", "0xE00F", path}, trace.file());
   EXPECT_EQ(differences(without, Snapshot::take()), "");
   EXPECT_EQ(traced.instructions, plain.instructions);
   EXPECT_EQ(traced.warnings, plain.warnings) << "the disassembly's reads are not the program's";
@@ -234,7 +293,7 @@ TEST_F(RunnerTest, ATraceChangesNothingInTheRun) {
 TEST_F(RunnerTest, StopAddressStopsBeforeItsInstructionExceptAtTheStart) {
   // Started on a stop address, the run executes it and goes on, as a run
   // started on a breakpoint does.
-  RunResult r = run_headless({"--until", "0xE000", "--until", "0xE00B", runner_program("trace.s19").c_str()});
+  RunResult r = run_headless({"--until", "0xE000", "--until", "0xE00B", runner_program("trace.s19")});
   EXPECT_EQ(r.reason, StopReason::until);
   EXPECT_EQ(current.PC, TRACE_LOOP);
   EXPECT_EQ(r.instructions, 5u);
@@ -243,16 +302,16 @@ TEST_F(RunnerTest, StopAddressStopsBeforeItsInstructionExceptAtTheStart) {
 
 TEST_F(RunnerTest, LimitsStopAtTheFirstStepBoundaryAtOrPastThem) {
   const std::string path = runner_program("busy.s19");
-  RunResult r = run_headless({"--max-instructions", "1000", path.c_str()});
+  RunResult r = run_headless({"--max-instructions", "1000", path});
   EXPECT_EQ(r.reason, StopReason::max_instructions);
   EXPECT_EQ(r.instructions, 1000u);
 
-  r = run_headless({"--max-cycles", "1000", path.c_str()});
+  r = run_headless({"--max-cycles", "1000", path});
   EXPECT_EQ(r.reason, StopReason::max_cycles);
   EXPECT_GE(current.CYCLES, 1000u);
   EXPECT_LT(current.CYCLES, 1003u) << "no instruction takes more than 3 cycles here";
 
-  r = run_headless({"--max-instructions", "0", path.c_str()});
+  r = run_headless({"--max-instructions", "0", path});
   EXPECT_EQ(r.reason, StopReason::max_instructions);
   EXPECT_EQ(current.PC, 0xE000);
 }
@@ -260,31 +319,31 @@ TEST_F(RunnerTest, LimitsStopAtTheFirstStepBoundaryAtOrPastThem) {
 TEST_F(RunnerTest, StopEndsTheRunUnlessAPinCanEndIt) {
   const std::string path = runner_program("halt.s19");
   // X and I set (the load's CCR $50): nothing ends the STOP.
-  RunResult r = run_headless({"--until", "0xE008", path.c_str()});
+  RunResult r = run_headless({"--until", "0xE008", path});
   EXPECT_EQ(r.reason, StopReason::stop);
   EXPECT_EQ(current.PC, HALT_AFTER_STOP);
   EXPECT_EQ(current.ACCA.all, 1);
 
   // IRQ is masked by I: it stays pending and the STOP stays.
-  r = run_headless({"--until", "0xE008", "--irq-at", "100", path.c_str()});
+  r = run_headless({"--until", "0xE008", "--irq-at", "100", path});
   EXPECT_EQ(r.reason, StopReason::stop);
   EXPECT_EQ(interrupt_flags.irq, 1);
 
   // XIRQ with X set ends the STOP without stacking anything.
-  r = run_headless({"--until", "0xE008", "--xirq-at", "1000000", path.c_str()});
+  r = run_headless({"--until", "0xE008", "--xirq-at", "1000000", path});
   EXPECT_EQ(r.reason, StopReason::until);
   EXPECT_EQ(current.ACCA.all, 2);
   EXPECT_EQ(current.SP, 0x01FF);
 
   // XIRQ with X clear is taken: the handler runs, then the STOP is left.
-  r = run_headless({"--pc", "0xE015", "--until", "0xE021", "--xirq-at", "50", path.c_str()});
+  r = run_headless({"--pc", "0xE015", "--until", "0xE021", "--xirq-at", "50", path});
   EXPECT_EQ(r.reason, StopReason::until);
   EXPECT_EQ(emul_ptr[0x31], 0x88);
   EXPECT_EQ(current.ACCA.all, 4);
 }
 
 TEST_F(RunnerTest, WaitWithNothingToEndItEndsTheRun) {
-  const RunResult r = run_headless({"--pc", "0xE00A", "--until", "0xE013", runner_program("halt.s19").c_str()});
+  const RunResult r = run_headless({"--pc", "0xE00A", "--until", "0xE013", runner_program("halt.s19")});
   EXPECT_EQ(r.reason, StopReason::wait);
   EXPECT_EQ(waiting_for_interrupt, 1);
   EXPECT_LT(r.instructions, 10u) << "the run does not spin through the instruction limit";
@@ -293,7 +352,7 @@ TEST_F(RunnerTest, WaitWithNothingToEndItEndsTheRun) {
 TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   // The second reset is raised during the STOP that follows the first.
   const RunResult r =
-      run_headless({"--until", "0xE008", "--reset-at", "4", "--reset-at", "100000", runner_program("halt.s19").c_str()});
+      run_headless({"--until", "0xE008", "--reset-at", "4", "--reset-at", "100000", runner_program("halt.s19")});
   EXPECT_EQ(r.reason, StopReason::stop);
   EXPECT_EQ(current.PC, HALT_AFTER_STOP);
   EXPECT_EQ(current.CYCLES, 7u) << "LDS, LDAA and STOP since the last reset";
