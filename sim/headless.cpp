@@ -97,6 +97,7 @@ struct Run {
   std::vector<PinEvent> events;  // in cycle order
   size_t next = 0;               // first event not raised
   uint64_t next_event = UINT64_MAX;
+  uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
   FILE* trace = nullptr;
@@ -104,6 +105,7 @@ struct Run {
 
 void update_next_event(Run& r) {
   r.next_event = r.next < r.events.size() ? r.events[r.next].cycle : UINT64_MAX;
+  r.cycle_check = std::min(r.max_cycles, r.next_event);
 }
 
 void raise_pin(Pin pin) {
@@ -201,14 +203,15 @@ inline StopReason after_step(Run& r) {
   return StopReason::none;
 }
 
-// The per-step path: the limits, one compare against the next pin event, the
-// step, and the checks after it.
+// The per-step path: the instruction limit, one compare against the next
+// cycle that matters (the cycle limit or a pin event), the step, and the
+// checks after it.
 template <bool Trace>
 StopReason run_loop(Run& r) {
   for (;;) {
     if (r.steps >= r.max_instructions) return StopReason::max_instructions;
-    if (r.total >= r.max_cycles) return StopReason::max_cycles;
-    if (r.total >= r.next_event) {
+    if (r.total >= r.cycle_check) {
+      if (r.total >= r.max_cycles) return StopReason::max_cycles;
       raise_due_events(r);
       step<Trace, true>(r);
     } else {
@@ -255,9 +258,15 @@ bool address_option(std::string_view option, const char* text, uint16_t& address
 
 void put_json_string(FILE* out, const char* text) {
   std::fputc('"', out);
-  for (const char* c = text; *c; ++c) {
-    if (*c == '"' || *c == '\\') std::fputc('\\', out);
-    std::fputc(*c, out);
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c == '"' || *c == '\\') {
+      std::fputc('\\', out);
+      std::fputc(*c, out);
+    } else if (*c < 0x20) {
+      std::fprintf(out, "\\u%04x", *c);
+    } else {
+      std::fputc(*c, out);
+    }
   }
   std::fputc('"', out);
 }
