@@ -69,13 +69,15 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// "MC68HC711E9", "68HC711E9" or "711E9", in either case.
+// "MC68HC711E9", "68HC711E9" or "711E9", in either case; the MC68HC11 parts
+// also by their suffix alone ("E9").
 int chip_by_name(std::string_view name) {
   for (int chip = 1; chip <= 8; ++chip) {
     const std::string_view full = chip_names[chip];
     if (equal_ignoring_case(name, full) || equal_ignoring_case(name, full.substr(2)) ||
         equal_ignoring_case(name, full.substr(6)))
       return chip;
+    if (full.substr(0, 8) == "MC68HC11" && equal_ignoring_case(name, full.substr(8))) return chip;
   }
   return 0;
 }
@@ -308,7 +310,8 @@ const char* run_usage() {
          "  --pc ADDR              start address (default: the reset vector in the image)\n"
          "  --chip N|NAME          1..8 or a variant name: MC68HC11E0 MC68HC11E1 MC68HC11E8\n"
          "                         MC68HC11E9 MC68HC711E9 MC68HC11E20 MC68HC711E20\n"
-         "                         MC68HC811E2 (also without MC68HC, e.g. 711E9); default 5\n"
+         "                         MC68HC811E2 (also without MC68HC, e.g. 711E9, or E9 for\n"
+         "                         an MC68HC11 part); default 5 (MC68HC711E9)\n"
          "  --mode MODE            single, bootstrap or expanded (default single)\n"
          "  --crystal 4|8          crystal in MHz (default 8)\n"
          "  --pru                  a port replacement unit is fitted\n"

@@ -109,7 +109,9 @@ TEST(RunnerOptions, DefaultsAreTheSettingsDefaultsAndASafeLimit) {
 TEST(RunnerOptions, ChipsByNumberAndByEveryFormOfTheirName) {
   for (int chip = 1; chip <= 8; ++chip) {
     const std::string full = chip_names[chip];
-    for (const std::string& name : {std::to_string(chip), full, full.substr(2), full.substr(6)}) {
+    std::vector<std::string> names = {std::to_string(chip), full, full.substr(2), full.substr(6)};
+    if (full.rfind("MC68HC11", 0) == 0) names.push_back(full.substr(8));  // "E9"
+    for (const std::string& name : names) {
       RunOptions o;
       std::string error;
       ASSERT_TRUE(parse({"--chip", name.c_str(), "p.s19"}, o, error)) << name << ": " << error;
@@ -143,7 +145,8 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--until", "-3", "p.s19"}, "--until: '-3'"},
       {{"--chip", "0", "p.s19"}, "--chip: '0'"},
       {{"--chip", "9", "p.s19"}, "--chip: '9'"},
-      {{"--chip", "E9", "p.s19"}, "--chip: 'E9'"},
+      {{"--chip", "E7", "p.s19"}, "--chip: 'E7'"},
+      {{"--chip", "7E9", "p.s19"}, "--chip: '7E9'"},
       {{"--mode", "normal", "p.s19"}, "--mode: 'normal'"},
       {{"--crystal", "2", "p.s19"}, "--crystal: '2'"},
       {{"--max-cycles", "lots", "p.s19"}, "--max-cycles: 'lots' is not a number"},
