@@ -29,14 +29,14 @@ void insetup() {
 uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
   switch (crystal_freq) {
     case 1: return cycles;
-    case 2: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.5);
+    case 2: return cycles >> 1;  // the same as truncating cycles * 0.5
     case 3: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.477);
     default: return previous;
   }
 }
 
 void call_instruction() {
-  if (instruct_flag == DISASSEMBLE) code_map[instruct_loc] = instruct_mem;
+  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
 
   const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
                     stop_processing_flag != 0 || waiting_for_interrupt != 0;

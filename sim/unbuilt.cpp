@@ -15,7 +15,6 @@
 #include "ui/main_screen.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
-#include "ui/terminal.h"
 #include "ui/windows.h"
 
 // ---- interrupts and reset ----
@@ -48,8 +47,6 @@ void portd_update() {}
 void porte_update() {}
 float random_float(float low, float) { return low; }
 
-// ---- terminal backend ----
-Backend* open_terminal_backend() { return nullptr; }
 
 // ---- stepping, runs and the loader ----
 void execute_line() {}

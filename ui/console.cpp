@@ -39,6 +39,7 @@ unsigned key_head = 0, key_tail = 0;
 bool keys_empty() { return key_head == key_tail; }
 
 MouseState mouse;
+unsigned button_reads = 0;  // calls of leftb_pressed and rightb_pressed
 
 void present_now() {
   if (!backend) return;
@@ -213,13 +214,17 @@ void cursor_off() {}
 
 int leftb_pressed() {
   look(false);
+  ++button_reads;
   return mouse.left ? 1 : 0;
 }
 
 int rightb_pressed() {
   look(false);
+  ++button_reads;
   return mouse.right ? 1 : 0;
 }
+
+unsigned console_button_reads() { return button_reads; }
 
 void mouse_position(int* x, int* y) {
   *x = mouse.x;
