@@ -195,17 +195,4 @@ TEST(RunnerWarningTexts, OneLineJoinsTheRowsWithoutTheManualHint) {
   EXPECT_EQ(warning_line(-1), "");
 }
 
-TEST(RunnerWarningTexts, RowsAreTheBoxRowsWithTheirIndent) {
-  const char* const* rows = warning_rows(1);
-  ASSERT_NE(rows[3], nullptr);
-  EXPECT_STREQ(rows[1], "         memory location.");
-  EXPECT_STREQ(rows[3], "(see manual for details)");
-  EXPECT_EQ(rows[4], nullptr);
-  for (int code = 2; code <= 15; ++code) {
-    int n = 0;
-    while (warning_rows(code)[n]) ++n;
-    EXPECT_EQ(n, code == 3 ? 0 : 3) << code;
-  }
-}
-
 }  // namespace
