@@ -1,6 +1,6 @@
 // zorbu-run's run loop on a DEX/BNE busy loop: simulated instructions per
-// second (items_per_second), without a trace, with one, and the bare
-// dispatcher calls for comparison.
+// second (items_per_second), without a trace and with one. BM_DexBneLoop in
+// core_bench.cpp is the same loop through bare dispatcher calls.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,22 +69,5 @@ void BM_RunnerBusyLoopTraced(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * traced_steps));
 }
 BENCHMARK(BM_RunnerBusyLoopTraced)->Unit(benchmark::kMillisecond);
-
-// The dispatcher alone, as a floor for the run loop.
-void BM_DispatcherOnlyBusyLoop(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    load_busy_loop();
-    state.ResumeTiming();
-    for (uint64_t i = 0; i < STEPS; ++i) {
-      instruct_flag = EXECUTE;
-      instruct_mem = current.PC;
-      call_instruction();
-    }
-    benchmark::DoNotOptimize(current.PC);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * STEPS));
-}
-BENCHMARK(BM_DispatcherOnlyBusyLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
