@@ -561,11 +561,16 @@ TEST_F(ControlTest, DaaAfterAddition) {
 
 TEST_F(ControlTest, SwiWaiAndStopHandOverToTheInterruptSystem) {
   current.SP = 0x00FF;
-  run(0x2000, {0x3F});  // SWI
-  EXPECT_EQ(interrupt_flags.software_interrupt, 1);
-  EXPECT_EQ(current.PC, 0x2001);
-  EXPECT_EQ(current.CYCLES, 14u);
-  EXPECT_EQ(current.SP, 0x00FF);  // nothing stacked by the instruction
+  emul_ptr[0xFFF6] = 0x30;  // SWI vector $3000
+  emul_ptr[0xFFF7] = 0x00;
+  run(0x2000, {0x3F});  // SWI: taken at the end of its own step
+  EXPECT_EQ(interrupt_flags.software_interrupt, 0);
+  EXPECT_EQ(current.PC, 0x3000);
+  EXPECT_EQ(current.CYCLES, 14u);  // interrupt entry adds nothing
+  EXPECT_EQ(current.SP, 0x00F6);
+  EXPECT_EQ(peek_word(0x00FE), 0x2001);  // the stacked PC addresses the next instruction
+  EXPECT_EQ(current.CCR.I, 1);
+  EXPECT_EQ(current.CCR.X, 1);
 
   fresh_machine();
   run(0x2000, {0x3E});  // WAI

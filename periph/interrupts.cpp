@@ -1,0 +1,231 @@
+#include "periph/interrupts.h"
+
+#include "core/cpu.h"
+#include "memory/access.h"
+#include "memory/memory.h"
+#include "periph/timer.h"
+
+INTERRUPT_FLAGS interrupt_flags = {};
+uint8_t waiting_for_interrupt = 0;
+uint8_t stop_processing_flag = 0;
+BOOLEAN interrupt_occurred = FALSE;
+
+namespace {
+
+constexpr uint16_t REGS = 0x1000;
+enum : uint16_t {
+  PORTA = 0x00, PIOC = 0x02, PORTB = 0x04, DDRC = 0x07, PORTD = 0x08, DDRD = 0x09,
+  CFORC = 0x0B, OC1M = 0x0C, OC1D = 0x0D, TCNT = 0x0E, TOC1 = 0x16, TCTL1 = 0x20,
+  TMSK1 = 0x22, TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25, PACTL = 0x26, SPCR = 0x28,
+  SPSR = 0x29, BAUD = 0x2B, SCCR1 = 0x2C, SCCR2 = 0x2D, SCSR = 0x2E, ADCTL = 0x30,
+  BPROT = 0x35, EPROG = 0x36, OPTION = 0x39, COPRST = 0x3A, PPROG = 0x3B, HPRIO = 0x3C,
+  INIT = 0x3D, TEST1 = 0x3E, CONFIG = 0x3F
+};
+constexpr uint8_t MC68HC811E2 = 8;
+
+enum Vector : uint16_t {
+  V_SPI = 0xFFD8, V_PAII = 0xFFDA, V_PAOV = 0xFFDC, V_TOF = 0xFFDE, V_I4O5 = 0xFFE0,
+  V_OC4 = 0xFFE2, V_OC3 = 0xFFE4, V_OC2 = 0xFFE6, V_OC1 = 0xFFE8, V_IC3 = 0xFFEA,
+  V_IC2 = 0xFFEC, V_IC1 = 0xFFEE, V_RTI = 0xFFF0, V_IRQ = 0xFFF2, V_XIRQ = 0xFFF4,
+  V_SWI = 0xFFF6, V_TRAP = 0xFFF8, V_RESET = 0xFFFE
+};
+
+// The sources of the priority table; the order is the fixed one.
+enum Source : uint8_t {
+  S_IRQ, S_RTI, S_IC1, S_IC2, S_IC3, S_OC1, S_OC2, S_OC3, S_OC4, S_I4O5, S_TOF, S_PAOV,
+  S_PAII, S_SPI, S_COUNT, S_NONE = S_COUNT
+};
+
+struct SourceInfo {
+  uint16_t vector;
+  uint8_t flag_reg, mask_reg, bit;  // pending when flag and mask bits are set (0: not a register flag)
+};
+constexpr SourceInfo sources[S_COUNT] = {
+    {V_IRQ, 0, 0, 0},           {V_RTI, TFLG2, TMSK2, 0x40}, {V_IC1, TFLG1, TMSK1, 0x04},
+    {V_IC2, TFLG1, TMSK1, 0x02}, {V_IC3, TFLG1, TMSK1, 0x01}, {V_OC1, TFLG1, TMSK1, 0x80},
+    {V_OC2, TFLG1, TMSK1, 0x40}, {V_OC3, TFLG1, TMSK1, 0x20}, {V_OC4, TFLG1, TMSK1, 0x10},
+    {V_I4O5, TFLG1, TMSK1, 0x08}, {V_TOF, TFLG2, TMSK2, 0x80}, {V_PAOV, TFLG2, TMSK2, 0x20},
+    {V_PAII, TFLG2, TMSK2, 0x10}, {V_SPI, 0, 0, 0}};
+
+// The source PSEL3..PSEL0 names as highest priority.
+constexpr Source psel_source[16] = {S_TOF, S_PAOV, S_PAII, S_SPI, S_NONE, S_IRQ, S_IRQ, S_RTI,
+                                    S_IC1, S_IC2,  S_IC3,  S_OC1, S_OC2,  S_OC3, S_OC4, S_I4O5};
+
+bool pending(Source s, const uint8_t* r) {
+  switch (s) {
+    case S_IRQ: return interrupt_flags.irq;
+    case S_SPI: return interrupt_flags.SPI_serial_transfer_complete;
+    case S_NONE: return false;
+    default: {
+      const SourceInfo& info = sources[s];
+      return (r[info.flag_reg] & r[info.mask_reg] & info.bit) != 0;
+    }
+  }
+}
+
+uint16_t vector_at(uint16_t address, uint8_t hprio) {
+  // The bootstrap table lies $4000 lower while RBOOT is set.
+  if (simulation.mode == MODE_BOOTSTRAP && (hprio & 0x80)) address = static_cast<uint16_t>(address - 0x4000);
+  return peek_word(address);
+}
+
+void take_trap(uint16_t vector, uint8_t hprio) {
+  stack_cpu_registers();
+  current.CCR.X = 1;
+  current.CCR.I = 1;
+  current.PC = vector_at(vector, hprio);
+  waiting_for_interrupt = 0;
+}
+
+void service(Source s, uint8_t hprio) {
+  stack_cpu_registers();
+  current.CCR.I = 1;
+  current.PC = vector_at(sources[s].vector, hprio);
+  waiting_for_interrupt = 0;
+  if (s == S_IRQ) {
+    interrupt_flags.irq = 0;
+    stop_processing_flag = 0;
+  } else if (s == S_SPI) {
+    interrupt_flags.SPI_serial_transfer_complete = 0;
+  }
+}
+
+}  // namespace
+
+void interrupts() {
+  const INTERRUPT_FLAGS f = interrupt_flags;
+  // The common case first: nothing unmaskable pending and I set.
+  const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;
+  if (!unmaskable && current.CCR.I) return;
+
+  const uint8_t* r = emul_ptr + REGS;
+  const uint8_t hprio = r[HPRIO];  // chooses the vector table for the whole call
+
+  if (interrupt_flags.illegal_opcode_trap) {
+    take_trap(V_TRAP, hprio);
+    interrupt_flags.illegal_opcode_trap = 0;
+    return;
+  }
+  if (interrupt_flags.software_interrupt) {
+    take_trap(V_SWI, hprio);
+    interrupt_flags.software_interrupt = 0;
+    return;
+  }
+  if (interrupt_flags.reset) {
+    set_register_defaults();
+    current.PC = vector_at(V_RESET, hprio);
+    current.CCR.all = 0x50;
+    interrupt_flags.reset = 0;
+    stop_processing_flag = 0;
+    waiting_for_interrupt = 0;
+    return;
+  }
+  if (interrupt_flags.xirq) {
+    if (!current.CCR.X) {
+      take_trap(V_XIRQ, hprio);
+      interrupt_flags.xirq = 0;
+      stop_processing_flag = 0;
+      return;
+    }
+    if (stop_processing_flag) {
+      // Masked XIRQ ends a STOP: execution goes on after it, nothing stacked.
+      stop_processing_flag = 0;
+      interrupt_flags.xirq = 0;
+      waiting_for_interrupt = 0;
+      return;
+    }
+  }
+  if (current.CCR.I) return;
+  if (!(f.irq | f.SPI_serial_transfer_complete) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & 0xF0)) return;
+
+  const Source first = psel_source[hprio & 0x0F];
+  if (pending(first, r)) {
+    service(first, hprio);
+    return;
+  }
+  for (uint8_t s = 0; s < S_COUNT; ++s) {
+    if (pending(static_cast<Source>(s), r)) {
+      service(static_cast<Source>(s), hprio);
+      return;
+    }
+  }
+}
+
+void stack_cpu_registers() {
+  interrupt_occurred = TRUE;
+  const uint8_t frame[9] = {
+      static_cast<uint8_t>(current.PC),  static_cast<uint8_t>(current.PC >> 8),
+      static_cast<uint8_t>(current.INY), static_cast<uint8_t>(current.INY >> 8),
+      static_cast<uint8_t>(current.INX), static_cast<uint8_t>(current.INX >> 8),
+      current.ACCA.all,                  current.ACCB.all,
+      current.CCR.all};
+  for (uint8_t byte : frame) {
+    memwrite(current.SP, byte);
+    current.SP = static_cast<uint16_t>(current.SP - 1);
+  }
+}
+
+void set_register_defaults() {
+  current.inithi = 0;
+  current.initlo = REGS;
+  current.PC = 0;
+  current.CYCLES = 0;
+  current.us = 0;
+  restart_peripheral_time();
+
+  uint8_t* r = emul_ptr + REGS;
+  r[PORTA] &= static_cast<uint8_t>(~0x70);
+  r[PIOC] = static_cast<uint8_t>((r[PIOC] & 0x04) | 0x03);
+  r[PORTB] = 0x00;
+  r[DDRC] = 0x00;
+  r[PORTD] &= 0x3F;
+  r[DDRD] = 0x00;
+  r[CFORC] = 0x00;
+  r[OC1M] = 0x00;
+  r[OC1D] = 0x00;
+  r[TCNT] = 0x00;
+  r[TCNT + 1] = 0x00;
+  for (uint16_t a = TOC1; a <= 0x1F; ++a) r[a] = 0xFF;  // TOC1..TOC4, TI4/O5
+  for (uint16_t a = TCTL1; a <= PACTL; ++a) r[a] = 0x00;
+  r[SPCR] = static_cast<uint8_t>((r[SPCR] & 0x03) | 0x04);
+  r[SPSR] = 0x00;
+  r[BAUD] &= 0x07;
+  r[SCCR1] &= 0xC0;
+  r[SCCR2] = 0x00;
+  r[SCSR] = 0xC0;
+  r[ADCTL] = static_cast<uint8_t>((r[ADCTL] & 0x3F) | 0x80);
+  r[BPROT] = 0x1F;
+  r[EPROG] = 0x00;
+  r[OPTION] = 0x10;
+  r[COPRST] = 0x00;
+  r[PPROG] = 0x00;
+  r[INIT] = 0x01;
+  r[TEST1] = 0x08;
+
+  // A mode code outside 1..3 behaves as single chip, as in the memory map.
+  const uint8_t mode = simulation.mode;
+  r[HPRIO] = mode == MODE_BOOTSTRAP ? 0xC6 : mode == MODE_EXPANDED ? 0x76 : 0x06;
+  if (simulation.chip == MC68HC811E2) {
+    r[CONFIG] |= mode == MODE_EXPANDED ? 0xFA : 0xF3;
+  } else {
+    r[CONFIG] &= 0x0F;
+    if (mode == MODE_EXPANDED) {
+      r[CONFIG] |= 0x08;
+    } else if (mode != MODE_BOOTSTRAP) {
+      r[CONFIG] |= 0x02;
+    }
+  }
+}
+
+void interrupt_defaults() {
+  interrupt_flags = INTERRUPT_FLAGS{};
+  const uint8_t porta = emul_ptr[REGS + PORTA];
+  pacnt.oldb7 = porta >> 7;
+  porta_saved.all = porta;
+  const uint64_t period = gated_period(simulation.crystal_freq);
+  if (period != 0) pacnt.nextinc = period;
+  next_rti = 0;
+  write_to_cforc = 0;
+  stop_processing_flag = 0;
+  waiting_for_interrupt = 0;
+}

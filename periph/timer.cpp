@@ -1,0 +1,309 @@
+#include "periph/timer.h"
+
+#include "core/cpu.h"
+#include "memory/access.h"
+#include "memory/memory.h"
+
+WORD_SPLIT tcnt_start = {};
+uint8_t tcnt_overflow = 0;
+uint8_t write_to_cforc = 0;
+BYTE_SPLIT porta_saved = {};
+uint64_t tcnt_time = 0;
+uint64_t next_rti = 0;
+PACNT_VAR pacnt = {};
+
+namespace {
+
+constexpr uint16_t REGS = 0x1000;  // the register block never moves
+enum : uint16_t {
+  PORTA = 0x00, CFORC = 0x0B, OC1M = 0x0C, OC1D = 0x0D, TCNT = 0x0E, TIC1 = 0x10,
+  TIC2 = 0x12, TIC3 = 0x14, TOC1 = 0x16, TI4O5 = 0x1E, TCTL1 = 0x20, TCTL2 = 0x21,
+  TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25, PACTL = 0x26, PACNT = 0x27
+};
+enum : uint8_t { TOF = 0x80, RTIF = 0x40, PAOVF = 0x20, PAIF = 0x10 };
+enum : uint8_t { PAEN = 0x40, PAMOD = 0x20, PEDGE = 0x10, I4O5 = 0x04 };
+
+inline uint8_t* regs() { return emul_ptr + REGS; }
+inline uint16_t reg_word(const uint8_t* r, uint16_t offset) {
+  return static_cast<uint16_t>(r[offset] << 8 | r[offset + 1]);
+}
+
+// --- the 64-bit elapsed time ------------------------------------------------
+// A smaller CYCLES than last seen is a completed lap of the 32-bit count when
+// the count moved forward by less than this many cycles across the wrap (one
+// instruction adds at most 41); any larger backward move is a restart.
+constexpr uint32_t LAP_WINDOW = 1u << 24;
+
+uint32_t seen_cycles = 0;
+uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us
+uint64_t laps_us = 0;        // the same, whole microseconds
+
+void cycles_went_back(uint32_t cycles) {
+  if (static_cast<uint32_t>(cycles - seen_cycles) < LAP_WINDOW) {
+    // One lap of 2^32 cycles at the crystal now in use (us stands still for
+    // a code without a conversion, so the lap adds nothing then).
+    uint64_t per_cycle_milli_us = 0;
+    switch (simulation.crystal_freq) {
+      case 1: per_cycle_milli_us = 1000; break;
+      case 2: per_cycle_milli_us = 500; break;
+      case 3: per_cycle_milli_us = 477; break;
+      default: break;
+    }
+    // Kept in 1/1000 us so that crystal 3's 0.32 us per lap is carried, not
+    // dropped: the extended time stays within 1 us of the exact product.
+    laps_milli_us += per_cycle_milli_us << 32;
+    laps_us = laps_milli_us / 1000;
+  } else {
+    laps_milli_us = 0;
+    laps_us = 0;
+  }
+}
+
+// Whether every compare value was passed in this step: the counter made a
+// whole lap or more (only after a jump in elapsed time).
+bool tcnt_full_lap = false;
+
+}  // namespace
+
+uint64_t peripheral_us() {
+  const uint32_t cycles = current.CYCLES;
+  if (cycles < seen_cycles) [[unlikely]] cycles_went_back(cycles);
+  seen_cycles = cycles;
+  return laps_us + current.us;
+}
+
+void restart_peripheral_time() {
+  seen_cycles = current.CYCLES;
+  laps_milli_us = 0;
+  laps_us = 0;
+}
+
+uint64_t gated_period(uint8_t crystal_freq) {
+  switch (crystal_freq) {
+    case 1: return 6400;
+    case 2: return 3200;
+    case 3: return 3052;
+    default: return 0;
+  }
+}
+
+void timer_startup_state() {
+  tcnt_start.all = 0;
+  tcnt_overflow = 0;
+  tcnt_full_lap = false;
+  write_to_cforc = 0;
+  tcnt_time = 0;
+  next_rti = 0;
+  pacnt = PACNT_VAR{};
+  porta_saved.all = 0;
+  seen_cycles = 0;
+  laps_milli_us = 0;
+  laps_us = 0;
+}
+
+// --- free-running counter ----------------------------------------------------
+// One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
+// the counts are the whole periods between the last count and now, so a step
+// of any length costs the same and nothing is summed in floating point.
+void update_TCNT() {
+  uint8_t* r = regs();
+  tcnt_overflow = 0;
+  tcnt_full_lap = false;
+  tcnt_start.high = r[TCNT];
+  tcnt_start.low = r[TCNT + 1];
+  const uint64_t now = peripheral_us() * TIMER_TICKS_PER_US;
+
+  static constexpr uint8_t prescale_shift[4] = {0, 2, 3, 4};
+  const unsigned shift = prescale_shift[r[TMSK2] & 3];
+  uint64_t base;  // the prescale-1 period in 1/42 us
+  switch (simulation.crystal_freq) {
+    case 1: base = 42; break;
+    case 2: base = 21; break;
+    case 3: base = 20; break;
+    default: return;  // no clock, no counting
+  }
+  const uint64_t period = base << shift;
+  if (now < tcnt_time + period) return;
+
+  const uint64_t elapsed = now - tcnt_time;
+  uint64_t counts;
+  switch (base) {  // constant divisors
+    case 42: counts = elapsed / 42; break;
+    case 21: counts = elapsed / 21; break;
+    default: counts = elapsed / 20; break;
+  }
+  counts >>= shift;
+  tcnt_time += counts * period;
+
+  const uint64_t sum = tcnt_start.all + counts;
+  if (sum > 0xFFFF) {
+    r[TFLG2] |= TOF;
+    tcnt_overflow = 1;
+    tcnt_full_lap = counts > 0xFFFF;
+  }
+  r[TCNT] = static_cast<uint8_t>(sum >> 8);
+  r[TCNT + 1] = static_cast<uint8_t>(sum);
+}
+
+// --- output compares ---------------------------------------------------------
+namespace {
+
+inline void oc1_action(uint8_t& porta, uint8_t pin, uint8_t oc1d) {
+  porta = static_cast<uint8_t>((porta & ~pin) | (oc1d & pin));
+}
+
+inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
+  switch (mode) {
+    case 1: porta ^= pin; break;
+    case 2: porta = static_cast<uint8_t>(porta & ~pin); break;
+    case 3: porta |= pin; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void output_compares() {
+  const uint8_t forced = write_to_cforc;
+  uint8_t* r = regs();
+  const uint16_t start = tcnt_start.all;
+  const uint16_t now = reg_word(r, TCNT);
+  const bool wrapped = tcnt_overflow != 0;
+  if (!forced && !wrapped && start == now) return;  // nothing passed, nothing forced
+  const bool full_lap = tcnt_full_lap;
+  tcnt_full_lap = false;
+
+  const uint8_t oc1m = r[OC1M] & 0xF8;
+  const uint8_t tctl1 = r[TCTL1];
+  if (!forced && oc1m == 0 && tctl1 == 0) return;  // every pin action is off
+
+  auto passed = [&](uint16_t c) {
+    if (full_lap) return true;
+    return wrapped ? (c > start || c <= now) : (start < c && c <= now);
+  };
+  const uint8_t foc = forced ? r[CFORC] : 0;
+  const uint16_t toc1 = reg_word(r, TOC1);
+  const bool oc1 = oc1m != 0 && (passed(toc1) || (foc & 0x80));
+  const uint8_t oc1d = r[OC1D];
+  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
+
+  uint8_t porta = r[PORTA];
+  uint8_t tflg1 = r[TFLG1];
+  bool any = false;
+
+  if (oc1 && (oc1m & 0x80)) {
+    oc1_action(porta, 0x80, oc1d);
+    any = true;
+  }
+  // OC2..OC5 drive PA6..PA3 and own TFLG1 bits 6..3: the same bit mask.
+  for (unsigned x = 2; x <= 5; ++x) {
+    const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
+    const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+    const uint16_t tocx = reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1)));
+    const bool channel = mode != 0 && (x != 5 || oc5_enabled) && (passed(tocx) || (foc & pin));
+    const bool from_oc1 = oc1 && (oc1m & pin);
+    if (!channel && !from_oc1) continue;
+    any = true;
+    // The later action decides the pin; TOC1 wins on equal compare values.
+    if (from_oc1 && (!channel || toc1 < tocx)) {
+      oc1_action(porta, pin, oc1d);
+      channel_action(porta, pin, channel ? mode : 0);
+    } else {
+      channel_action(porta, pin, mode);
+      if (from_oc1) oc1_action(porta, pin, oc1d);
+    }
+    if (channel && !forced) tflg1 |= pin;
+  }
+  if (oc1 && !forced) tflg1 |= 0x80;
+
+  r[TFLG1] = tflg1;
+  write_to_cforc = 0;
+  if (any) memwrite(static_cast<uint16_t>(REGS + PORTA), porta);
+}
+
+// --- input captures ----------------------------------------------------------
+void input_captures() {
+  uint8_t* r = regs();
+  const uint8_t now = r[PORTA];
+  const uint8_t was = porta_saved.all;
+  if (now == was) return;
+  porta_saved.all = now;
+
+  struct Channel {
+    uint8_t pin, edge_shift, capture, flag;
+  };
+  static constexpr Channel channels[4] = {
+      {0x04, 4, TIC1, 0x04}, {0x02, 2, TIC2, 0x02}, {0x01, 0, TIC3, 0x01}, {0x08, 6, TI4O5, 0x08}};
+  const uint8_t changed = now ^ was;
+  const uint8_t tctl2 = r[TCTL2];
+  const int count = (r[PACTL] & I4O5) ? 4 : 3;  // IC4 only when I4/O5 is 1
+  uint8_t tflg1 = r[TFLG1];
+  for (int i = 0; i < count; ++i) {
+    const Channel& ch = channels[i];
+    if (!(changed & ch.pin)) continue;
+    const unsigned edges = (tctl2 >> ch.edge_shift) & 3;
+    const bool rising = (now & ch.pin) != 0;
+    if (edges == 3 || (edges == 1 && rising) || (edges == 2 && !rising)) {
+      r[ch.capture] = r[TCNT];
+      r[ch.capture + 1] = r[TCNT + 1];
+      tflg1 |= ch.flag;
+    }
+  }
+  r[TFLG1] = tflg1;
+}
+
+// --- real-time interrupt -----------------------------------------------------
+void real_time_interrupt() {
+  uint64_t base;  // the RTR = 00 period in us
+  switch (simulation.crystal_freq) {
+    case 1: base = 8192; break;
+    case 2: base = 4096; break;
+    default: return;  // the real-time interrupt has no rate for other crystals
+  }
+  uint8_t* r = regs();
+  const uint64_t period = base << (r[PACTL] & 3);
+  if (next_rti == 0) {
+    next_rti = period;
+    return;
+  }
+  if (next_rti <= peripheral_us()) {
+    r[TFLG2] |= RTIF;
+    next_rti += period;
+  }
+}
+
+// --- pulse accumulator ---------------------------------------------------------
+void pulse_accumulator() {
+  uint8_t* r = regs();
+  const uint8_t pactl = r[PACTL];
+  if (!(pactl & PAEN)) return;
+  const uint8_t pa7 = r[PORTA] >> 7;
+  const uint8_t pedge = (pactl & PEDGE) ? 1 : 0;
+
+  if (pactl & PAMOD) {
+    // Gated time accumulation: one sample of PA7 stands for every whole
+    // period that ended before now.
+    const uint64_t period = gated_period(simulation.crystal_freq);
+    if (period == 0) return;
+    const uint64_t now = peripheral_us() * PACNT_TICKS_PER_US;
+    if (now <= pacnt.nextinc) return;
+    const uint64_t gap = now - pacnt.nextinc;
+    const uint64_t periods = gap <= period ? 1 : (gap + period - 1) / period;
+    pacnt.nextinc += periods * period;
+    if (pa7 != pedge) {
+      const uint64_t sum = r[PACNT] + periods;
+      if (sum > 0xFF) r[TFLG2] |= PAOVF;
+      r[PACNT] = static_cast<uint8_t>(sum);
+    }
+    return;
+  }
+
+  // Event counting: the selected edge of PA7.
+  if (pa7 == pacnt.oldb7) return;
+  pacnt.oldb7 = pa7;
+  if (pa7 == pedge) {
+    r[PACNT] = static_cast<uint8_t>(r[PACNT] + 1);
+    r[TFLG2] |= PAIF;
+    if (r[PACNT] == 0) r[TFLG2] |= PAOVF;
+  }
+}

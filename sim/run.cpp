@@ -1,0 +1,165 @@
+// Stepping, continuous runs and the code window's buffer.
+#include "sim/run.h"
+
+#include <cstring>
+
+#include "core/cpu.h"
+#include "memory/access.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "periph/interrupts.h"
+#include "sim/code_buffer.h"
+#include "sim/state.h"
+#include "ui/colors.h"
+#include "ui/console.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+constexpr int LAST_LINE = CODE_LINES - 1;  // 1770
+constexpr int SPINNER_COL = 60;
+constexpr int SPINNER_ROW = 24;
+constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
+
+// Line j takes line j - 1 for j from `last` down to `first` + 1.
+void shift_down(int first, int last) {
+  if (last <= first) return;
+  std::memmove(code_array[first + 1], code_array[first],
+               static_cast<size_t>(last - first) * CODE_LINE_SIZE);
+  std::memmove(code_map + first + 1, code_map + first,
+               static_cast<size_t>(last - first) * sizeof(uint16_t));
+}
+
+// Every line moves one place up; line 0 is lost and line 1770 keeps a copy
+// of its old content until it is rewritten.
+void shift_up() {
+  std::memmove(code_array[0], code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
+  std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
+}
+
+int listing_line(uint16_t address) {
+  // The first line at or above the address; equal means rewrite in place.
+  for (int i = 0; i < CODE_LINES; ++i) {
+    if (code_map[i] == address) return i;
+    if (code_map[i] > address) {
+      shift_down(i, LAST_LINE);
+      return i;
+    }
+  }
+  shift_up();
+  return LAST_LINE;
+}
+
+int trace_line(uint16_t address) {
+  if (code_position == -1) {
+    // A new trace starts on line 10. Line 9 is empty (address $FFFF), so an
+    // instruction at $FFFF must not count as a repeat of it.
+    code_position = 9;
+  } else if (code_map[code_position] == address) {
+    --code_position;  // the same instruction again: rewrite its line
+  }
+  ++code_position;
+  if (code_position > LAST_LINE) {
+    shift_up();
+    code_position = LAST_LINE;
+  }
+  code_top = static_cast<int16_t>(code_position - 10);
+  return code_position;
+}
+
+// The instruction of the current line, executed, then the next one listed.
+void step_current_line() {
+  instruct_flag = EXECUTE;
+  instruct_mem = code_map[code_position];
+  instruct_loc = static_cast<uint16_t>(code_position);
+  call_instruction();
+  if (simulation.only_s19) decode_line(current.PC);
+}
+
+// The status text at (60, 24), written from column `from` of the text on.
+void write_status(const char* text, int from = 0) {
+  text_background(s_colors.editor_background);
+  text_color(s_colors.code_text);
+  goto_xy(SPINNER_COL + from, SPINNER_ROW);
+  for (const char* p = text + from; *p; ++p) put_ch(static_cast<uint8_t>(*p));
+}
+
+const char* const spinner_frames[4] = {"Running...\\", "Running...|", "Running.../", "Running...-"};
+constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last character
+
+bool run_should_stop() {
+  if (map_ptr[current.PC].breakpoint) return true;
+  if (error_occurred && sim_flags.stop_on_error) return true;
+  if (watch_modified && sim_flags.stop_on_watch_change) return true;
+  if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
+  return false;
+}
+
+}  // namespace
+
+void decode_line(uint16_t address) {
+  int line;
+  if (sim_flags.code_method) {
+    line = listing_line(address);
+    code_position = static_cast<int16_t>(line);
+    if (code_top > line) {
+      code_top = static_cast<int16_t>(line);
+    } else if (code_top + 12 < line) {
+      code_top = static_cast<int16_t>(line - 12);
+    }
+  } else {
+    line = trace_line(address);
+  }
+  instruct_flag = DISASSEMBLE;
+  instruct_mem = address;
+  instruct_loc = static_cast<uint16_t>(line);
+  call_instruction();
+}
+
+void execute_line() {
+  if (code_position == -1) return;
+  refresh_code_window = TRUE;
+  refresh_mem_window = TRUE;
+  refresh_reg_window = TRUE;
+  step_current_line();
+}
+
+void fastrun(uint8_t animated) {
+  if (code_position == -1) return;
+  sim_flags.fast_run_in_progress = 1;
+  console_set_running(true);
+  write_status(spinner_frames[0]);
+  int phase = 1;
+  int counter = 0;
+  int shown = 0;  // the frame on the screen; only a change is written
+
+  // The key or button that ends the run is left for the main loop.
+  while (!key_waiting() && !leftb_pressed() && !rightb_pressed()) {
+    error_occurred = FALSE;
+    watch_modified = FALSE;
+    interrupt_occurred = FALSE;
+    step_current_line();
+    if (run_should_stop()) break;
+    if (animated) {
+      refresh_code_window = TRUE;
+      refresh_mem_window = TRUE;
+      refresh_reg_window = TRUE;
+      refresh_display();
+    }
+    if (phase != shown) {
+      write_status(spinner_frames[phase], SPINNER_CHAR);
+      shown = phase;
+    }
+    if (++counter == SPINNER_STEPS) {
+      counter = 0;
+      phase = (phase + 1) & 3;
+    }
+  }
+
+  write_status("           ");
+  refresh_code_window = TRUE;
+  refresh_mem_window = TRUE;
+  refresh_reg_window = TRUE;
+  sim_flags.fast_run_in_progress = 0;
+  console_set_running(false);
+}

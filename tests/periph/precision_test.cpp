@@ -1,0 +1,139 @@
+// Long runs and the clock going back: the timer keeps exact counts at any
+// elapsed time, across the 32-bit wrap of CYCLES, and no update loops.
+#include <gtest/gtest.h>
+
+#include "periph_fixture.h"
+
+namespace periph_test {
+namespace {
+
+class PrecisionTest : public PeriphTest {};
+
+struct LongRun {
+  uint8_t crystal;
+  uint16_t tcnt;
+  uint32_t tofs, rtis;
+  uint8_t pacnt;
+  uint32_t us_after_wrap;
+};
+
+TEST_F(PrecisionTest, RunOfTwoToTheThirtyTwoPlusAMillionCyclesKeepsEveryCountExact) {
+  constexpr uint64_t total_cycles = (uint64_t{1} << 32) + 1000000;
+  // Elapsed us: 4295967296 at crystal 1, 2147983648 at crystal 2 and
+  // 2049176400 at crystal 3; counts at prescale 1 are us x 1, x 2, x 2.1;
+  // the RTI (RTR = 11) every 65536 or 32768 us; gated periods of 64, 32 and
+  // 30.52 us give 67124488, 67124488 and 67142083 counts.
+  const LongRun runs[] = {
+      {1, 16960, 65551, 65551, 8, 1000000},
+      {2, 16960, 65551, 65551, 8, 500000},
+      {3, 45608, 65662, 0, 195, 477000},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(testing::Message() << "crystal " << int(run.crystal));
+    SetUp();
+    simulation.crystal_freq = run.crystal;
+    interrupt_defaults();
+    reg(PACTL) = 0x63;  // gated accumulation while PA7 is 1, RTR = 11
+    reg(PORTA) = 0x80;
+    uint32_t tofs = 0, rtis = 0;
+    // Steps of 65000 cycles: under one counter lap and one RTI period each.
+    for (uint64_t left = total_cycles; left > 0;) {
+      const uint32_t n = static_cast<uint32_t>(left < 65000 ? left : 65000);
+      step(n);
+      left -= n;
+      if (reg(TFLG2) & 0x80) ++tofs;
+      if (reg(TFLG2) & 0x40) ++rtis;
+      reg(TFLG2) &= 0x20;
+    }
+    EXPECT_EQ(current.CYCLES, 1000000u);
+    EXPECT_EQ(current.us, run.us_after_wrap);
+    EXPECT_EQ(reg_word(TCNT), run.tcnt);
+    EXPECT_EQ(tofs, run.tofs);
+    EXPECT_EQ(rtis, run.rtis);
+    EXPECT_EQ(reg(PACNT), run.pacnt);
+    EXPECT_EQ(reg(TFLG2), 0x20) << "PAOVF";
+  }
+}
+
+TEST_F(PrecisionTest, CountingGoesOnAtOneCountPerPeriodLateInALongRun) {
+  // Beyond 16 s at 8 MHz and prescale 1 a float in seconds can no longer
+  // step by 0.5 us; here each 1-cycle step still gains 0 or 1 count, 2 per us.
+  simulation.crystal_freq = 2;
+  for (int i = 0; i < 1000; ++i) step(60000);  // 30 s
+  const uint16_t start = reg_word(TCNT);
+  for (int i = 0; i < 10; ++i) step(1);
+  EXPECT_EQ(static_cast<uint16_t>(reg_word(TCNT) - start), 10);
+}
+
+TEST_F(PrecisionTest, AfterAResetTheTimerStandsStillUntilTheOldTimeIsPassed) {
+  simulation.crystal_freq = 1;
+  reg(PACTL) = 0x60;  // gated
+  reg(PORTA) = 0x80;
+  step(10000);
+  EXPECT_EQ(reg_word(TCNT), 10000);
+  const uint8_t pacnt_before = reg(PACNT);
+
+  // A program load resets the registers and the cycles, not the timer's times.
+  set_register_defaults();
+  reg(PACTL) = 0x60;
+  reg(PACNT) = pacnt_before;
+  step(5000);
+  step(5000);
+  EXPECT_EQ(current.us, 10000u);
+  EXPECT_EQ(reg_word(TCNT), 0);
+  EXPECT_EQ(reg(PACNT), pacnt_before);
+  step(1);
+  EXPECT_EQ(reg_word(TCNT), 1);
+  step(64);
+  EXPECT_EQ(reg(PACNT), static_cast<uint8_t>(pacnt_before + 1));
+}
+
+TEST_F(PrecisionTest, ClearingTheCyclesLateInTheCountIsNoWrap) {
+  simulation.crystal_freq = 1;
+  for (int i = 0; i < 3000; ++i) step(1000000);  // 3e9 cycles, past half the 32-bit range
+  const uint16_t tcnt = reg_word(TCNT);
+  reg(TFLG2) = 0;
+  // The user's "reset Cycles".
+  current.CYCLES = 0;
+  current.us = 0;
+  for (int i = 0; i < 100; ++i) step(1000);
+  EXPECT_EQ(reg_word(TCNT), tcnt);
+  EXPECT_EQ(reg(TFLG2), 0x00);
+}
+
+TEST_F(PrecisionTest, ACrystalWithoutAClockFreezesTheTimerAndNothingHangs) {
+  for (const uint8_t crystal : {uint8_t{0}, uint8_t{4}, uint8_t{255}}) {
+    SCOPED_TRACE(int(crystal));
+    SetUp();
+    simulation.crystal_freq = 1;
+    reg(PACTL) = 0x60;
+    reg(PORTA) = 0x80;
+    step(1000);
+    simulation.crystal_freq = crystal;
+    const uint8_t pacnt_before = reg(PACNT);
+    reg(TFLG2) = 0;
+    for (int i = 0; i < 1000; ++i) step(1000000);
+    EXPECT_EQ(current.us, 1000u);
+    EXPECT_EQ(reg_word(TCNT), 1000);
+    EXPECT_EQ(reg(PACNT), pacnt_before);
+    EXPECT_EQ(reg(TFLG2), 0x00);
+    // Back on a real crystal, us follows the cycles and the timer catches up.
+    simulation.crystal_freq = 1;
+    step(0);
+    EXPECT_EQ(reg_word(TCNT), static_cast<uint16_t>(1000001000u));
+  }
+}
+
+TEST_F(PrecisionTest, AStepOfMoreThanOneLapPassesEveryCompare) {
+  simulation.crystal_freq = 1;
+  reg(TCTL1) = 0x40;
+  set_reg_word(TOC2, 0x8000);
+  set_reg_word(TCNT, 0xF000);
+  step(2 * 0x10000 + 0x1000);  // ends at $0000, below the start: $8000 lies outside both ends
+  EXPECT_EQ(reg_word(TCNT), 0x0000);
+  EXPECT_EQ(reg(TFLG2), 0x80);
+  EXPECT_EQ(reg(TFLG1), 0x40);
+}
+
+}  // namespace
+}  // namespace periph_test

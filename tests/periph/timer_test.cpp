@@ -1,0 +1,211 @@
+// The free-running counter and the output compares.
+#include <gtest/gtest.h>
+
+#include "periph_fixture.h"
+
+namespace periph_test {
+namespace {
+
+class TimerTest : public PeriphTest {
+ protected:
+  void SetUp() override {
+    PeriphTest::SetUp();
+    simulation.crystal_freq = 1;
+  }
+  // TCNT := value, with the count period lined up on the current time.
+  static void set_tcnt(uint16_t value) { set_reg_word(TCNT, value); }
+};
+
+TEST_F(TimerTest, CounterAtEveryPrescaleAndCrystal) {
+  struct Case {
+    uint8_t crystal, prescale_bits;
+    uint16_t after_7000_cycles;
+  };
+  // 7000 cycles are 7000 us at crystal 1, 3500 us at crystal 2 and 3339 us at
+  // crystal 3, whose count period is prescale x 1/2.1 us.
+  const Case cases[] = {
+      {1, 0, 7000}, {1, 1, 1750}, {1, 2, 875}, {1, 3, 437},
+      {2, 0, 7000}, {2, 1, 1750}, {2, 2, 875}, {2, 3, 437},
+      {3, 0, 7011}, {3, 1, 1752}, {3, 2, 876}, {3, 3, 438},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "crystal " << int(c.crystal) << " PR " << int(c.prescale_bits));
+    SetUp();
+    simulation.crystal_freq = c.crystal;
+    reg(TMSK2) = c.prescale_bits;
+    for (int i = 0; i < 1000; ++i) step(7);
+    EXPECT_EQ(reg_word(TCNT), c.after_7000_cycles);
+    EXPECT_EQ(reg(TFLG2), 0x00);
+  }
+}
+
+TEST_F(TimerTest, SevenCycleStepsAtPrescaleFourGainOneOrTwoCounts) {
+  reg(TMSK2) = 0x01;
+  const int expected[8] = {1, 2, 2, 2, 1, 2, 2, 2};  // 7 us steps over 4 us counts
+  for (int i = 0; i < 8; ++i) {
+    const uint16_t before = reg_word(TCNT);
+    step(7);
+    EXPECT_EQ(reg_word(TCNT) - before, expected[i]) << "step " << i;
+    EXPECT_EQ(tcnt_start.all, before);
+  }
+  EXPECT_EQ(reg_word(TCNT), 14);
+}
+
+TEST_F(TimerTest, PrescaleChangeCountsOnFromTheLastCount) {
+  step(10);
+  EXPECT_EQ(reg_word(TCNT), 10);
+  reg(TMSK2) = 0x03;  // 16 us per count from the count at 10 us
+  step(15);
+  EXPECT_EQ(reg_word(TCNT), 10);
+  step(1);
+  EXPECT_EQ(reg_word(TCNT), 11);
+  step(31);
+  EXPECT_EQ(reg_word(TCNT), 12);
+  step(1);
+  EXPECT_EQ(reg_word(TCNT), 13);
+}
+
+TEST_F(TimerTest, WrittenCounterCountsOnAndWrapSetsTof) {
+  step(5);
+  set_tcnt(0xFFFE);
+  step(1);
+  EXPECT_EQ(reg_word(TCNT), 0xFFFF);
+  EXPECT_EQ(tcnt_overflow, 0);
+  EXPECT_EQ(reg(TFLG2), 0x00);
+  step(3);
+  EXPECT_EQ(reg_word(TCNT), 0x0002);
+  EXPECT_EQ(tcnt_overflow, 1);
+  EXPECT_EQ(reg(TFLG2), 0x80);
+  step(1);
+  EXPECT_EQ(tcnt_overflow, 0);
+  EXPECT_EQ(reg(TFLG2), 0x80) << "TOF stays until the program clears it";
+}
+
+TEST_F(TimerTest, CompareIsPassedWhenTheCountGoesBeyondIt) {
+  struct Case {
+    uint16_t start, counts, compare;
+    bool passed;
+  };
+  const Case cases[] = {
+      {0x1000, 0x10, 0x1000, false}, {0x1000, 0x10, 0x1001, true},  {0x1000, 0x10, 0x1010, true},
+      {0x1000, 0x10, 0x1011, false}, {0x1000, 0x10, 0x0000, false}, {0x1000, 0, 0x1000, false},
+      // Across the wrap from $FFF0 to $0010.
+      {0xFFF0, 0x20, 0xFFF0, false}, {0xFFF0, 0x20, 0xFFF1, true},  {0xFFF0, 0x20, 0xFFFF, true},
+      {0xFFF0, 0x20, 0x0000, true},  {0xFFF0, 0x20, 0x0010, true},  {0xFFF0, 0x20, 0x0011, false},
+      {0xFFF0, 0x20, 0x8000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.start << " +" << c.counts << " TOC2 " << c.compare);
+    SetUp();
+    simulation.crystal_freq = 1;
+    reg(TCTL1) = 0x40;  // OC2 toggles PA6
+    set_reg_word(TOC2, c.compare);
+    set_tcnt(c.start);
+    step(c.counts);
+    EXPECT_EQ(reg(TFLG1), c.passed ? 0x40 : 0x00);
+    EXPECT_EQ(reg(PORTA), c.passed ? 0x40 : 0x00);
+  }
+}
+
+TEST_F(TimerTest, OnEqualComparesOc1DecidesThePin) {
+  struct Case {
+    const char* what;
+    uint16_t toc1, toc2;
+    uint8_t porta_before, porta_after, tflg1;
+  };
+  // OC1 drives PA6 high (OC1M = OC1D = $40); OC2 clears it.
+  const Case cases[] = {
+      {"equal: OC1 last", 0x0005, 0x0005, 0x00, 0x40, 0xC0},
+      {"TOC1 earlier: OC2 last", 0x0004, 0x0006, 0x40, 0x00, 0xC0},
+      {"TOC1 later: OC1 last", 0x0006, 0x0004, 0x00, 0x40, 0xC0},
+      {"OC2 alone", 0x0100, 0x0004, 0x40, 0x00, 0x40},
+      {"OC1 alone", 0x0004, 0x0100, 0x00, 0x40, 0x80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    reg(OC1M) = 0x40;
+    reg(OC1D) = 0x40;
+    reg(TCTL1) = 0x80;  // OM2:OL2 = 10
+    set_reg_word(TOC1, c.toc1);
+    set_reg_word(TOC2, c.toc2);
+    reg(PORTA) = c.porta_before;
+    step(8);
+    EXPECT_EQ(reg(PORTA), c.porta_after);
+    EXPECT_EQ(reg(TFLG1), c.tflg1);
+  }
+}
+
+TEST_F(TimerTest, Oc1DrivesEverySelectedPinFromOc1d) {
+  reg(OC1M) = 0xF8;
+  reg(OC1D) = 0xA8;
+  reg(PORTA) = 0x57;
+  set_reg_word(TOC1, 3);
+  step(3);
+  EXPECT_EQ(reg(PORTA), 0xAF);  // PA7..PA3 from OC1D, PA2..PA0 untouched
+  EXPECT_EQ(reg(TFLG1), 0x80);
+}
+
+TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
+  struct Case {
+    const char* what;
+    uint8_t tctl1, pactl, porta_before, porta_after, tflg1;
+  };
+  // Every compare register holds 2, passed by a 4-cycle step.
+  const Case cases[] = {
+      {"OC2..OC5 toggle", 0x55, 0x00, 0x50, 0x28, 0x78},
+      {"OC2..OC5 clear", 0xAA, 0x00, 0x78, 0x00, 0x78},
+      {"OC2..OC5 set", 0xFF, 0x00, 0x00, 0x78, 0x78},
+      {"all disabled", 0x00, 0x00, 0x50, 0x50, 0x00},
+      {"OC3 only", 0x30, 0x00, 0x00, 0x20, 0x20},
+      {"OC5 off while I4/O5 is 1", 0x03, 0x04, 0x00, 0x00, 0x00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    for (uint16_t r = TOC1; r <= TI4O5; r = static_cast<uint16_t>(r + 2)) set_reg_word(r, 2);
+    reg(TCTL1) = c.tctl1;
+    reg(PACTL) = c.pactl;
+    reg(PORTA) = c.porta_before;
+    map_ptr[0x1000].watchpoint = 1;
+    watch_modified = FALSE;
+    step(4);
+    EXPECT_EQ(reg(PORTA), c.porta_after);
+    EXPECT_EQ(reg(TFLG1), c.tflg1);
+    // The pins are written through the data path, and only when an action ran.
+    EXPECT_EQ(watch_modified, c.tflg1 != 0 ? TRUE : FALSE);
+  }
+}
+
+TEST_F(TimerTest, CforcForcesActionsWithoutAnyFlag) {
+  reg(TCTL1) = 0xC4;  // OC2 sets PA6, OC4 toggles PA4
+  reg(OC1M) = 0x80;
+  reg(OC1D) = 0x80;
+  set_reg_word(TOC4, 3);  // a real match in the same step
+  reg(CFORC) = 0xC0;      // FOC1, FOC2
+  write_to_cforc = 1;
+  step(4);
+  EXPECT_EQ(reg(PORTA), 0xD0);
+  EXPECT_EQ(reg(TFLG1), 0x00);
+  EXPECT_EQ(write_to_cforc, 0);
+
+  // Without a new CFORC write nothing is forced, whatever CFORC holds.
+  reg(PORTA) = 0x00;
+  step(4);
+  EXPECT_EQ(reg(PORTA), 0x00);
+  EXPECT_EQ(reg(TFLG1), 0x00);
+}
+
+TEST_F(TimerTest, CforcOnADisabledChannelDoesNothing) {
+  reg(CFORC) = 0x78;
+  write_to_cforc = 1;
+  reg(PORTA) = 0x00;
+  step(0);
+  EXPECT_EQ(reg(PORTA), 0x00);
+  EXPECT_EQ(write_to_cforc, 0);
+}
+
+}  // namespace
+}  // namespace periph_test

@@ -1,0 +1,176 @@
+// loads19 as the user meets it: the file name box, the error box, the PC box.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "sim/code_buffer.h"
+#include "sim/loader.h"
+#include "sim/state.h"
+#include "tests/support/machine.h"
+#include "tests/sim/recording_backend.h"
+#include "tests/support/scripted_backend.h"
+#include "ui/colors.h"
+#include "ui/console.h"
+
+namespace {
+
+
+// Each test runs in a fresh directory of its own: names typed in the box are
+// relative to the working directory.
+class LoadDialogTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
+    char pattern[] = "/tmp/zorbu_load_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    // A recognisable screen to compare against after the boxes close.
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+      for (int c = 0; c < SCREEN_COLS; ++c)
+        put_cell(c, r, static_cast<uint8_t>('a' + (r + c) % 26), static_cast<uint8_t>(r * 3 + c));
+  }
+  void TearDown() override {
+    std::remove("prog.s19");
+    std::remove("empty.s19");
+    EXPECT_EQ(chdir(old_dir_), 0);
+    rmdir(dir_.c_str());
+  }
+  static void write(const char* name, const char* text) {
+    std::FILE* f = std::fopen(name, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+  static bool screen_is_pattern() {
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+      for (int c = 0; c < SCREEN_COLS; ++c) {
+        const Cell cell = get_cell(c, r);
+        if (cell.ch != 'a' + (r + c) % 26 || cell.attr != static_cast<uint8_t>(r * 3 + c)) return false;
+      }
+    return true;
+  }
+  // Marks and registers that every load attempt must clear.
+  static void dirty_state() {
+    map_ptr[0xE000].breakpoint = 1;
+    map_ptr[0x0040].watchpoint = 1;
+    current.ACCA.all = 0x99;
+    current.PC = 0x1234;
+  }
+  static void expect_reset() {
+    EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
+    EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
+    EXPECT_EQ(current.ACCA.all, 0);
+    EXPECT_EQ(code_position, -1);
+  }
+  char old_dir_[PATH_MAX];
+  std::string dir_;
+  RecordingBackend script;
+};
+
+TEST_F(LoadDialogTest, LoadAsksForThePcAndListsTheFirstInstruction) {
+  write("prog.s19", "S0030000FC\nS107E0008601200000\nS9030000FC\n");
+  dirty_state();
+  script.idle(1).type("prog.s19").enter().idle(1).type("$E000").enter();
+  loads19();
+  EXPECT_TRUE(script.script_done());
+  EXPECT_TRUE(script.showed("Enter filename:"));
+  EXPECT_TRUE(script.showed("Enter new PC value:"));
+  EXPECT_STREQ(filename, "prog.s19");
+  EXPECT_EQ(emul_ptr[0xE000], 0x86);
+  EXPECT_EQ(emul_ptr[0xE001], 0x01);
+  EXPECT_EQ(current.PC, 0xE000);
+  EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
+  EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
+  EXPECT_EQ(code_position, 0);
+  EXPECT_EQ(code_map[0], 0xE000);
+  EXPECT_NE(code_array[0][0], '\0');
+  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+}
+
+TEST_F(LoadDialogTest, PcBoxAcceptsDecimal) {
+  write("prog.s19", "S9030000FC\n");  // no data at all: still asks for the PC
+  script.type("prog.s19").enter().type("57344").enter();
+  loads19();
+  EXPECT_EQ(current.PC, 0xE000);
+  EXPECT_EQ(code_position, 0);
+}
+
+TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
+  write("prog.s19", "S107E0008601200000\n");
+  dirty_state();
+  script.type("prog").escape();
+  loads19();
+  EXPECT_TRUE(script.script_done());
+  expect_reset();
+  EXPECT_EQ(current.PC, 0);
+  EXPECT_EQ(emul_ptr[0xE000], 0);
+  EXPECT_STREQ(filename, "");
+  EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+}
+
+TEST_F(LoadDialogTest, UnopenableNameShowsErrorOne) {
+  for (const char* name : {"absent.s19", ""}) {
+    SCOPED_TRACE(name);
+    dirty_state();
+    error_occurred = FALSE;
+    // Enter for the name, then Enter to acknowledge the error box; no PC box.
+    script.screens.clear();
+    script.type(name).enter().idle(1).enter();
+    loads19();
+    EXPECT_TRUE(script.script_done());
+    EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
+    EXPECT_FALSE(script.showed("Enter new PC value:"));
+    EXPECT_TRUE(error_occurred);
+    expect_reset();
+    EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+  }
+}
+
+TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
+  write("prog.s19", "S9030000FC\n");
+  script.idle(1).type("prog.s19").enter().idle(1).enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  auto at = [](const std::vector<Cell>& screen, int col, int row) { return screen[row * SCREEN_COLS + col]; };
+  auto text = [&](const std::vector<Cell>& screen, int col, int row, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(at(screen, col + i, row).ch);
+    return t;
+  };
+  struct Box {
+    const char* label;
+    int right;     // frame column
+    int field;     // first cell of the entry field
+    int width;     // cells blanked for it
+  };
+  const Box boxes[] = {{"Enter filename:", 44, 28, 12}, {"Enter new PC value: ", 37, 32, 5}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.label);
+    const auto screen = script.first_showing(b.label);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(text(screen, 12, 7, static_cast<int>(std::string(b.label).size())), b.label);
+    EXPECT_EQ(at(screen, 12, 7).attr, make_attr(s_colors.menu_background, s_colors.window_text_highlight));
+    EXPECT_EQ(at(screen, 10, 5).ch, 0xDA);
+    EXPECT_EQ(at(screen, b.right, 5).ch, 0xBF);
+    EXPECT_EQ(at(screen, b.right, 9).ch, 0xD9);
+    EXPECT_EQ(at(screen, b.right, 9).attr, make_attr(s_colors.menu_background, s_colors.window_border));
+    for (int c = b.field; c < b.field + b.width; ++c) {
+      EXPECT_EQ(at(screen, c, 7).ch, ' ') << "column " << c;
+      EXPECT_EQ(at(screen, c, 7).attr >> 4, s_colors.edit_value_background) << "column " << c;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// A real program (tests/sim/programs/count.s) loaded, stepped and run with
+// the instruction set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "periph/interrupts.h"
+#include "sim/code_buffer.h"
+#include "sim/loader.h"
+#include "sim/run.h"
+#include "sim/state.h"
+#include "tests/support/machine.h"
+#include "tests/support/scripted_backend.h"
+
+namespace {
+
+class ProgramTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    reset_for_load();
+    const std::string path = std::string(ZORBU_SOURCE_DIR) + "/tests/sim/programs/count.s19";
+    ASSERT_TRUE(read_s19_file(path.c_str())) << path;
+    current.PC = 0xE000;
+    decode_line(current.PC);
+  }
+  ScriptedBackend script;
+};
+
+struct StepCase {
+  uint16_t pc;
+  uint8_t a, b, ccr;
+  uint32_t cycles;
+};
+
+// The state after each step, from reset state (CCR $50, SP 0).
+const StepCase steps[] = {
+    {0xE003, 0, 0, 0x50, 3},      // LDS #$01FF
+    {0xE005, 3, 0, 0x50, 5},      // LDAA #$03
+    {0xE006, 3, 0, 0x54, 7},      // CLRB: Z
+    {0xE007, 3, 1, 0x50, 9},      // INCB
+    {0xE008, 2, 1, 0x50, 11},     // DECA
+    {0xE006, 2, 1, 0x50, 14},     // BNE taken
+    {0xE007, 2, 2, 0x50, 16},
+    {0xE008, 1, 2, 0x50, 18},
+    {0xE006, 1, 2, 0x50, 21},
+    {0xE007, 1, 3, 0x50, 23},
+    {0xE008, 0, 3, 0x54, 25},     // DECA reaches 0
+    {0xE00A, 0, 3, 0x54, 28},     // BNE falls through
+    {0xE00C, 0, 3, 0x54, 31},     // STAA *$10
+    {0xE00F, 0, 3, 0x50, 34},     // LDX #$1234
+    {0xE013, 0, 3, 0x50, 40},     // BSR
+    {0xE014, 3, 3, 0x50, 42},     // TBA
+    {0xE011, 3, 3, 0x50, 47},     // RTS
+    {0xE011, 3, 3, 0x50, 50},     // BRA to itself
+};
+
+TEST_F(ProgramTest, StepsFollowTheProgram) {
+  int n = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(++n));
+    execute_line();
+    EXPECT_EQ(current.PC, s.pc);
+    EXPECT_EQ(current.ACCA.all, s.a);
+    EXPECT_EQ(current.ACCB.all, s.b);
+    EXPECT_EQ(current.CCR.all, s.ccr);
+    EXPECT_EQ(current.CYCLES, s.cycles);
+    // The current line is the next instruction.
+    EXPECT_EQ(code_map[code_position], s.pc);
+  }
+  EXPECT_EQ(current.SP, 0x01FF);
+  EXPECT_EQ(current.INX, 0x1234);
+  EXPECT_EQ(emul_ptr[0x0010], 0);
+  EXPECT_EQ(emul_ptr[0x01FE], 0xE0);  // the return address BSR stacked
+  EXPECT_EQ(emul_ptr[0x01FF], 0x11);
+}
+
+TEST_F(ProgramTest, ListingHoldsEachInstructionOnceInAddressOrder) {
+  for (int i = 0; i < 17; ++i) execute_line();
+  const uint16_t addresses[] = {0xE000, 0xE003, 0xE005, 0xE006, 0xE007, 0xE008,
+                                0xE00A, 0xE00C, 0xE00F, 0xE011, 0xE013, 0xE014};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(code_map[i], addresses[i]) << "line " << i;
+    EXPECT_NE(code_array[i][0], '\0') << "line " << i;
+  }
+  EXPECT_EQ(code_map[12], 0xFFFF);
+  EXPECT_EQ(code_position, 9);  // $E011
+  EXPECT_STREQ(code_array[1], "LDAA #$03");
+}
+
+TEST_F(ProgramTest, TraceHoldsTheInstructionsInExecutionOrder) {
+  sim_flags.code_method = 0;
+  clear_code_buffer();
+  decode_line(current.PC);
+  for (int i = 0; i < 6; ++i) execute_line();
+  const uint16_t order[] = {0xE000, 0xE003, 0xE005, 0xE006, 0xE007, 0xE008, 0xE006};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(code_map[10 + i], order[i]) << "line " << 10 + i;
+  EXPECT_EQ(code_position, 16);
+  EXPECT_EQ(code_top, 6);
+}
+
+TEST_F(ProgramTest, RunStopsAtABreakpointAndAgainAfterIt) {
+  map_ptr[0xE008].breakpoint = 1;
+  fastrun(0);
+  EXPECT_EQ(current.PC, 0xE008);
+  EXPECT_EQ(current.CYCLES, 11u);
+  // Started on the breakpoint: it executes and stops there on the next pass.
+  fastrun(0);
+  EXPECT_EQ(current.PC, 0xE008);
+  EXPECT_EQ(current.CYCLES, 18u);
+  EXPECT_EQ(current.ACCA.all, 1);
+}
+
+TEST_F(ProgramTest, BranchToItselfRunsUntilAKey) {
+  map_ptr[0xE014].breakpoint = 1;
+  fastrun(0);
+  ASSERT_EQ(current.PC, 0xE014);
+  script.idle(300).key('x');
+  fastrun(0);
+  EXPECT_TRUE(script.script_done());
+  EXPECT_EQ(current.PC, 0xE011);
+  EXPECT_GT(current.CYCLES, 50u);
+  EXPECT_EQ((current.CYCLES - 47) % 3, 0u);  // only BRA cycles after RTS
+  EXPECT_EQ(get_key(), 'x');
+}
+
+}  // namespace
