@@ -15,12 +15,13 @@ namespace {
 
 constexpr uint64_t STEPS = 10'000'000;
 
-// ldx #0; loop: dex; bne loop; bra loop
+// In internal RAM at $0100, as in the core's benchmark:
+//   ldx #0; loop: dex; bne loop; bra loop
 void load_busy_loop() {
   reset_all_records();
   static const uint8_t program[] = {0xCE, 0x00, 0x00, 0x09, 0x26, 0xFD, 0x20, 0xFB};
-  std::memcpy(emul_ptr + 0xE000, program, sizeof program);
-  current.PC = 0xE000;
+  std::memcpy(emul_ptr + 0x0100, program, sizeof program);
+  current.PC = 0x0100;
 }
 
 void BM_RunnerBusyLoop(benchmark::State& state) {
