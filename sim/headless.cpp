@@ -16,7 +16,7 @@
 #include "sim/code_buffer.h"
 #include "sim/loader.h"
 #include "sim/state.h"
-#include "sim/warning_texts.h"
+#include "ui/warning_texts.h"
 
 namespace {
 

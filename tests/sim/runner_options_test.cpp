@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "memory/memory.h"
-#include "sim/warning_texts.h"
+#include "ui/warning_texts.h"
 #include "tests/sim/runner_support.h"
 #include "tests/support/machine.h"
 

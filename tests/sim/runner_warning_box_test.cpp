@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sim/warning_texts.h"
+#include "ui/warning_texts.h"
 #include "tests/support/machine.h"
 #include "tests/support/scripted_backend.h"
 #include "ui/messages.h"

@@ -1,4 +1,4 @@
-#include "sim/warning_texts.h"
+#include "ui/warning_texts.h"
 
 #include <cstring>
 
