@@ -87,15 +87,20 @@ TEST(MousePacing, TwoQuickRightClicksAreTwoPresses) {
   EXPECT_EQ(passes(5), "R - R - -");
 }
 
-TEST(MousePacing, AReleaseWaitsOnlyForTheButtonThatChanged) {
-  // Right pressed and released while the program reads only the left button:
-  // the release is held (until the hold limit), then goes at the first right read.
+TEST(MousePacing, ALoopReadingOnlyTheLeftButtonMissesARightClick) {
+  // As with a real mouse: a modal loop that looks only at the left button
+  // (the OK box) does not see the right click, and the click is not left
+  // over for the main loop once the box has closed.
   PacedBackend terminal;
   terminal.arrive(5, 5, false, true);
   terminal.arrive(5, 5, false, false);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(leftb_pressed());
-  EXPECT_TRUE(rightb_pressed());
   EXPECT_FALSE(rightb_pressed());
+  EXPECT_TRUE(terminal.pacer.empty());
+  // A left click after it is seen as usual.
+  terminal.arrive(6, 6, true, false);
+  terminal.arrive(6, 6, false, false);
+  EXPECT_EQ(passes(2), "L -");
 }
 
 }  // namespace
