@@ -42,6 +42,16 @@ class InterruptRunTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    // Nothing in the script: a run that does not stop on its own would
+    // exhaust it and fail instead of spinning.
+    script.set_idle_limit(200000);
+    load(1);
+  }
+
+  // The program loaded afresh, listed by address (1) or as a trace (0).
+  void load(int code_method) {
+    reset_all_records();
+    sim_flags.code_method = static_cast<uint8_t>(code_method);
     waiting_for_interrupt = 0;
     stop_processing_flag = 0;
     reset_for_load();
@@ -52,9 +62,6 @@ class InterruptRunTest : public MachineTest {
     current.PC = sym["start"];
     decode_line(current.PC);
     display_screen();
-    // Nothing in the script: a run that does not stop on its own would
-    // exhaust it and fail instead of spinning.
-    script.set_idle_limit(200000);
   }
 
   // The code window row that has the highlight background, -1 if none or
@@ -74,33 +81,37 @@ class InterruptRunTest : public MachineTest {
 };
 
 TEST_F(InterruptRunTest, RunStopsOnTheHandlersFirstInstruction) {
-  sim_flags.stop_on_interrupt = 1;
   const uint16_t isr = sym["oc2_isr"];
+  for (int method : {1, 0}) {
+    SCOPED_TRACE(method ? "listing by address" : "execution trace");
+    load(method);
+    sim_flags.stop_on_interrupt = 1;
 
-  for (int n = 1; n <= 2; ++n) {
-    SCOPED_TRACE("interrupt " + std::to_string(n));
-    fastrun(0);
-    EXPECT_EQ(current.PC, isr);
-    ASSERT_GE(code_position, 0);
-    EXPECT_EQ(code_map[code_position], isr);
-    // Nine bytes stacked below $01FF, the return address is the idle loop.
-    EXPECT_EQ(current.SP, 0x01FF - 9);
-    EXPECT_EQ(emul_ptr[0x01FE], sym["idle"] >> 8);
-    EXPECT_EQ(emul_ptr[0x01FF], sym["idle"] & 0xFF);
-    EXPECT_EQ(current.CCR.I, 1);
+    for (int n = 1; n <= 2; ++n) {
+      SCOPED_TRACE("interrupt " + std::to_string(n));
+      fastrun(0);
+      EXPECT_EQ(current.PC, isr);
+      ASSERT_GE(code_position, 0);
+      EXPECT_EQ(code_map[code_position], isr);
+      // Nine bytes stacked below $01FF, the return address is the idle loop.
+      EXPECT_EQ(current.SP, 0x01FF - 9);
+      EXPECT_EQ(emul_ptr[0x01FE], sym["idle"] >> 8);
+      EXPECT_EQ(emul_ptr[0x01FF], sym["idle"] & 0xFF);
+      EXPECT_EQ(current.CCR.I, 1);
 
-    refresh_display();
-    const int row = highlighted_row();
-    ASSERT_NE(row, -1) << ScriptedBackend::dump();
-    char address[6];
-    std::snprintf(address, sizeof address, "$%04X", isr);
-    EXPECT_EQ(ScriptedBackend::text_at(CODE_TEXT_COLUMN, row, 9), std::string(address) + " LDD")
-        << ScriptedBackend::dump();
+      refresh_display();
+      const int row = highlighted_row();
+      ASSERT_NE(row, -1) << ScriptedBackend::dump();
+      char address[6];
+      std::snprintf(address, sizeof address, "$%04X", isr);
+      EXPECT_EQ(ScriptedBackend::text_at(CODE_TEXT_COLUMN, row, 9), std::string(address) + " LDD")
+          << ScriptedBackend::dump();
 
-    // Through the handler and back to the idle loop for the next one.
-    for (int i = 0; i < 6; ++i) execute_line();
-    EXPECT_EQ(current.PC, sym["idle"]);
-    EXPECT_EQ(current.SP, 0x01FF);
+      // Through the handler and back to the idle loop for the next one.
+      for (int i = 0; i < 6; ++i) execute_line();
+      EXPECT_EQ(current.PC, sym["idle"]);
+      EXPECT_EQ(current.SP, 0x01FF);
+    }
   }
 }
 
