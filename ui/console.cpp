@@ -39,7 +39,28 @@ unsigned key_head = 0, key_tail = 0;
 bool keys_empty() { return key_head == key_tail; }
 
 MouseState mouse;
-unsigned button_reads = 0;  // calls of leftb_pressed and rightb_pressed
+// Counts the reads after which the program has seen the last change of the
+// buttons: every button that changed has been read since, or a loop that
+// never reads it has gone round (the other button read twice). A loop that
+// reads the left button and then the right one has not seen a right click
+// until it reads the right button; counting the left read would let the
+// release through first, and the click would be lost. A loop that reads only
+// the left button misses a right click, as it would with a real mouse, and
+// the click is not left over for whatever reads the buttons next.
+unsigned button_reads = 0;
+bool wait_left = false, wait_right = false;  // changed, not read since
+int unchanged_reads = 0;                     // reads of the other button since
+
+void count_button_read(bool left) {
+  bool& mine = left ? wait_left : wait_right;
+  bool& other = left ? wait_right : wait_left;
+  if (mine) {
+    mine = false;
+  } else if (other && ++unchanged_reads >= 2) {
+    other = false;
+  }
+  if (!wait_left && !wait_right) ++button_reads;
+}
 
 void present_now() {
   if (!backend) return;
@@ -214,13 +235,13 @@ void cursor_off() {}
 
 int leftb_pressed() {
   look(false);
-  ++button_reads;
+  count_button_read(true);
   return mouse.left ? 1 : 0;
 }
 
 int rightb_pressed() {
   look(false);
-  ++button_reads;
+  count_button_read(false);
   return mouse.right ? 1 : 0;
 }
 
@@ -246,11 +267,20 @@ void console_push_key(uint8_t byte) {
   key_tail = next;
 }
 
-void console_set_mouse(const MouseState& state) { mouse = state; }
+void console_set_mouse(const MouseState& state) {
+  const bool left_changed = state.left != mouse.left, right_changed = state.right != mouse.right;
+  if (left_changed || right_changed) {
+    wait_left = left_changed;
+    wait_right = right_changed;
+    unchanged_reads = 0;
+  }
+  mouse = state;
+}
 
 void console_clear_input() {
   key_head = key_tail = 0;
   mouse = MouseState{};
+  wait_left = wait_right = false;
   idle_polls = 0;
   poll_countdown = 0;
 }

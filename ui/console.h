@@ -74,8 +74,8 @@ void console_set_running(bool running);
 // Called by backends with the input they decoded.
 void console_push_key(uint8_t byte);
 void console_set_mouse(const MouseState& state);
-// How many times the program has read a button state so far (a backend
-// holds a press back until the program has seen the previous change).
+// How many times the program has read the button that changed last (a
+// backend holds a change back until the program has seen the previous one).
 unsigned console_button_reads();
 // Drops queued keys and releases the buttons (tests start clean).
 void console_clear_input();

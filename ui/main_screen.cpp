@@ -97,6 +97,14 @@ void draw_code_window() {
   }
 }
 
+// An empty code buffer shows an empty window, also when a cancelled or
+// failed load has just emptied it under an old listing.
+void clear_code_window() {
+  text_color(s_colors.code_text);
+  text_background(s_colors.editor_background);
+  for (int i = 0; i < WINDOW_ROWS; ++i) spaces(CODE_BLANK_COLUMN, FIRST_WINDOW_ROW + i, CODE_BLANK_WIDTH);
+}
+
 // ---- MEMORY ----
 
 void clear_memory_window() {
@@ -288,7 +296,13 @@ void display_screen() {
 
 void refresh_display() {
   cursor_off();
-  if (refresh_code_window && code_position != -1) draw_code_window();
+  if (refresh_code_window) {
+    if (code_position != -1) {
+      draw_code_window();
+    } else {
+      clear_code_window();
+    }
+  }
   if (refresh_mem_window) draw_memory_window();
   if (refresh_reg_window) draw_register_window();
   cursor_on();

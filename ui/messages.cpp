@@ -4,6 +4,7 @@
 #include "sim/state.h"
 #include "ui/colors.h"
 #include "ui/console.h"
+#include "ui/warning_texts.h"
 #include "ui/windows.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr int TEXT_COLUMN = 27, FIRST_TEXT_ROW = 6;
 constexpr int OK_COLUMN = 38, OK_ROW = 10;
 constexpr int SAVE_BUFFER = 0;
 
-constexpr int MAX_LINES = 4;
+constexpr int MAX_LINES = WARNING_ROWS;
 
 const char* const error_texts[][MAX_LINES] = {
     /* 0 */ {},
@@ -24,25 +25,6 @@ const char* const error_texts[][MAX_LINES] = {
     /* 4 */ {"ERROR: Unable to write to config file"},
 };
 
-const char* const warning_texts[][MAX_LINES] = {
-    /* 0 */ {},
-    /* 1 */ {"WARNING: Unable to read from ", "         memory location.",
-             "         Assuming 0 for now.", "(see manual for details)"},
-    /* 2 */ {"WARNING: Unable to write to ", "         memory location.", "(see manual for details)"},
-    /* 3 */ {},
-    /* 4 */ {"WARNING: A/D subsystem not", "         implemented", "(see manual for details)"},
-    /* 5 */ {"WARNING: SCI subsystem not", "         implemented", "(see manual for details)"},
-    /* 6 */ {"WARNING: SPI subsystem not", "         implemented", "(see manual for details)"},
-    /* 7 */ {"WARNING: Programming EEPROM", "         not implemented", "(see manual for details)"},
-    /* 8 */ {"WARNING: BPROT register not", "         fully implemented", "(see manual for details)"},
-    /* 9 */ {"WARNING: EPROG register not", "         fully implemented", "(see manual for details)"},
-    /* 10 */ {"WARNING: OPTION register not", "         fully implemented", "(see manual for details)"},
-    /* 11 */ {"WARNING: COP system not", "         fully implemented", "(see manual for details)"},
-    /* 12 */ {"WARNING: CONFIG register not", "         fully implemented", "(see manual for details)"},
-    /* 13 */ {"WARNING: HPRIO register not", "         fully implemented", "(see manual for details)"},
-    /* 14 */ {"WARNING: INIT register not", "         fully implemented", "(see manual for details)"},
-    /* 15 */ {"WARNING: Parallel IO system", "         not implemented", "(see manual for details)"},
-};
 
 template <int N>
 const char* const* lines_for(const char* const (&table)[N][MAX_LINES], int code) {
@@ -81,4 +63,4 @@ void message_box(int right, const char* const* lines) {
 
 void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, lines_for(error_texts, type)); }
 
-void warning_message(int type) { message_box(WARNING_BOX_RIGHT, lines_for(warning_texts, type)); }
+void warning_message(int type) { message_box(WARNING_BOX_RIGHT, warning_rows(type)); }

@@ -116,12 +116,18 @@ TEST_F(MainScreenTest, RegisterLabels) {
 
 // ---- CODE ----
 
-TEST_F(MainScreenTest, CodeWindowStaysBlankBeforeAProgramIsLoaded) {
+TEST_F(MainScreenTest, CodeWindowIsBlankWhileTheBufferIsEmpty) {
+  // A listing left on the screen by an earlier program (a later load was
+  // cancelled or failed and emptied the buffer) must not stay visible.
   ASSERT_EQ(code_position, -1);
   set_line(0, 0xE000, "NOP");
   put_cell(5, 2, '#', 0x4F);
+  put_cell(43, 14, '#', 0x4F);
   refresh_all();
-  EXPECT_EQ(S::char_at(5, 2), '#');  // nothing drawn over it
+  for (int row = 2; row <= 14; ++row) {
+    EXPECT_EQ(S::text_at(1, row, 43), std::string(43, ' ')) << "row " << row;
+    EXPECT_EQ(S::attr_at(5, row), attr(c.editor_background, c.code_text));
+  }
   EXPECT_FALSE(refresh_code_window);
   EXPECT_FALSE(refresh_mem_window);
   EXPECT_FALSE(refresh_reg_window);

@@ -1,0 +1,83 @@
+#!/bin/bash
+# zorbu-run as a program: exit statuses, output streams, the example.
+# Arguments: the zorbu binary (zorbu-run sits beside it) and the source tree.
+set -u
+RUN="$(dirname "$1")/zorbu-run"
+SRC="$2"
+P="$SRC/tests/sim/runner_programs"
+TMP="$(mktemp -d)"
+trap 'rm -rf "$TMP"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS COMMAND...: runs it with stdout and stderr in $TMP/out, $TMP/err
+expect() {
+  local want="$1"; shift
+  "$RUN" "$@" >"$TMP/out" 2>"$TMP/err"
+  local got=$?
+  [ "$got" = "$want" ] || fail "zorbu-run $* exited $got, expected $want; stderr: $(cat "$TMP/err")"
+}
+has() { grep -qF -- "$2" "$TMP/$1" || fail "$1 lacks '$2': $(cat "$TMP/$1")"; }
+empty() { [ ! -s "$TMP/$1" ] || fail "$1 is not empty: $(cat "$TMP/$1")"; }
+
+[ -x "$RUN" ] || { echo "FAIL: no zorbu-run at $RUN"; exit 1; }
+
+# 0: the example, byte for byte
+expect 0 --pc 0xE000 --until 0xE017 --dump 0x0000:2 "$SRC/examples/sum.s19"
+cmp -s "$TMP/out" "$SRC/examples/sum.expected" || fail "example output differs: $(diff "$TMP/out" "$SRC/examples/sum.expected")"
+empty err
+
+# 0: a STOP that nothing can end, and a WAI
+expect 0 --until 0xE008 "$P/halt.s19"
+has out "stop=stop"
+expect 0 --pc 0xE00A "$P/halt.s19"
+has out "stop=wait"
+
+# 1: both limits
+expect 1 --max-instructions 500 "$P/busy.s19"
+has out "instructions=500"
+has out "stop=max-instructions"
+expect 1 --max-cycles 0x1000 "$P/busy.s19"
+has out "stop=max-cycles"
+
+# 2: bad usage, a missing file, a file without S1 records
+expect 2 --frobnicate "$P/busy.s19"
+has err "unknown option '--frobnicate'"
+empty out
+expect 2
+has err "no program given"
+expect 2 "$TMP/missing.s19"
+has err "cannot open program '$TMP/missing.s19': No such file or directory"
+expect 2 "$P/nos1.s19"
+has err "program '$P/nos1.s19' does not set the reset vector"
+expect 2 --trace "$TMP/no/such/dir" "$P/busy.s19"
+has err "cannot open trace file"
+
+# 3: a warning with --stop-on-warning; without it the run goes on
+expect 3 --stop-on-warning --until 0xE00F "$P/warn.s19"
+has out "stop=warning"
+has err "zorbu-run: cycles=5 PC=\$E005 WARNING: Unable to write to memory location. (warning 2)"
+expect 0 --until 0xE00F "$P/warn.s19"
+has out "warnings=2"
+
+# the trace, to a file and to standard output
+expect 0 --until 0xE01C --trace "$TMP/trace.txt" "$P/trace.s19"
+cmp -s "$TMP/trace.txt" "$P/trace.expected" || fail "trace differs: $(diff "$TMP/trace.txt" "$P/trace.expected")"
+expect 0 --until 0xE01C --trace - "$P/trace.s19"
+head -n "$(wc -l <"$P/trace.expected")" "$TMP/out" | cmp -s - "$P/trace.expected" || fail "trace on stdout differs"
+
+# --json is one line of JSON
+expect 0 --json --until 0xE017 --dump 0:2 "$SRC/examples/sum.s19"
+[ "$(wc -l <"$TMP/out")" = 1 ] || fail "JSON is not one line"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["D"]==530 and d["dumps"][0]["bytes"]==[2,18], d' \
+    "$TMP/out" || fail "JSON does not parse or holds the wrong values"
+fi
+
+# --help
+expect 0 --help
+has out "Usage: zorbu-run"
+
+[ "$failures" = 0 ] && echo "runner CLI: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,198 @@
+// zorbu-run's command line: numbers, every option, and what bad usage says.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "memory/memory.h"
+#include "ui/warning_texts.h"
+#include "tests/sim/runner_support.h"
+#include "tests/support/machine.h"
+
+namespace {
+
+bool parse(std::initializer_list<const char*> args, RunOptions& options, std::string& error) {
+  std::vector<const char*> argv{"zorbu-run"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return parse_run_options(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(RunnerNumbers, DecimalAndBothHexFormsWithinTheirRange) {
+  struct Case {
+    const char* text;
+    uint64_t max;
+    bool ok;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"0", 0xFFFF, true, 0},
+      {"57344", 0xFFFF, true, 0xE000},
+      {"0xE000", 0xFFFF, true, 0xE000},
+      {"0XfFfF", 0xFFFF, true, 0xFFFF},
+      {"$e0ff", 0xFFFF, true, 0xE0FF},
+      {"65535", 0xFFFF, true, 0xFFFF},
+      {"8", 8, true, 8},
+      {"9", 8, false, 0},
+      {"65536", 0xFFFF, false, 0},
+      {"$10000", 0xFFFF, false, 0},
+      {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, false, 0},
+      {"0xFFFFFFFFFFFFFFFF", UINT64_MAX, true, UINT64_MAX},
+      {"0x1FFFFFFFFFFFFFFFF", UINT64_MAX, false, 0},
+      {"", 0xFFFF, false, 0},
+      {"$", 0xFFFF, false, 0},
+      {"0x", 0xFFFF, false, 0},
+      {"-1", 0xFFFF, false, 0},
+      {"+5", 0xFFFF, false, 0},
+      {"12a", 0xFFFF, false, 0},
+      {"0xE0G0", 0xFFFF, false, 0},
+      {" 5", 0xFFFF, false, 0},
+      {"1e3", 0xFFFF, false, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t value = 12345;
+    EXPECT_EQ(parse_number(c.text, c.max, value), c.ok) << "'" << c.text << "'";
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+    }
+  }
+}
+
+TEST(RunnerOptions, EveryOptionLandsInItsField) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--pc", "0xE000", "--chip", "711e20", "--mode", "bootstrap", "--crystal", "4", "--pru",
+                     "--max-cycles=5000", "--max-instructions", "$100", "--until", "0xE0FF", "--until=57600",
+                     "--stop-on-warning", "--irq-at", "100", "--xirq-at", "$20", "--reset-at", "300", "--json",
+                     "--dump", "$0040:16", "--dump=0xFFFE:2", "--trace", "-", "prog.s19"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.program, "prog.s19");
+  EXPECT_TRUE(o.pc_given);
+  EXPECT_EQ(o.pc, 0xE000);
+  EXPECT_EQ(o.chip, 7);
+  EXPECT_EQ(o.mode, MODE_BOOTSTRAP);
+  EXPECT_EQ(o.crystal_freq, 1);
+  EXPECT_TRUE(o.pru);
+  EXPECT_EQ(o.max_cycles, 5000u);
+  EXPECT_EQ(o.max_instructions, 256u);
+  EXPECT_EQ(o.until, (std::vector<uint16_t>{0xE0FF, 0xE100}));
+  EXPECT_TRUE(o.stop_on_warning);
+  ASSERT_EQ(o.events.size(), 3u);
+  EXPECT_EQ(o.events[0].cycle, 100u);
+  EXPECT_EQ(o.events[0].pin, Pin::irq);
+  EXPECT_EQ(o.events[1].cycle, 0x20u);
+  EXPECT_EQ(o.events[1].pin, Pin::xirq);
+  EXPECT_EQ(o.events[2].pin, Pin::reset);
+  EXPECT_TRUE(o.json);
+  ASSERT_EQ(o.dumps.size(), 2u);
+  EXPECT_EQ(o.dumps[0].address, 0x0040);
+  EXPECT_EQ(o.dumps[0].length, 16u);
+  EXPECT_EQ(o.dumps[1].address, 0xFFFE);
+  EXPECT_TRUE(o.trace);
+  EXPECT_EQ(o.trace_path, "-");
+}
+
+TEST(RunnerOptions, DefaultsAreTheSettingsDefaultsAndASafeLimit) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"prog.s19"}, o, error));
+  EXPECT_FALSE(o.pc_given);
+  EXPECT_EQ(o.chip, 5);
+  EXPECT_EQ(o.mode, MODE_SINGLE_CHIP);
+  EXPECT_EQ(o.crystal_freq, 2);
+  EXPECT_FALSE(o.pru);
+  EXPECT_EQ(o.max_instructions, DEFAULT_MAX_INSTRUCTIONS);
+  EXPECT_FALSE(o.trace);
+  EXPECT_FALSE(o.json);
+}
+
+TEST(RunnerOptions, ChipsByNumberAndByEveryFormOfTheirName) {
+  for (int chip = 1; chip <= 8; ++chip) {
+    const std::string full = chip_names[chip];
+    std::vector<std::string> names = {std::to_string(chip), full, full.substr(2), full.substr(6)};
+    if (full.rfind("MC68HC11", 0) == 0) names.push_back(full.substr(8));  // "E9"
+    for (const std::string& name : names) {
+      RunOptions o;
+      std::string error;
+      ASSERT_TRUE(parse({"--chip", name.c_str(), "p.s19"}, o, error)) << name << ": " << error;
+      EXPECT_EQ(o.chip, chip) << name;
+    }
+  }
+}
+
+TEST(RunnerOptions, ADashAndAnythingAfterDoubleDashIsTheProgram) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--json", "--", "--odd-name.s19"}, o, error)) << error;
+  EXPECT_EQ(o.program, "--odd-name.s19");
+  ASSERT_TRUE(parse({"-"}, o, error)) << error;
+  EXPECT_EQ(o.program, "-");
+}
+
+TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
+  struct Case {
+    std::initializer_list<const char*> args;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {{}, "no program"},
+      {{"a.s19", "b.s19"}, "more than one program"},
+      {{"--bogus", "p.s19"}, "unknown option '--bogus'"},
+      {{"-x", "p.s19"}, "unknown option '-x'"},
+      {{"p.s19", "--pc"}, "--pc needs a value"},
+      {{"--pc", "0x10000", "p.s19"}, "--pc: '0x10000' is not an address"},
+      {{"--pc", "start", "p.s19"}, "--pc: 'start' is not an address"},
+      {{"--until", "-3", "p.s19"}, "--until: '-3'"},
+      {{"--chip", "0", "p.s19"}, "--chip: '0'"},
+      {{"--chip", "9", "p.s19"}, "--chip: '9'"},
+      {{"--chip", "E7", "p.s19"}, "--chip: 'E7'"},
+      {{"--chip", "7E9", "p.s19"}, "--chip: '7E9'"},
+      {{"--mode", "normal", "p.s19"}, "--mode: 'normal'"},
+      {{"--crystal", "2", "p.s19"}, "--crystal: '2'"},
+      {{"--max-cycles", "lots", "p.s19"}, "--max-cycles: 'lots' is not a number"},
+      {{"--max-instructions", "", "p.s19"}, "--max-instructions: ''"},
+      {{"--irq-at", "0x", "p.s19"}, "--irq-at: '0x'"},
+      {{"--dump", "0x40", "p.s19"}, "--dump: '0x40' is not ADDR:LEN"},
+      {{"--dump", "0x40:0", "p.s19"}, "--dump: '0' is not a length"},
+      {{"--dump", "0x40:65537", "p.s19"}, "--dump: '65537' is not a length"},
+      {{"--dump", "0x1FFFF:1", "p.s19"}, "--dump: '0x1FFFF' is not an address"},
+      {{"--trace", "", "p.s19"}, "--trace needs a file name"},
+      {{"--json=yes", "p.s19"}, "--json takes no value"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    EXPECT_FALSE(parse(c.args, o, error)) << c.message_part;
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << "message: " << error;
+  }
+}
+
+TEST(RunnerOptions, BadUsageExitsWithTwoAndPointsToHelp) {
+  const RunnerOutput r = run_runner({"--crystal", "16", "prog.s19"});
+  EXPECT_EQ(r.status, RUN_USAGE);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zorbu-run: --crystal: '16' is not 4 or 8 (MHz)\nTry 'zorbu-run --help'.\n");
+}
+
+TEST(RunnerOptions, HelpNamesEveryOptionAndNeedsNoProgram) {
+  const RunnerOutput r = run_runner({"--help"});
+  EXPECT_EQ(r.status, RUN_OK);
+  EXPECT_EQ(r.err, "");
+  for (const char* option : {"--pc", "--chip", "--mode", "--crystal", "--pru", "--max-cycles", "--max-instructions",
+                             "--until", "--stop-on-warning", "--irq-at", "--xirq-at", "--reset-at", "--json",
+                             "--dump", "--trace", "--help", "Exit status"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(RunnerWarningTexts, OneLineJoinsTheRowsWithoutTheManualHint) {
+  EXPECT_EQ(warning_line(1), "WARNING: Unable to read from memory location. Assuming 0 for now.");
+  EXPECT_EQ(warning_line(2), "WARNING: Unable to write to memory location.");
+  EXPECT_EQ(warning_line(7), "WARNING: Programming EEPROM not implemented");
+  EXPECT_EQ(warning_line(15), "WARNING: Parallel IO system not implemented");
+  EXPECT_EQ(warning_line(3), "");
+  EXPECT_EQ(warning_line(0), "");
+  EXPECT_EQ(warning_line(16), "");
+  EXPECT_EQ(warning_line(-1), "");
+}
+
+}  // namespace

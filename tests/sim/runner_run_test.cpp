@@ -1,0 +1,481 @@
+// zorbu-run on the test programs: the same final states as the interactive
+// stepping path, the checked-in trace, the stop conditions, the pins, the
+// warnings and the load errors.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "periph/interrupts.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
+#include "sim/code_buffer.h"
+#include "sim/loader.h"
+#include "sim/run.h"
+#include "sim/state.h"
+#include "tests/sim/runner_support.h"
+#include "tests/support/machine.h"
+
+namespace {
+
+// Addresses from the programs' .sym files.
+constexpr uint16_t TRACE_LOOP = 0xE00B, TRACE_DONE = 0xE01C;
+constexpr uint16_t MIX_DONE = 0xE0C8;
+constexpr uint16_t HALT_AFTER_STOP = 0xE006, HALT_DONE = 0xE008;
+constexpr uint16_t WAI_ENTRY = 0xE00A;
+constexpr uint16_t WARN_DONE = 0xE00F;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Everything a program can change.
+struct Snapshot {
+  CURRENT regs;
+  uint16_t flags;
+  uint8_t stopped, waiting;
+  std::vector<uint8_t> memory;
+
+  static Snapshot take() {
+    Snapshot s;
+    s.regs = current;
+    std::memcpy(&s.flags, &interrupt_flags, sizeof s.flags);
+    s.stopped = stop_processing_flag;
+    s.waiting = waiting_for_interrupt;
+    s.memory.assign(emul_ptr, emul_ptr + 0x10000);
+    return s;
+  }
+};
+
+// The named fields that differ, or "" when the snapshots agree.
+std::string differences(const Snapshot& a, const Snapshot& b) {
+  std::ostringstream d;
+  auto field = [&](const char* name, unsigned x, unsigned y) {
+    if (x != y) d << name << ": $" << std::hex << std::uppercase << x << " != $" << y << "; ";
+  };
+  field("PC", a.regs.PC, b.regs.PC);
+  field("SP", a.regs.SP, b.regs.SP);
+  field("CCR", a.regs.CCR.all, b.regs.CCR.all);
+  field("A", a.regs.ACCA.all, b.regs.ACCA.all);
+  field("B", a.regs.ACCB.all, b.regs.ACCB.all);
+  field("X", a.regs.INX, b.regs.INX);
+  field("Y", a.regs.INY, b.regs.INY);
+  field("CYCLES", a.regs.CYCLES, b.regs.CYCLES);
+  field("us", a.regs.us, b.regs.us);
+  field("interrupt_flags", a.flags, b.flags);
+  field("stop_processing_flag", a.stopped, b.stopped);
+  field("waiting_for_interrupt", a.waiting, b.waiting);
+  int shown = 0;
+  for (uint32_t i = 0; i < 0x10000 && shown < 8; ++i) {
+    if (a.memory[i] != b.memory[i]) {
+      d << "memory[$" << std::hex << std::uppercase << i << "]: $" << unsigned(a.memory[i]) << " != $"
+        << unsigned(b.memory[i]) << "; ";
+      ++shown;
+    }
+  }
+  return d.str();
+}
+
+class RunnerTest : public MachineTest {
+ protected:
+  // zorbu-run in-process: parse, load, run. The machine is left as the run
+  // ends it.
+  RunResult run_headless(const std::vector<std::string>& args, FILE* trace = nullptr) {
+    std::vector<const char*> argv{"zorbu-run"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    RunOptions options;
+    std::string error;
+    EXPECT_TRUE(parse_run_options(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    EXPECT_TRUE(load_program(options, stderr));
+    return run_loaded(options, trace, nullptr);
+  }
+
+  // The interactive path: the program started with this chip and mode in
+  // its settings file, the loader's reset and records, the PC typed in, the
+  // first line decoded, then `steps` single steps of the code window.
+  // `before_step` may raise pins as the pins menu does between steps.
+  template <typename Hook>
+  void step_with_hook(const std::string& program, uint16_t pc, uint64_t steps, Hook before_step,
+                      uint8_t chip = 5, uint8_t mode = MODE_SINGLE_CHIP) {
+    reset_all_records();
+    simulation.chip = chip;
+    simulation.mode = mode;
+    // the start-up after the settings are read
+    set_chip_defaults();
+    memory_setup();
+    port_defaults();
+    timer_startup_state();
+    interrupt_defaults();
+    insetup();
+    reset_for_load();
+    ASSERT_TRUE(read_s19_file(program.c_str()));
+    current.PC = pc;
+    decode_line(current.PC);
+    for (uint64_t i = 0; i < steps; ++i) {
+      before_step(i);
+      execute_line();
+    }
+  }
+  void step_interactively(const std::string& program, uint16_t pc, uint64_t steps, uint8_t chip = 5,
+                          uint8_t mode = MODE_SINGLE_CHIP) {
+    step_with_hook(program, pc, steps, [](uint64_t) {}, chip, mode);
+  }
+};
+
+// ---- the same final states as the stepping path ----
+
+std::string source_file(const std::string& relative) { return std::string(ZORBU_SOURCE_DIR) + "/" + relative; }
+
+uint16_t word_at(uint16_t address) { return peek_word(address); }
+
+TEST_F(RunnerTest, ProgramsReachTheStepsFinalStateAtTheirStopAddress) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> machine;  // chip and mode options
+    uint16_t start, done;
+  };
+  const std::vector<std::string> expanded_e9 = {"--chip", "4", "--mode", "expanded"};
+  const Case cases[] = {
+      {runner_program("trace.s19"), {}, 0xE000, TRACE_DONE},
+      {runner_program("mix.s19"), {}, 0xE000, MIX_DONE},
+      {runner_program("halt.s19"), {}, 0xE000, HALT_DONE},  // ends in the STOP before it
+      {runner_program("warn.s19"), {}, 0xE000, WARN_DONE},
+      // the instruction-set tests' programs, at their final branch to itself
+      {source_file("tests/core/programs/bcd_counter.s19"), expanded_e9, 0x2000, 0x2040},
+      {source_file("tests/core/programs/checksum.s19"), expanded_e9, 0x2000, 0x203F},
+      {source_file("tests/core/programs/divtab.s19"), expanded_e9, 0x2000, 0x203F},
+      {source_file("tests/core/programs/fib_recursive.s19"), expanded_e9, 0x2000, 0x2013},
+      {source_file("tests/core/programs/mul16.s19"), expanded_e9, 0x2000, 0x202D},
+      // the interrupt tests' SWI and trap round trips
+      {source_file("tests/periph/programs/swi_trap.s19"), {}, 0xE000, 0xE01B},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    char pc[8], until[8];
+    std::snprintf(pc, sizeof pc, "$%04X", c.start);
+    std::snprintf(until, sizeof until, "$%04X", c.done);
+    std::vector<std::string> args = c.machine;
+    args.insert(args.end(), {"--pc", pc, "--until", until, "--max-instructions", "1000000", c.program});
+    const RunResult r = run_headless(args);
+    ASSERT_NE(r.reason, StopReason::max_instructions);
+    const Snapshot headless = Snapshot::take();
+
+    step_interactively(c.program, c.start, r.instructions, c.machine.size() ? 4 : 5,
+                       c.machine.size() ? MODE_EXPANDED : MODE_SINGLE_CHIP);
+    EXPECT_EQ(differences(headless, Snapshot::take()), "");
+  }
+}
+
+TEST_F(RunnerTest, InstructionSetProgramsGiveTheirKnownResults) {
+  const std::string expanded[] = {"--chip", "MC68HC11E9", "--mode", "expanded", "--pc", "0x2000"};
+  auto run = [&](const char* name, const char* done) {
+    std::vector<std::string> args(std::begin(expanded), std::end(expanded));
+    args.insert(args.end(), {"--until", done, "--stop-on-warning", source_file(std::string("tests/core/programs/") + name)});
+    return run_headless(args).reason;
+  };
+  EXPECT_EQ(run("bcd_counter.s19", "0x2040"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 0x1357);
+  EXPECT_EQ(run("checksum.s19", "0x203F"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 0x1D18);
+  EXPECT_EQ(run("fib_recursive.s19", "0x2013"), StopReason::until);
+  EXPECT_EQ(word_at(0x0040), 144);
+  EXPECT_EQ(word_at(0x0042), 465);
+  EXPECT_EQ(current.SP, 0x01FF);
+}
+
+TEST_F(RunnerTest, MixedProgramLeavesItsResultsInRam) {
+  const RunResult r = run_headless({"--until", "0xE0C8", runner_program("mix.s19")});
+  EXPECT_EQ(r.reason, StopReason::until);
+  const std::array<uint8_t, 32> expected = {
+      0x86, 0xCE, 0xB8, 0x00, 0x2A, 0x00, 0x8E, 0x00, 0x06, 0x80, 0x00, 0xFF, 0x01, 0x00, 0x00, 0xFF,
+      0x21, 0x33, 0x74, 0x00, 0xBE, 0xEF, 0x43, 0x00, 0xFA, 0x00, 0x0A, 0x22, 0x12, 0x45, 0x02, 0x00};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(emul_ptr[0x40 + i], expected[i]) << "at $" << 0x40 + i;
+}
+
+TEST_F(RunnerTest, TimerProgramsMatchTheStepPathInstructionForInstruction) {
+  struct Case {
+    std::string program;
+    uint16_t counter;  // a count the program's interrupt handler keeps
+    unsigned at_least;
+  };
+  // 5000 instructions, mostly BRA of 3 cycles: some 15000 cycles.
+  const Case cases[] = {
+      {runner_program("timer.s19"), 0x0000, 50},                        // OC2 every 200 cycles
+      {source_file("tests/periph/programs/rti_ticks.s19"), 0x0000, 1},  // RTI every 8192 cycles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const RunResult r = run_headless({"--max-instructions", "5000", c.program});
+    EXPECT_EQ(r.reason, StopReason::max_instructions);
+    EXPECT_EQ(r.instructions, 5000u);
+    const Snapshot headless = Snapshot::take();
+    EXPECT_GE(headless.memory[c.counter], c.at_least) << "the interrupt handler ran";
+
+    step_interactively(c.program, peek_word(0xFFFE), 5000);
+    EXPECT_EQ(differences(headless, Snapshot::take()), "");
+  }
+}
+
+TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
+  // WAI, then IRQ at cycle 40: time stands still while waiting, so the pin
+  // comes during the wait.
+  const std::string path = runner_program("halt.s19");
+  const RunResult r = run_headless({"--pc", "0xE00A", "--irq-at", "40", "--until", "0xE013", path});
+  EXPECT_EQ(r.reason, StopReason::until);
+  const Snapshot headless = Snapshot::take();
+  EXPECT_EQ(headless.memory[0x30], 0x77) << "the IRQ handler ran";
+  EXPECT_EQ(headless.regs.ACCA.all, 3) << "execution went on after the WAI";
+
+  // At the keyboard: one step that finds the processor waiting, then Irq from
+  // the pins menu, then the steps that follow.
+  int waiting_steps = 0;
+  step_with_hook(path, WAI_ENTRY, r.instructions, [&](uint64_t) {
+    if (waiting_for_interrupt && ++waiting_steps == 2) interrupt_flags.irq = 1;
+  });
+  EXPECT_EQ(differences(headless, Snapshot::take()), "");
+}
+
+// ---- the trace ----
+
+TEST_F(RunnerTest, TraceOfTheShortProgramIsTheCheckedInTrace) {
+  CapturedStream trace;
+  run_headless({"--until", "0xE01C", runner_program("trace.s19")}, trace.file());
+  EXPECT_EQ(trace.text(), read_text(runner_program("trace.expected")));
+}
+
+TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
+  const std::string path = runner_program("mix.s19");
+  CapturedStream trace;
+  const RunResult r = run_headless({"--until", "0xE0C8", path}, trace.file());
+  std::vector<std::string> lines;
+  std::istringstream in(trace.text());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), r.instructions) << "SWI and the trap are taken within their steps";
+
+  // The code window shows "$%4.4X %s" for the current line, the next step.
+  std::vector<std::string> window;
+  step_with_hook(path, 0xE000, r.instructions, [&](uint64_t) {
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "$%4.4X %s", code_map[code_position], code_array[code_position]);
+    window.push_back(shown);
+  });
+  ASSERT_EQ(window.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // cycles (10 wide), two blanks, then the window's line padded to its width
+    const std::string text = lines[i].substr(12, 35);
+    EXPECT_EQ(text.substr(0, window[i].size()), window[i]) << "step " << i;
+    EXPECT_EQ(text.find_first_not_of(' ', window[i].size()), std::string::npos) << "step " << i;
+  }
+}
+
+TEST_F(RunnerTest, ATraceChangesNothingInTheRun) {
+  const std::string path = runner_program("warn.s19");
+  const RunResult plain = run_headless({"--until", "0xE00F", path});
+  const Snapshot without = Snapshot::take();
+  CapturedStream trace;
+  const RunResult traced = run_headless({"--until", "0xE00F", path}, trace.file());
+  EXPECT_EQ(differences(without, Snapshot::take()), "");
+  EXPECT_EQ(traced.instructions, plain.instructions);
+  EXPECT_EQ(traced.warnings, plain.warnings) << "the disassembly's reads are not the program's";
+}
+
+// ---- stop addresses, limits, halts ----
+
+TEST_F(RunnerTest, StopAddressStopsBeforeItsInstructionExceptAtTheStart) {
+  // Started on a stop address, the run executes it and goes on, as a run
+  // started on a breakpoint does.
+  RunResult r = run_headless({"--until", "0xE000", "--until", "0xE00B", runner_program("trace.s19")});
+  EXPECT_EQ(r.reason, StopReason::until);
+  EXPECT_EQ(current.PC, TRACE_LOOP);
+  EXPECT_EQ(r.instructions, 5u);
+  EXPECT_EQ(current.INX, 3) << "DEX not yet executed";
+}
+
+TEST_F(RunnerTest, LimitsStopAtTheFirstStepBoundaryAtOrPastThem) {
+  const std::string path = runner_program("busy.s19");
+  RunResult r = run_headless({"--max-instructions", "1000", path});
+  EXPECT_EQ(r.reason, StopReason::max_instructions);
+  EXPECT_EQ(r.instructions, 1000u);
+
+  r = run_headless({"--max-cycles", "1000", path});
+  EXPECT_EQ(r.reason, StopReason::max_cycles);
+  EXPECT_GE(current.CYCLES, 1000u);
+  EXPECT_LT(current.CYCLES, 1003u) << "no instruction takes more than 3 cycles here";
+
+  r = run_headless({"--max-instructions", "0", path});
+  EXPECT_EQ(r.reason, StopReason::max_instructions);
+  EXPECT_EQ(current.PC, 0xE000);
+}
+
+TEST_F(RunnerTest, StopEndsTheRunUnlessAPinCanEndIt) {
+  const std::string path = runner_program("halt.s19");
+  // X and I set (the load's CCR $50): nothing ends the STOP.
+  RunResult r = run_headless({"--until", "0xE008", path});
+  EXPECT_EQ(r.reason, StopReason::stop);
+  EXPECT_EQ(current.PC, HALT_AFTER_STOP);
+  EXPECT_EQ(current.ACCA.all, 1);
+
+  // IRQ is masked by I: it stays pending and the STOP stays.
+  r = run_headless({"--until", "0xE008", "--irq-at", "100", path});
+  EXPECT_EQ(r.reason, StopReason::stop);
+  EXPECT_EQ(interrupt_flags.irq, 1);
+
+  // XIRQ with X set ends the STOP without stacking anything.
+  r = run_headless({"--until", "0xE008", "--xirq-at", "1000000", path});
+  EXPECT_EQ(r.reason, StopReason::until);
+  EXPECT_EQ(current.ACCA.all, 2);
+  EXPECT_EQ(current.SP, 0x01FF);
+
+  // XIRQ with X clear is taken: the handler runs, then the STOP is left.
+  r = run_headless({"--pc", "0xE015", "--until", "0xE021", "--xirq-at", "50", path});
+  EXPECT_EQ(r.reason, StopReason::until);
+  EXPECT_EQ(emul_ptr[0x31], 0x88);
+  EXPECT_EQ(current.ACCA.all, 4);
+}
+
+TEST_F(RunnerTest, WaitWithNothingToEndItEndsTheRun) {
+  const RunResult r = run_headless({"--pc", "0xE00A", "--until", "0xE013", runner_program("halt.s19")});
+  EXPECT_EQ(r.reason, StopReason::wait);
+  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_LT(r.instructions, 10u) << "the run does not spin through the instruction limit";
+}
+
+TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
+  // The second reset is raised during the STOP that follows the first.
+  const RunResult r =
+      run_headless({"--until", "0xE008", "--reset-at", "4", "--reset-at", "100000", runner_program("halt.s19")});
+  EXPECT_EQ(r.reason, StopReason::stop);
+  EXPECT_EQ(current.PC, HALT_AFTER_STOP);
+  EXPECT_EQ(current.CYCLES, 7u) << "LDS, LDAA and STOP since the last reset";
+  EXPECT_EQ(r.elapsed_cycles, 5u + 7u + 7u) << "LDS+LDAA before the first reset, then twice to the STOP";
+  EXPECT_EQ(interrupt_flags.reset, 0);
+}
+
+// ---- warnings ----
+
+TEST_F(RunnerTest, WarningsGoToTheErrorStreamWithCyclesAndPc) {
+  const RunnerOutput o = run_runner({"--until", "0xE00F", runner_program("warn.s19")});
+  EXPECT_EQ(o.status, RUN_OK);
+  EXPECT_EQ(o.err,
+            "zorbu-run: cycles=5 PC=$E005 WARNING: Unable to write to memory location. (warning 2)\n"
+            "zorbu-run: cycles=17 PC=$8000 WARNING: Unable to read from memory location. Assuming 0 for now. "
+            "(warning 1)\n");
+  EXPECT_EQ(value_of(o.out, "warnings"), "2");
+  EXPECT_EQ(value_of(o.out, "A"), "$00") << "the operand in missing memory reads as 0";
+  EXPECT_EQ(value_of(o.out, "B"), "$01");
+}
+
+TEST_F(RunnerTest, StopOnWarningStopsAfterTheInstructionWithStatusThree) {
+  const RunnerOutput o = run_runner({"--stop-on-warning", "--until", "0xE00F", runner_program("warn.s19")});
+  EXPECT_EQ(o.status, RUN_WARNING);
+  EXPECT_EQ(value_of(o.out, "stop"), "warning");
+  EXPECT_EQ(value_of(o.out, "PC"), "$E008");
+  EXPECT_EQ(value_of(o.out, "instructions"), "3");
+}
+
+// ---- output ----
+
+TEST_F(RunnerTest, FinalStateAsKeyValueLinesWithDumps) {
+  const RunnerOutput o =
+      run_runner({"--until", "0xE01C", "--dump", "0x0010:1", "--dump", "$001F:18", runner_program("trace.s19")});
+  EXPECT_EQ(o.status, RUN_OK);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "PC=$E01C\nA=$12\nB=$34\nD=$1234\nX=$0000\nY=$0903\nSP=$01FF\nCCR=$50\n"
+            "cycles=59\nus=29\ninstructions=18\nwarnings=0\nstop=until\n"
+            "mem[$0010]=08\n"
+            "mem[$001F]=00 09 03 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+            "mem[$002F]=00 00\n");
+}
+
+TEST_F(RunnerTest, FinalStateAsJson) {
+  const RunnerOutput o = run_runner(
+      {"--json", "--crystal", "4", "--until", "0xE01C", "--dump", "0xFFFF:3", runner_program("trace.s19")});
+  EXPECT_EQ(o.status, RUN_OK);
+  EXPECT_EQ(o.out,
+            "{\"stop\":\"until\",\"status\":0,\"PC\":57372,\"A\":18,\"B\":52,\"D\":4660,\"X\":0,\"Y\":2307,"
+            "\"SP\":511,\"CCR\":80,\"cycles\":59,\"us\":59,\"instructions\":18,\"warnings\":0,\"program\":\"" +
+                runner_program("trace.s19") +
+                "\",\"dumps\":[{\"address\":65535,\"length\":3,\"bytes\":[0,0,0]}]}\n");
+}
+
+TEST_F(RunnerTest, TraceToStandardOutputComesBeforeTheFinalState) {
+  const RunnerOutput o = run_runner({"--trace", "-", "--until", "0xE01C", runner_program("trace.s19")});
+  const std::string expected = read_text(runner_program("trace.expected"));
+  ASSERT_GT(o.out.size(), expected.size());
+  EXPECT_EQ(o.out.substr(0, expected.size()), expected);
+  EXPECT_EQ(o.out.substr(expected.size(), 9), "PC=$E01C\n");
+}
+
+// ---- loading ----
+
+TEST_F(RunnerTest, StartsAtTheResetVectorOfTheChosenMode) {
+  // In bootstrap mode the reset vector is read from $BFFE, which the program
+  // does not set.
+  const RunnerOutput o = run_runner({"--mode", "bootstrap", runner_program("trace.s19")});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_NE(o.err.find("does not set the reset vector at $BFFE-$BFFF"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("trace.s19"), std::string::npos);
+  EXPECT_EQ(o.out, "");
+}
+
+TEST_F(RunnerTest, AResetVectorOfZeroIsAVector) {
+  const RunnerOutput o = run_runner({"--until", "2", runner_program("zerovec.s19")});
+  EXPECT_EQ(o.status, RUN_OK) << o.err;
+  EXPECT_EQ(value_of(o.out, "A"), "$2A");
+  EXPECT_EQ(value_of(o.out, "PC"), "$0002");
+}
+
+TEST_F(RunnerTest, AFileWithoutS1RecordsNeedsAStartAddress) {
+  const std::string path = runner_program("nos1.s19");
+  RunnerOutput o = run_runner({path});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_EQ(o.err, "zorbu-run: program '" + path +
+                       "' does not set the reset vector at $FFFE-$FFFF; give the start address with --pc\n");
+  EXPECT_EQ(emul_ptr[0xFFFE], 0);
+  EXPECT_EQ(emul_ptr[0xFFFF], 0);
+
+  // With a PC it runs over the empty image: $00 traps through a zero vector.
+  o = run_runner({"--pc", "0x0100", "--max-instructions", "50", path});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
+}
+
+TEST_F(RunnerTest, UnreadableProgramsAreNamedWithTheReason) {
+  RunnerOutput o = run_runner({"/nonexistent/prog.s19"});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/prog.s19': No such file or directory\n");
+  EXPECT_EQ(o.out, "");
+
+  o = run_runner({std::string(ZORBU_SOURCE_DIR) + "/tests"});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_NE(o.err.find("is a directory"), std::string::npos) << o.err;
+
+  o = run_runner({"--trace", "/nonexistent/dir/trace.txt", runner_program("trace.s19")});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_EQ(o.err, "zorbu-run: cannot open trace file '/nonexistent/dir/trace.txt': No such file or directory\n");
+}
+
+TEST_F(RunnerTest, ChipModeAndCrystalReachTheMachine) {
+  // 4 MHz: one microsecond per cycle. The E1 has no ROM at $E000, so the
+  // same program warns on every operand read there.
+  RunnerOutput o = run_runner({"--crystal", "4", "--until", "0xE01C", runner_program("trace.s19")});
+  EXPECT_EQ(value_of(o.out, "us"), value_of(o.out, "cycles"));
+  EXPECT_EQ(value_of(o.out, "warnings"), "0");
+  o = run_runner({"--chip", "MC68HC11E1", "--max-instructions", "3", runner_program("trace.s19")});
+  EXPECT_NE(value_of(o.out, "warnings"), "0");
+  EXPECT_EQ(simulation.chip, 2);
+  o = run_runner({"--mode", "expanded", "--pc", "0xE000", "--max-instructions", "1", runner_program("trace.s19")});
+  EXPECT_EQ(emul_ptr[0x103C], 0x76) << "HPRIO of expanded mode after the load reset";
+}
+
+}  // namespace
