@@ -77,19 +77,20 @@ int walk_to(uint16_t address) {
   return CODE_LINES;
 }
 
-// The line last found for each low address byte. A hint is only taken when
-// the buffer itself confirms it (its address matches, the line above is
-// lower), so a stale hint costs one search and nothing else.
+// The line last found for each low address byte, set while the buffer is
+// known to be in order. A hint is only taken when the buffer itself
+// confirms it (its address matches, the line above is lower), so a stale
+// hint costs one search and nothing else.
 uint16_t line_hint[256];
 
-int lower_bound_of(uint16_t address) {
-  const unsigned h = line_hint[address & 0xFF];
-  if (h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address)) return static_cast<int>(h);
-  return static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map);
+bool hint_holds(unsigned h, uint16_t address) {
+  return h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address);
 }
 
 int listing_line(uint16_t address) {
-  const int i = listing_ordered ? lower_bound_of(address) : walk_to(address);
+  const int i = listing_ordered
+                    ? static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map)
+                    : walk_to(address);
   if (i == CODE_LINES) {
     // Every line lies below the address.
     shift_up();
@@ -153,7 +154,7 @@ inline void disassemble_into(uint16_t address, int line) {
 inline void decode_next(uint16_t address) {
   if (listing_ordered && sim_flags.code_method) {
     const unsigned h = line_hint[address & 0xFF];
-    if (h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address)) {
+    if (hint_holds(h, address)) {
       list_at(static_cast<int>(h));
       disassemble_into(address, static_cast<int>(h));
       return;
