@@ -74,12 +74,14 @@ void call_instruction() {
   if (stop_processing_flag == 0) {
     update_TCNT();
     output_compares();
-    porta_update();
+    if (timed_port_links_active) [[unlikely]] porta_update();
     input_captures();
-    portb_update();
-    portc_update();
-    portd_update();
-    porte_update();
+    if (timed_port_links_active) [[unlikely]] {
+      portb_update();
+      portc_update();
+      portd_update();
+      porte_update();
+    }
     pulse_accumulator();
     real_time_interrupt();
   }

@@ -18,8 +18,11 @@
 // no update loops, whatever the gap between two steps.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "core/cpu.h"
 #include "core/types.h"
+#include "memory/memory.h"
 
 extern WORD_SPLIT tcnt_start;     // TCNT before this step's advance
 extern uint8_t tcnt_overflow;     // 1 when TCNT wrapped during this step
@@ -42,15 +45,20 @@ struct PACNT_VAR {
 extern PACNT_VAR pacnt;
 constexpr uint64_t PACNT_TICKS_PER_US = 100;
 
-void update_TCNT();
-void output_compares();
-void input_captures();
-void real_time_interrupt();
-void pulse_accumulator();
+// The per-step updates. Each is called after every executed step; the checks
+// inline here return at once when the step changes nothing, and the work is
+// done out of line. Every check reads the registers and the settings afresh,
+// so a register or setting changed between steps (by a program, the screen or
+// a test) is seen on the next step, exactly as by the full update.
+inline void update_TCNT();  // (defined below)
+inline void output_compares();
+inline void input_captures();
+inline void real_time_interrupt();
+inline void pulse_accumulator();
 
 // Elapsed simulated time in microseconds as the timer sees it: current.us
 // extended past the 32-bit wrap of CYCLES.
-uint64_t peripheral_us();
+inline uint64_t peripheral_us();
 // Starts the elapsed time again from current.us (the processor reset has set
 // CYCLES and us to 0).
 void restart_peripheral_time();
@@ -62,3 +70,101 @@ uint64_t gated_period(uint8_t crystal_freq);
 // Puts the timer's own bookkeeping back to its program start-up values
 // (the records that nothing but a program start sets).
 void timer_startup_state();
+
+// --- the inline fast paths ----------------------------------------------------
+// State and out-of-line halves behind the inline functions above.
+extern uint32_t peripheral_seen_cycles;  // CYCLES as peripheral_us() saw it last
+extern uint64_t peripheral_laps_us;      // time of the completed 2^32-cycle laps
+extern bool tcnt_full_lap;               // the counter made a whole lap this step
+void peripheral_cycles_went_back(uint32_t cycles);
+void output_compares_work();
+void input_captures_work();
+void real_time_interrupt_work();
+void pulse_accumulator_work();
+
+namespace timer_fast {
+// Register addresses; the block never moves.
+constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TMSK2 = 0x1024, TFLG2 = 0x1025,
+                   PACTL = 0x1026;
+constexpr uint8_t PAEN = 0x40;
+constexpr uint8_t prescale_shift[4] = {0, 2, 3, 4};
+// The counter's period in 1/42 us by crystal code 1..3 and prescale bits.
+constexpr uint16_t tcnt_periods[3][4] = {{42, 168, 336, 672}, {21, 84, 168, 336}, {20, 80, 160, 320}};
+// TCNT as one 16-bit access each way, so that the next step's read is served
+// straight from the write.
+inline uint16_t tcnt() {
+  uint16_t v;
+  std::memcpy(&v, emul_ptr + TCNT, 2);
+  return __builtin_bswap16(v);
+}
+inline void set_tcnt(uint16_t value) {
+  const uint16_t v = __builtin_bswap16(value);
+  std::memcpy(emul_ptr + TCNT, &v, 2);
+}
+}  // namespace timer_fast
+
+inline uint64_t peripheral_us() {
+  const uint32_t cycles = current.CYCLES;
+  if (cycles < peripheral_seen_cycles) [[unlikely]] peripheral_cycles_went_back(cycles);
+  peripheral_seen_cycles = cycles;
+  return peripheral_laps_us + current.us;
+}
+
+// One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
+// the counts are the whole periods between the last count and now, so a step
+// of any length costs the same and nothing is summed in floating point.
+inline void update_TCNT() {
+  using timer_fast::tcnt_periods;
+  tcnt_overflow = 0;
+  tcnt_full_lap = false;
+  const uint16_t start = timer_fast::tcnt();
+  tcnt_start.all = start;
+  const uint64_t now = peripheral_us() * TIMER_TICKS_PER_US;
+  const unsigned crystal = simulation.crystal_freq - 1u;
+  if (crystal >= 3) return;  // no clock, no counting
+  const unsigned prescale = emul_ptr[timer_fast::TMSK2] & 3;
+  const uint64_t period = tcnt_periods[crystal][prescale];
+  if (now < tcnt_time + period) return;  // no count due
+
+  const uint64_t elapsed = now - tcnt_time;
+  // Whole prescale-1 periods by constant divisors, then whole prescaled ones.
+  uint64_t counts = crystal == 0 ? elapsed / 42 : crystal == 1 ? elapsed / 21 : elapsed / 20;
+  counts >>= timer_fast::prescale_shift[prescale];
+  tcnt_time += counts * period;
+
+  const uint64_t sum = start + counts;
+  if (sum > 0xFFFF) [[unlikely]] {
+    emul_ptr[timer_fast::TFLG2] |= 0x80;  // TOF
+    tcnt_overflow = 1;
+    tcnt_full_lap = counts > 0xFFFF;
+  }
+  timer_fast::set_tcnt(static_cast<uint16_t>(sum));
+}
+
+inline void output_compares() {
+  if (write_to_cforc == 0) {
+    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt()) return;  // nothing passed, nothing forced
+    if ((emul_ptr[timer_fast::OC1M] & 0xF8) == 0 && emul_ptr[timer_fast::TCTL1] == 0) {
+      tcnt_full_lap = false;
+      return;  // every pin action is off
+    }
+  }
+  output_compares_work();
+}
+
+inline void input_captures() {
+  if (emul_ptr[timer_fast::PORTA] == porta_saved.all) return;  // no pin changed
+  input_captures_work();
+}
+
+inline void real_time_interrupt() {
+  const uint8_t crystal = simulation.crystal_freq;
+  if (crystal != 1 && crystal != 2) return;  // no rate for other crystals
+  if (next_rti != 0 && next_rti > peripheral_us()) return;  // started and not due
+  real_time_interrupt_work();
+}
+
+inline void pulse_accumulator() {
+  if (!(emul_ptr[timer_fast::PACTL] & timer_fast::PAEN)) return;
+  pulse_accumulator_work();
+}
