@@ -92,14 +92,14 @@ constexpr uint8_t prescale_shift[4] = {0, 2, 3, 4};
 constexpr uint16_t tcnt_periods[3][4] = {{42, 168, 336, 672}, {21, 84, 168, 336}, {20, 80, 160, 320}};
 // TCNT as one 16-bit access each way, so that the next step's read is served
 // straight from the write.
-inline uint16_t tcnt() {
+inline uint16_t tcnt(const uint8_t* image) {
   uint16_t v;
-  std::memcpy(&v, emul_ptr + TCNT, 2);
+  std::memcpy(&v, image + TCNT, 2);
   return __builtin_bswap16(v);
 }
-inline void set_tcnt(uint16_t value) {
+inline void set_tcnt(uint8_t* image, uint16_t value) {
   const uint16_t v = __builtin_bswap16(value);
-  std::memcpy(emul_ptr + TCNT, &v, 2);
+  std::memcpy(image + TCNT, &v, 2);
 }
 }  // namespace timer_fast
 
@@ -113,41 +113,48 @@ inline uint64_t peripheral_us() {
 // One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
 // the counts are the whole periods between the last count and now, so a step
 // of any length costs the same and nothing is summed in floating point.
-inline void update_TCNT() {
-  using timer_fast::tcnt_periods;
-  tcnt_overflow = 0;
-  tcnt_full_lap = false;
-  const uint16_t start = timer_fast::tcnt();
-  tcnt_start.all = start;
-  const uint64_t now = peripheral_us() * TIMER_TICKS_PER_US;
+// `now_us` is peripheral_us() of this step. Everything is read before the
+// first byte-sized store, which would make the compiler read it all again.
+inline void update_TCNT_at(uint64_t now_us) {
+  uint8_t* const r = emul_ptr;
+  const uint16_t start = timer_fast::tcnt(r);
   const unsigned crystal = simulation.crystal_freq - 1u;
+  const unsigned prescale = r[timer_fast::TMSK2] & 3;
+  const uint64_t last = tcnt_time;
+  tcnt_start.all = start;
+  tcnt_full_lap = false;
+  tcnt_overflow = 0;
   if (crystal >= 3) return;  // no clock, no counting
-  const unsigned prescale = emul_ptr[timer_fast::TMSK2] & 3;
-  const uint64_t period = tcnt_periods[crystal][prescale];
-  if (now < tcnt_time + period) return;  // no count due
+  const uint64_t now = now_us * TIMER_TICKS_PER_US;
+  const uint64_t period = timer_fast::tcnt_periods[crystal][prescale];
+  if (now < last + period) return;  // no count due
 
-  const uint64_t elapsed = now - tcnt_time;
+  const uint64_t elapsed = now - last;
   // Whole prescale-1 periods by constant divisors, then whole prescaled ones.
   uint64_t counts = crystal == 0 ? elapsed / 42 : crystal == 1 ? elapsed / 21 : elapsed / 20;
   counts >>= timer_fast::prescale_shift[prescale];
-  tcnt_time += counts * period;
+  tcnt_time = last + counts * period;
 
   const uint64_t sum = start + counts;
+  timer_fast::set_tcnt(r, static_cast<uint16_t>(sum));
   if (sum > 0xFFFF) [[unlikely]] {
-    emul_ptr[timer_fast::TFLG2] |= 0x80;  // TOF
+    r[timer_fast::TFLG2] |= 0x80;  // TOF
     tcnt_overflow = 1;
     tcnt_full_lap = counts > 0xFFFF;
   }
-  timer_fast::set_tcnt(static_cast<uint16_t>(sum));
 }
+inline void update_TCNT() { update_TCNT_at(peripheral_us()); }
 
 inline void output_compares() {
   if (write_to_cforc == 0) {
-    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt()) return;  // nothing passed, nothing forced
-    if ((emul_ptr[timer_fast::OC1M] & 0xF8) == 0 && emul_ptr[timer_fast::TCTL1] == 0) {
+    const uint8_t* const r = emul_ptr;
+    if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) {
+      // Every pin action is off. (A whole lap comes with an overflow, so the
+      // lap mark is cleared whether or not the counter moved.)
       tcnt_full_lap = false;
-      return;  // every pin action is off
+      return;
     }
+    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
   }
   output_compares_work();
 }
@@ -157,10 +164,18 @@ inline void input_captures() {
   input_captures_work();
 }
 
-inline void real_time_interrupt() {
+// `now_us` is peripheral_us() of this step.
+inline void real_time_interrupt_at(uint64_t now_us) {
   const uint8_t crystal = simulation.crystal_freq;
   if (crystal != 1 && crystal != 2) return;  // no rate for other crystals
-  if (next_rti != 0 && next_rti > peripheral_us()) return;  // started and not due
+  const uint64_t due = next_rti;
+  if (due != 0 && due > now_us) return;  // started and not due
+  real_time_interrupt_work();
+}
+inline void real_time_interrupt() {
+  const uint8_t crystal = simulation.crystal_freq;
+  if (crystal != 1 && crystal != 2) return;
+  if (next_rti != 0 && next_rti > peripheral_us()) return;
   real_time_interrupt_work();
 }
 
