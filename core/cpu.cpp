@@ -1,5 +1,6 @@
 #include "core/cpu.h"
 
+#include <bit>
 #include <cstring>
 
 #include "memory/memory.h"
@@ -93,7 +94,8 @@ inline void after_execute() {
 }  // namespace
 
 void call_instruction() {
-  if (instruct_flag == EXECUTE && !(interrupt_flags.reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+  if (instruct_flag == EXECUTE && !(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
     dispatch();
     if (instruct_flag == EXECUTE) [[likely]] after_execute();
     return;

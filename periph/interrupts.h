@@ -50,6 +50,11 @@ constexpr uint16_t UNMASKABLE_INTERRUPTS = [] {
   f.reset = 1;
   return std::bit_cast<uint16_t>(f);
 }();
+constexpr uint16_t RESET_INTERRUPT = [] {
+  INTERRUPT_FLAGS f{};
+  f.reset = 1;
+  return std::bit_cast<uint16_t>(f);
+}();
 constexpr uint16_t IRQ_OR_SPI_INTERRUPT = [] {
   INTERRUPT_FLAGS f{};
   f.irq = 1;

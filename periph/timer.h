@@ -87,9 +87,26 @@ namespace timer_fast {
 constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TMSK2 = 0x1024, TFLG2 = 0x1025,
                    PACTL = 0x1026;
 constexpr uint8_t PAEN = 0x40;
-constexpr uint8_t prescale_shift[4] = {0, 2, 3, 4};
-// The counter's period in 1/42 us by crystal code 1..3 and prescale bits.
-constexpr uint16_t tcnt_periods[3][4] = {{42, 168, 336, 672}, {21, 84, 168, 336}, {20, 80, 160, 320}};
+// The counter's period in 1/42 us by crystal code 1..3 and prescale bits,
+// with its reciprocal for a division by multiplication: for a period p below
+// 2^10 and m = floor(2^64 / p) + 1, the high half of n * m is n / p exactly for
+// every n below 2^54 (m * p - 2^64 is at most p, so the error stays below 1/p).
+struct TcntPeriod {
+  uint64_t ticks;
+  uint64_t reciprocal;
+};
+constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1}; }
+constexpr TcntPeriod tcnt_periods[3][4] = {
+    {period_of(42), period_of(168), period_of(336), period_of(672)},
+    {period_of(21), period_of(84), period_of(168), period_of(336)},
+    {period_of(20), period_of(80), period_of(160), period_of(320)}};
+constexpr uint64_t RECIPROCAL_LIMIT = uint64_t{1} << 54;
+inline uint64_t whole_periods(uint64_t elapsed, const TcntPeriod& p) {
+  if (elapsed < RECIPROCAL_LIMIT) [[likely]] {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * p.reciprocal) >> 64);
+  }
+  return elapsed / p.ticks;
+}
 // TCNT as one 16-bit access each way, so that the next step's read is served
 // straight from the write.
 inline uint16_t tcnt(const uint8_t* image) {
@@ -126,14 +143,11 @@ inline void update_TCNT_at(uint64_t now_us) {
   tcnt_overflow = 0;
   if (crystal >= 3) return;  // no clock, no counting
   const uint64_t now = now_us * TIMER_TICKS_PER_US;
-  const uint64_t period = timer_fast::tcnt_periods[crystal][prescale];
-  if (now < last + period) return;  // no count due
+  const timer_fast::TcntPeriod& period = timer_fast::tcnt_periods[crystal][prescale];
+  if (now < last + period.ticks) return;  // no count due
 
-  const uint64_t elapsed = now - last;
-  // Whole prescale-1 periods by constant divisors, then whole prescaled ones.
-  uint64_t counts = crystal == 0 ? elapsed / 42 : crystal == 1 ? elapsed / 21 : elapsed / 20;
-  counts >>= timer_fast::prescale_shift[prescale];
-  tcnt_time = last + counts * period;
+  const uint64_t counts = timer_fast::whole_periods(now - last, period);
+  tcnt_time = last + counts * period.ticks;
 
   const uint64_t sum = start + counts;
   timer_fast::set_tcnt(r, static_cast<uint16_t>(sum));
