@@ -37,7 +37,7 @@ void stack_cpu_registers();
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
-void interrupts_work();
+[[gnu::noinline]] void interrupts_work();  // out of line even under link-time optimisation
 
 // The common case returns at once: nothing unmaskable is pending, and either
 // I is set or no maskable source is both flagged and enabled.

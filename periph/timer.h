@@ -76,11 +76,13 @@ void timer_startup_state();
 extern uint32_t peripheral_seen_cycles;  // CYCLES as peripheral_us() saw it last
 extern uint64_t peripheral_laps_us;      // time of the completed 2^32-cycle laps
 extern bool tcnt_full_lap;               // the counter made a whole lap this step
-void peripheral_cycles_went_back(uint32_t cycles);
-void output_compares_work();
-void input_captures_work();
-void real_time_interrupt_work();
-void pulse_accumulator_work();
+// Kept out of line even by link-time optimisation, so that the common step
+// stays a short run of comparisons.
+[[gnu::noinline]] void peripheral_cycles_went_back(uint32_t cycles);
+[[gnu::noinline]] void output_compares_work();
+[[gnu::noinline]] void input_captures_work();
+[[gnu::noinline]] void real_time_interrupt_work();
+[[gnu::noinline]] void pulse_accumulator_work();
 
 namespace timer_fast {
 // Register addresses; the block never moves.
