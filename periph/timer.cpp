@@ -127,11 +127,23 @@ void output_compares_work() {
     if (full_lap) return true;
     return wrapped ? (c > start || c <= now) : (start < c && c <= now);
   };
-  const uint8_t foc = forced ? r[CFORC] : 0;
   const uint16_t toc1 = reg_word(r, TOC1);
+  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
+  auto channel_mode = [&](unsigned x) {  // OC2..OC5: the OMx:OLx pair, 0 for OC5 while I4/O5 is set
+    const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+    return x != 5 || oc5_enabled ? mode : 0u;
+  };
+  auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1))); };
+  if (!forced) {
+    // Most steps pass no enabled compare value: then no flag or pin changes.
+    bool any_passed = oc1m != 0 && passed(toc1);
+    for (unsigned x = 2; x <= 5 && !any_passed; ++x) any_passed = channel_mode(x) != 0 && passed(toc(x));
+    if (!any_passed) return;
+  }
+
+  const uint8_t foc = forced ? r[CFORC] : 0;
   const bool oc1 = oc1m != 0 && (passed(toc1) || (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
-  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
 
   uint8_t porta = r[PORTA];
   uint8_t tflg1 = r[TFLG1];
@@ -145,8 +157,8 @@ void output_compares_work() {
   for (unsigned x = 2; x <= 5; ++x) {
     const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
-    const uint16_t tocx = reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1)));
-    const bool channel = mode != 0 && (x != 5 || oc5_enabled) && (passed(tocx) || (foc & pin));
+    const uint16_t tocx = toc(x);
+    const bool channel = channel_mode(x) != 0 && (passed(tocx) || (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
     if (!channel && !from_oc1) continue;
     any = true;
