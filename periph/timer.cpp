@@ -134,10 +134,12 @@ void output_compares_work() {
     return x != 5 || oc5_enabled ? mode : 0u;
   };
   auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1))); };
-  if (!forced) {
+  if (!forced && !full_lap) {
     // Most steps pass no enabled compare value: then no flag or pin changes.
+    // One pass over the enabled compares, without branches between them.
+    const uint8_t modes = static_cast<uint8_t>(tctl1 & (oc5_enabled ? 0xFF : 0xFC));
     bool any_passed = oc1m != 0 && passed(toc1);
-    for (unsigned x = 2; x <= 5 && !any_passed; ++x) any_passed = channel_mode(x) != 0 && passed(toc(x));
+    for (unsigned x = 2; x <= 5; ++x) any_passed |= ((modes >> (2 * (5 - x))) & 3) != 0 && passed(toc(x));
     if (!any_passed) return;
   }
 
