@@ -67,7 +67,7 @@ inline void dispatch() {
 // What follows an executed instruction: time, the peripherals unless the
 // processor is stopped, and the interrupts. The checks are inline (timer.h,
 // interrupts.h); a function that has nothing to do costs a comparison or two.
-[[gnu::always_inline]] inline void after_execute() {
+inline void after_execute() {
   if (interrupt_flags.reset) [[unlikely]] {
     interrupts();
     return;

@@ -27,21 +27,20 @@ extern uint8_t waiting_for_interrupt;  // set by WAI
 extern uint8_t stop_processing_flag;   // set by STOP with S clear
 extern BOOLEAN interrupt_occurred;     // raised when registers are stacked
 
-// One decision per executed step: reset, trap or interrupt.
+// One decision per executed step: reset, trap or interrupt. Inline below:
+// the common step, with nothing that could be taken, costs a few tests.
 inline void interrupts();
-// The decision itself, once interrupts() has found something that may be
-// taken.
 // Pushes the nine-byte frame through memwrite.
 void stack_cpu_registers();
 // The register reset of the processor and the register block.
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
-[[gnu::noinline]] void interrupts_work();  // out of line even under link-time optimisation
+// The decision itself, once interrupts() has found something that may be
+// taken; out of line even under link-time optimisation.
+[[gnu::noinline]] void interrupts_work();
 
-// The common case returns at once: nothing unmaskable is pending, and either
-// I is set or no maskable source is both flagged and enabled.
-// The flags seen as one word, so that the check tests several bits at once.
+// Groups of interrupt_flags bits, for testing the flags as one word.
 constexpr uint16_t UNMASKABLE_INTERRUPTS = [] {
   INTERRUPT_FLAGS f{};
   f.xirq = 1;
@@ -62,6 +61,8 @@ constexpr uint16_t IRQ_OR_SPI_INTERRUPT = [] {
   return std::bit_cast<uint16_t>(f);
 }();
 
+// Returns at once when nothing unmaskable is pending and either I is set or
+// no maskable source is both flagged and enabled.
 inline void interrupts() {
   const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
   if (!(f & UNMASKABLE_INTERRUPTS)) {

@@ -165,8 +165,8 @@ inline void output_compares() {
   if (write_to_cforc == 0) {
     const uint8_t* const r = emul_ptr;
     if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) {
-      // Every pin action is off. (A whole lap comes with an overflow, so the
-      // lap mark is cleared whether or not the counter moved.)
+      // Every pin action is off. (The lap mark is only ever set together
+      // with the overflow, so it is already clear when the counter stood.)
       tcnt_full_lap = false;
       return;
     }
