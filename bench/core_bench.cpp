@@ -24,6 +24,32 @@ static void BM_DexBneLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_DexBneLoop)->MinTime(1.0);
 
+// The same loop at every crystal (the one above runs at the start-up
+// crystal), and with the timer at work: OC2 toggling PA6 with its interrupt
+// enabled but masked by I, so that every compare and interrupt check finds
+// something to look at.
+static void BM_DexBneLoopSettings(benchmark::State& state) {
+  reset_all_records();
+  const uint8_t program[] = {0x09, 0x26, 0xFD, 0x20, 0xFB};
+  for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
+  simulation.crystal_freq = static_cast<uint8_t>(state.range(0));
+  if (state.range(1)) {
+    emul_ptr[0x1020] = 0x40;  // TCTL1: OC2 toggles PA6
+    emul_ptr[0x1022] = 0x40;  // TMSK1: OC2I
+    current.CCR.I = 1;
+  }
+  current.PC = 0x0100;
+  current.INX = 0xFFFF;
+  instruct_flag = EXECUTE;
+  for (auto _ : state) {
+    instruct_mem = current.PC;
+    call_instruction();
+  }
+  benchmark::DoNotOptimize(current.INX);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DexBneLoopSettings)->ArgNames({"crystal", "oc2"})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({2, 1})->MinTime(0.5);
+
 // The core's own share of a step: the table lookup and the handler, without
 // the peripheral and interrupt calls that call_instruction makes after it.
 static void BM_DexBneHandlersOnly(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "core/cpu.h"
 
+#include <bit>
 #include <cstring>
 
 #include "memory/memory.h"
@@ -35,55 +36,78 @@ uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) 
   }
 }
 
-void call_instruction() {
-  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
+namespace {
 
-  const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
-                    stop_processing_flag != 0 || waiting_for_interrupt != 0;
-  if (!skip) {
-    const uint8_t opcode = emul_ptr[instruct_mem];
-    switch (opcode) {
-      case 0x18:
-        ++instruct_mem;
-        instructions_18[emul_ptr[instruct_mem]]();
-        break;
-      case 0x1A: {
-        ++instruct_mem;
-        const uint8_t op = emul_ptr[instruct_mem];
-        (op < 0xF0 ? instructions_1A[op] : unknown)();
-        break;
-      }
-      case 0xCD: {
-        ++instruct_mem;
-        const uint8_t op = emul_ptr[instruct_mem];
-        (op < 0xF0 ? instructions_CD[op] : unknown)();
-        break;
-      }
-      default:
-        instructions[opcode]();
-        break;
+// The handler of the instruction at instruct_mem, through its prefix table.
+inline void dispatch() {
+  const uint8_t opcode = emul_ptr[instruct_mem];
+  switch (opcode) {
+    case 0x18:
+      ++instruct_mem;
+      instructions_18[emul_ptr[instruct_mem]]();
+      break;
+    case 0x1A: {
+      ++instruct_mem;
+      const uint8_t op = emul_ptr[instruct_mem];
+      (op < 0xF0 ? instructions_1A[op] : unknown)();
+      break;
     }
+    case 0xCD: {
+      ++instruct_mem;
+      const uint8_t op = emul_ptr[instruct_mem];
+      (op < 0xF0 ? instructions_CD[op] : unknown)();
+      break;
+    }
+    default:
+      instructions[opcode]();
+      break;
   }
+}
 
-  if (instruct_flag != EXECUTE) return;
-  if (interrupt_flags.reset) {
+// What follows an executed instruction: time, the peripherals unless the
+// processor is stopped, and the interrupts. The checks are inline (timer.h,
+// interrupts.h); a function that has nothing to do costs a comparison or two.
+inline void after_execute() {
+  if (interrupt_flags.reset) [[unlikely]] {
     interrupts();
     return;
   }
   current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
   if (stop_processing_flag == 0) {
-    update_TCNT();
+    const uint64_t now_us = peripheral_us();
+    update_TCNT_at(now_us);
     output_compares();
-    porta_update();
+    if (timed_port_links_active) [[unlikely]] porta_update();
     input_captures();
-    portb_update();
-    portc_update();
-    portd_update();
-    porte_update();
+    if (timed_port_links_active) [[unlikely]] {
+      portb_update();
+      portc_update();
+      portd_update();
+      porte_update();
+    }
     pulse_accumulator();
-    real_time_interrupt();
+    real_time_interrupt_at(now_us);
   }
   interrupts();
+}
+
+}  // namespace
+
+void call_instruction() {
+  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+  if (instruct_flag == EXECUTE && !(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+    dispatch();
+    if (instruct_flag == EXECUTE) [[likely]] after_execute();
+    return;
+  }
+
+  // Disassembly, a mode in which the handlers do nothing, or a step that
+  // does not run the instruction (reset pending, stopped, waiting).
+  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
+  const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
+                    stop_processing_flag != 0 || waiting_for_interrupt != 0;
+  if (!skip) dispatch();
+  if (instruct_flag == EXECUTE) after_execute();
 }
 
 void unknown() {

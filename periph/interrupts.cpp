@@ -92,7 +92,7 @@ void service(Source s, uint8_t hprio) {
 
 }  // namespace
 
-void interrupts() {
+void interrupts_work() {
   const INTERRUPT_FLAGS f = interrupt_flags;
   // The common case first: nothing unmaskable pending and I set.
   const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;

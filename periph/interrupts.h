@@ -1,9 +1,12 @@
 // Interrupts, traps and reset of the simulated chip, and the WAI/STOP run
 // states.
 #pragma once
+#include <bit>
 #include <cstdint>
 
+#include "core/cpu.h"
 #include "core/types.h"
+#include "memory/memory.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
 struct INTERRUPT_FLAGS {
@@ -24,11 +27,49 @@ extern uint8_t waiting_for_interrupt;  // set by WAI
 extern uint8_t stop_processing_flag;   // set by STOP with S clear
 extern BOOLEAN interrupt_occurred;     // raised when registers are stacked
 
-// One decision per executed step: reset, trap or interrupt.
-void interrupts();
+// One decision per executed step: reset, trap or interrupt. Inline below:
+// the common step, with nothing that could be taken, costs a few tests.
+inline void interrupts();
 // Pushes the nine-byte frame through memwrite.
 void stack_cpu_registers();
 // The register reset of the processor and the register block.
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
+// The decision itself, once interrupts() has found something that may be
+// taken; out of line even under link-time optimisation.
+[[gnu::noinline]] void interrupts_work();
+
+// Groups of interrupt_flags bits, for testing the flags as one word.
+constexpr uint16_t UNMASKABLE_INTERRUPTS = [] {
+  INTERRUPT_FLAGS f{};
+  f.xirq = 1;
+  f.software_interrupt = 1;
+  f.illegal_opcode_trap = 1;
+  f.reset = 1;
+  return std::bit_cast<uint16_t>(f);
+}();
+constexpr uint16_t RESET_INTERRUPT = [] {
+  INTERRUPT_FLAGS f{};
+  f.reset = 1;
+  return std::bit_cast<uint16_t>(f);
+}();
+constexpr uint16_t IRQ_OR_SPI_INTERRUPT = [] {
+  INTERRUPT_FLAGS f{};
+  f.irq = 1;
+  f.SPI_serial_transfer_complete = 1;
+  return std::bit_cast<uint16_t>(f);
+}();
+
+// Returns at once when nothing unmaskable is pending and either I is set or
+// no maskable source is both flagged and enabled.
+inline void interrupts() {
+  const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
+  if (!(f & UNMASKABLE_INTERRUPTS)) {
+    if (current.CCR.I) return;
+    const uint8_t* r = emul_ptr + 0x1000;
+    constexpr uint16_t TMSK1 = 0x22, TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25;
+    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & 0xF0)) return;
+  }
+  interrupts_work();
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
+bool timed_port_links_active = false;
 
 namespace {
 void defaults(PORT_INFO& p, uint16_t address) {
@@ -24,6 +25,7 @@ void defaults(PORT_INFO& p, uint16_t address) {
 }  // namespace
 
 void port_defaults() {
+  timed_port_links_active = false;
   defaults(porta_info, PORTA_OFFSET);
   defaults(portb_info, PORTB_OFFSET);
   defaults(portc_info, PORTC_OFFSET);

@@ -31,6 +31,11 @@ extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
 enum : uint16_t { PORTA_OFFSET = 0x00, PORTB_OFFSET = 0x04, PORTC_OFFSET = 0x03,
                   PORTCL_OFFSET = 0x05, PORTD_OFFSET = 0x08, PORTE_OFFSET = 0x0A };
 
+// True while any port has a "Time" or "Random" file link, whose transfers
+// porta_update .. porte_update make; the dispatcher calls them only then.
+// Whatever opens or closes such a link keeps this up to date.
+extern bool timed_port_links_active;
+
 void port_defaults();
 void porta_update();
 void portb_update();

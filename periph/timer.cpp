@@ -11,6 +11,9 @@ BYTE_SPLIT porta_saved = {};
 uint64_t tcnt_time = 0;
 uint64_t next_rti = 0;
 PACNT_VAR pacnt = {};
+uint32_t peripheral_seen_cycles = 0;
+uint64_t peripheral_laps_us = 0;
+bool tcnt_full_lap = false;
 
 namespace {
 
@@ -34,12 +37,12 @@ inline uint16_t reg_word(const uint8_t* r, uint16_t offset) {
 // instruction adds at most 41); any larger backward move is a restart.
 constexpr uint32_t LAP_WINDOW = 1u << 24;
 
-uint32_t seen_cycles = 0;
-uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us
-uint64_t laps_us = 0;        // the same, whole microseconds
+uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us; peripheral_laps_us in whole us
 
-void cycles_went_back(uint32_t cycles) {
-  if (static_cast<uint32_t>(cycles - seen_cycles) < LAP_WINDOW) {
+}  // namespace
+
+void peripheral_cycles_went_back(uint32_t cycles) {
+  if (static_cast<uint32_t>(cycles - peripheral_seen_cycles) < LAP_WINDOW) {
     // One lap of 2^32 cycles at the crystal now in use (us stands still for
     // a code without a conversion, so the lap adds nothing then).
     uint64_t per_cycle_milli_us = 0;
@@ -52,30 +55,17 @@ void cycles_went_back(uint32_t cycles) {
     // Kept in 1/1000 us so that crystal 3's 0.32 us per lap is carried, not
     // dropped: the extended time stays within 1 us of the exact product.
     laps_milli_us += per_cycle_milli_us << 32;
-    laps_us = laps_milli_us / 1000;
+    peripheral_laps_us = laps_milli_us / 1000;
   } else {
     laps_milli_us = 0;
-    laps_us = 0;
+    peripheral_laps_us = 0;
   }
 }
 
-// Whether every compare value was passed in this step: the counter made a
-// whole lap or more (only after a jump in elapsed time).
-bool tcnt_full_lap = false;
-
-}  // namespace
-
-uint64_t peripheral_us() {
-  const uint32_t cycles = current.CYCLES;
-  if (cycles < seen_cycles) [[unlikely]] cycles_went_back(cycles);
-  seen_cycles = cycles;
-  return laps_us + current.us;
-}
-
 void restart_peripheral_time() {
-  seen_cycles = current.CYCLES;
+  peripheral_seen_cycles = current.CYCLES;
   laps_milli_us = 0;
-  laps_us = 0;
+  peripheral_laps_us = 0;
 }
 
 uint64_t gated_period(uint8_t crystal_freq) {
@@ -96,53 +86,9 @@ void timer_startup_state() {
   next_rti = 0;
   pacnt = PACNT_VAR{};
   porta_saved.all = 0;
-  seen_cycles = 0;
+  peripheral_seen_cycles = 0;
   laps_milli_us = 0;
-  laps_us = 0;
-}
-
-// --- free-running counter ----------------------------------------------------
-// One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
-// the counts are the whole periods between the last count and now, so a step
-// of any length costs the same and nothing is summed in floating point.
-void update_TCNT() {
-  uint8_t* r = regs();
-  tcnt_overflow = 0;
-  tcnt_full_lap = false;
-  tcnt_start.high = r[TCNT];
-  tcnt_start.low = r[TCNT + 1];
-  const uint64_t now = peripheral_us() * TIMER_TICKS_PER_US;
-
-  static constexpr uint8_t prescale_shift[4] = {0, 2, 3, 4};
-  const unsigned shift = prescale_shift[r[TMSK2] & 3];
-  uint64_t base;  // the prescale-1 period in 1/42 us
-  switch (simulation.crystal_freq) {
-    case 1: base = 42; break;
-    case 2: base = 21; break;
-    case 3: base = 20; break;
-    default: return;  // no clock, no counting
-  }
-  const uint64_t period = base << shift;
-  if (now < tcnt_time + period) return;
-
-  const uint64_t elapsed = now - tcnt_time;
-  uint64_t counts;
-  switch (base) {  // constant divisors
-    case 42: counts = elapsed / 42; break;
-    case 21: counts = elapsed / 21; break;
-    default: counts = elapsed / 20; break;
-  }
-  counts >>= shift;
-  tcnt_time += counts * period;
-
-  const uint64_t sum = tcnt_start.all + counts;
-  if (sum > 0xFFFF) {
-    r[TFLG2] |= TOF;
-    tcnt_overflow = 1;
-    tcnt_full_lap = counts > 0xFFFF;
-  }
-  r[TCNT] = static_cast<uint8_t>(sum >> 8);
-  r[TCNT + 1] = static_cast<uint8_t>(sum);
+  peripheral_laps_us = 0;
 }
 
 // --- output compares ---------------------------------------------------------
@@ -163,7 +109,7 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 
 }  // namespace
 
-void output_compares() {
+void output_compares_work() {
   const uint8_t forced = write_to_cforc;
   uint8_t* r = regs();
   const uint16_t start = tcnt_start.all;
@@ -181,11 +127,25 @@ void output_compares() {
     if (full_lap) return true;
     return wrapped ? (c > start || c <= now) : (start < c && c <= now);
   };
-  const uint8_t foc = forced ? r[CFORC] : 0;
   const uint16_t toc1 = reg_word(r, TOC1);
+  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
+  auto channel_mode = [&](unsigned x) {  // OC2..OC5: the OMx:OLx pair, 0 for OC5 while I4/O5 is set
+    const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+    return x != 5 || oc5_enabled ? mode : 0u;
+  };
+  auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1))); };
+  if (!forced && !full_lap) {
+    // Most steps pass no enabled compare value: then no flag or pin changes.
+    // One pass over the enabled compares, without branches between them.
+    const uint8_t modes = static_cast<uint8_t>(tctl1 & (oc5_enabled ? 0xFF : 0xFC));
+    bool any_passed = oc1m != 0 && passed(toc1);
+    for (unsigned x = 2; x <= 5; ++x) any_passed |= ((modes >> (2 * (5 - x))) & 3) != 0 && passed(toc(x));
+    if (!any_passed) return;
+  }
+
+  const uint8_t foc = forced ? r[CFORC] : 0;
   const bool oc1 = oc1m != 0 && (passed(toc1) || (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
-  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
 
   uint8_t porta = r[PORTA];
   uint8_t tflg1 = r[TFLG1];
@@ -199,8 +159,8 @@ void output_compares() {
   for (unsigned x = 2; x <= 5; ++x) {
     const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
-    const uint16_t tocx = reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1)));
-    const bool channel = mode != 0 && (x != 5 || oc5_enabled) && (passed(tocx) || (foc & pin));
+    const uint16_t tocx = toc(x);
+    const bool channel = channel_mode(x) != 0 && (passed(tocx) || (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
     if (!channel && !from_oc1) continue;
     any = true;
@@ -222,7 +182,7 @@ void output_compares() {
 }
 
 // --- input captures ----------------------------------------------------------
-void input_captures() {
+void input_captures_work() {
   uint8_t* r = regs();
   const uint8_t now = r[PORTA];
   const uint8_t was = porta_saved.all;
@@ -253,7 +213,7 @@ void input_captures() {
 }
 
 // --- real-time interrupt -----------------------------------------------------
-void real_time_interrupt() {
+void real_time_interrupt_work() {
   uint64_t base;  // the RTR = 00 period in us
   switch (simulation.crystal_freq) {
     case 1: base = 8192; break;
@@ -273,7 +233,7 @@ void real_time_interrupt() {
 }
 
 // --- pulse accumulator ---------------------------------------------------------
-void pulse_accumulator() {
+void pulse_accumulator_work() {
   uint8_t* r = regs();
   const uint8_t pactl = r[PACTL];
   if (!(pactl & PAEN)) return;

@@ -18,8 +18,11 @@
 // no update loops, whatever the gap between two steps.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
+#include "core/cpu.h"
 #include "core/types.h"
+#include "memory/memory.h"
 
 extern WORD_SPLIT tcnt_start;     // TCNT before this step's advance
 extern uint8_t tcnt_overflow;     // 1 when TCNT wrapped during this step
@@ -42,15 +45,20 @@ struct PACNT_VAR {
 extern PACNT_VAR pacnt;
 constexpr uint64_t PACNT_TICKS_PER_US = 100;
 
-void update_TCNT();
-void output_compares();
-void input_captures();
-void real_time_interrupt();
-void pulse_accumulator();
+// The per-step updates. Each is called after every executed step; the checks
+// inline here return at once when the step changes nothing, and the work is
+// done out of line. Every check reads the registers and the settings afresh,
+// so a register or setting changed between steps (by a program, the screen or
+// a test) is seen on the next step, exactly as by the full update.
+inline void update_TCNT();  // (defined below)
+inline void output_compares();
+inline void input_captures();
+inline void real_time_interrupt();
+inline void pulse_accumulator();
 
 // Elapsed simulated time in microseconds as the timer sees it: current.us
 // extended past the 32-bit wrap of CYCLES.
-uint64_t peripheral_us();
+inline uint64_t peripheral_us();
 // Starts the elapsed time again from current.us (the processor reset has set
 // CYCLES and us to 0).
 void restart_peripheral_time();
@@ -62,3 +70,132 @@ uint64_t gated_period(uint8_t crystal_freq);
 // Puts the timer's own bookkeeping back to its program start-up values
 // (the records that nothing but a program start sets).
 void timer_startup_state();
+
+// --- the inline fast paths ----------------------------------------------------
+// State and out-of-line halves behind the inline functions above.
+extern uint32_t peripheral_seen_cycles;  // CYCLES as peripheral_us() saw it last
+extern uint64_t peripheral_laps_us;      // time of the completed 2^32-cycle laps
+extern bool tcnt_full_lap;               // the counter made a whole lap this step
+// Kept out of line even by link-time optimisation, so that the common step
+// stays a short run of comparisons.
+[[gnu::noinline]] void peripheral_cycles_went_back(uint32_t cycles);
+[[gnu::noinline]] void output_compares_work();
+[[gnu::noinline]] void input_captures_work();
+[[gnu::noinline]] void real_time_interrupt_work();
+[[gnu::noinline]] void pulse_accumulator_work();
+
+namespace timer_fast {
+// Register addresses; the block never moves.
+constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TMSK2 = 0x1024, TFLG2 = 0x1025,
+                   PACTL = 0x1026;
+constexpr uint8_t PAEN = 0x40;
+// The counter's period in 1/42 us by crystal code 1..3 and prescale bits,
+// with its reciprocal for a division by multiplication: for a period p below
+// 2^10 and m = floor(2^64 / p) + 1, the high half of n * m is n / p exactly for
+// every n below 2^54 (m * p - 2^64 is at most p, so the error stays below 1/p).
+struct TcntPeriod {
+  uint64_t ticks;
+  uint64_t reciprocal;
+};
+constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1}; }
+constexpr TcntPeriod tcnt_periods[3][4] = {
+    {period_of(42), period_of(168), period_of(336), period_of(672)},
+    {period_of(21), period_of(84), period_of(168), period_of(336)},
+    {period_of(20), period_of(80), period_of(160), period_of(320)}};
+constexpr uint64_t RECIPROCAL_LIMIT = uint64_t{1} << 54;
+inline uint64_t whole_periods(uint64_t elapsed, const TcntPeriod& p) {
+  if (elapsed < RECIPROCAL_LIMIT) [[likely]] {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * p.reciprocal) >> 64);
+  }
+  return elapsed / p.ticks;
+}
+// TCNT as one 16-bit access each way, so that the next step's read is served
+// straight from the write.
+inline uint16_t tcnt(const uint8_t* image) {
+  uint16_t v;
+  std::memcpy(&v, image + TCNT, 2);
+  return __builtin_bswap16(v);
+}
+inline void set_tcnt(uint8_t* image, uint16_t value) {
+  const uint16_t v = __builtin_bswap16(value);
+  std::memcpy(image + TCNT, &v, 2);
+}
+}  // namespace timer_fast
+
+inline uint64_t peripheral_us() {
+  const uint32_t cycles = current.CYCLES;
+  if (cycles < peripheral_seen_cycles) [[unlikely]] peripheral_cycles_went_back(cycles);
+  peripheral_seen_cycles = cycles;
+  return peripheral_laps_us + current.us;
+}
+
+// One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
+// the counts are the whole periods between the last count and now, so a step
+// of any length costs the same and nothing is summed in floating point.
+// `now_us` is peripheral_us() of this step. Everything is read before the
+// first byte-sized store, which would make the compiler read it all again.
+inline void update_TCNT_at(uint64_t now_us) {
+  uint8_t* const r = emul_ptr;
+  const uint16_t start = timer_fast::tcnt(r);
+  const unsigned crystal = simulation.crystal_freq - 1u;
+  const unsigned prescale = r[timer_fast::TMSK2] & 3;
+  const uint64_t last = tcnt_time;
+  tcnt_start.all = start;
+  tcnt_full_lap = false;
+  tcnt_overflow = 0;
+  if (crystal >= 3) return;  // no clock, no counting
+  const uint64_t now = now_us * TIMER_TICKS_PER_US;
+  const timer_fast::TcntPeriod& period = timer_fast::tcnt_periods[crystal][prescale];
+  if (now < last + period.ticks) return;  // no count due
+
+  const uint64_t counts = timer_fast::whole_periods(now - last, period);
+  tcnt_time = last + counts * period.ticks;
+
+  const uint64_t sum = start + counts;
+  timer_fast::set_tcnt(r, static_cast<uint16_t>(sum));
+  if (sum > 0xFFFF) [[unlikely]] {
+    r[timer_fast::TFLG2] |= 0x80;  // TOF
+    tcnt_overflow = 1;
+    tcnt_full_lap = counts > 0xFFFF;
+  }
+}
+inline void update_TCNT() { update_TCNT_at(peripheral_us()); }
+
+inline void output_compares() {
+  if (write_to_cforc == 0) {
+    const uint8_t* const r = emul_ptr;
+    if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) {
+      // Every pin action is off. (The lap mark is only ever set together
+      // with the overflow, so it is already clear when the counter stood.)
+      tcnt_full_lap = false;
+      return;
+    }
+    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
+  }
+  output_compares_work();
+}
+
+inline void input_captures() {
+  if (emul_ptr[timer_fast::PORTA] == porta_saved.all) return;  // no pin changed
+  input_captures_work();
+}
+
+// `now_us` is peripheral_us() of this step.
+inline void real_time_interrupt_at(uint64_t now_us) {
+  const uint8_t crystal = simulation.crystal_freq;
+  if (crystal != 1 && crystal != 2) return;  // no rate for other crystals
+  const uint64_t due = next_rti;
+  if (due != 0 && due > now_us) return;  // started and not due
+  real_time_interrupt_work();
+}
+inline void real_time_interrupt() {
+  const uint8_t crystal = simulation.crystal_freq;
+  if (crystal != 1 && crystal != 2) return;
+  if (next_rti != 0 && next_rti > peripheral_us()) return;
+  real_time_interrupt_work();
+}
+
+inline void pulse_accumulator() {
+  if (!(emul_ptr[timer_fast::PACTL] & timer_fast::PAEN)) return;
+  pulse_accumulator_work();
+}

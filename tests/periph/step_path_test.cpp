@@ -1,0 +1,92 @@
+// The per-step path: the counter's division by multiplication, and flags
+// raised by a step's peripheral updates being taken in that same step.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "periph_fixture.h"
+
+namespace periph_test {
+namespace {
+
+TEST(WholePeriods, MatchesDivisionForEveryPeriod) {
+  for (const auto& row : timer_fast::tcnt_periods) {
+    for (const auto& period : row) {
+      SCOPED_TRACE(testing::Message() << "period " << period.ticks);
+      const uint64_t p = period.ticks;
+      const uint64_t limit = timer_fast::RECIPROCAL_LIMIT;
+      // Both sides of every multiple near zero, near the limit of the
+      // multiplication and beyond it, where plain division takes over.
+      const uint64_t bases[] = {0, p * 1000, limit - limit % p, limit - limit % p + p, uint64_t{1} << 62,
+                                UINT64_MAX - UINT64_MAX % p};
+      for (uint64_t base : bases) {
+        for (uint64_t d = 0; d < 3 * p; ++d) {
+          for (uint64_t n : {base + d, base - d}) {
+            ASSERT_EQ(timer_fast::whole_periods(n, period), n / p) << "n = " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
+constexpr uint16_t START_SP = 0x01FF;
+constexpr uint8_t CCR_I = 0x10;
+
+class StepPathTest : public PeriphTest {
+ protected:
+  void SetUp() override {
+    PeriphTest::SetUp();
+    simulation.crystal_freq = 1;  // one count per cycle at prescale 1
+    for (uint32_t v = 0xFFC0; v < 0x10000; v += 2) {
+      emul_ptr[v] = 0x77;
+      emul_ptr[v + 1] = static_cast<uint8_t>(v);
+    }
+    current.PC = STEP_AT;
+    current.SP = START_SP;
+  }
+};
+
+struct SameStepCase {
+  const char* what;
+  std::function<void()> before;  // the set-up, then one step of `cycles`
+  uint32_t cycles;
+  uint16_t vector;  // 0: nothing may be taken
+};
+
+TEST_F(StepPathTest, AFlagRaisedByTheStepIsTakenInThatStep) {
+  const SameStepCase cases[] = {
+      {"TOF", [] { set_reg_word(TCNT, 0xFFFF); reg(TMSK2) = 0x80; }, 2, 0xFFDE},
+      {"OC2", [] { reg(TCTL1) = 0x40; set_reg_word(TOC2, 1); reg(TMSK1) = 0x40; }, 2, 0xFFE6},
+      {"OC2 without a pin action", [] { set_reg_word(TOC2, 1); reg(TMSK1) = 0x40; }, 2, 0},
+      {"OC2 flag without its mask bit", [] { reg(TCTL1) = 0x40; set_reg_word(TOC2, 1); }, 2, 0},
+      {"IC1 rising edge", [] { reg(TCTL2) = 0x10; reg(TMSK1) = 0x04; reg(PORTA) |= 0x04; }, 2, 0xFFEE},
+      {"RTI", [] { reg(TMSK2) = 0x40; step(1); }, 8192, 0xFFF0},
+      {"pulse accumulator edge",
+       [] {
+         reg(PACTL) = 0x40;  // PAEN, event counting on the falling edge
+         reg(TMSK2) = 0x10;
+         reg(PORTA) |= 0x80;
+         step(1);
+         reg(PORTA) &= 0x7F;
+       },
+       2, 0xFFDA},
+      {"IRQ", [] { interrupt_flags.irq = 1; }, 2, 0xFFF2},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t ccr : {uint8_t{0x00}, CCR_I}) {
+      SCOPED_TRACE(testing::Message() << c.what << (ccr ? " with I set" : " with I clear"));
+      SetUp();
+      current.CCR.all = ccr;
+      c.before();
+      ASSERT_EQ(current.PC, STEP_AT);
+      step(c.cycles);
+      const bool taken = c.vector != 0 && ccr == 0;
+      EXPECT_EQ(current.PC, taken ? static_cast<uint16_t>(0x7700 | (c.vector & 0xFF)) : STEP_AT);
+      EXPECT_EQ(current.SP, taken ? START_SP - 9 : START_SP);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace periph_test
