@@ -107,7 +107,13 @@ void call_instruction() {
   const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
                     stop_processing_flag != 0 || waiting_for_interrupt != 0;
   if (!skip) dispatch();
-  if (instruct_flag == EXECUTE) after_execute();
+  if (instruct_flag == EXECUTE) {
+    // The E clock keeps running while WAI waits: each waiting step is one
+    // cycle, so the timer goes on and can raise the interrupt that ends the
+    // wait. (STOP halts the clock; a pending reset runs nothing.)
+    if (waiting_for_interrupt != 0 && stop_processing_flag == 0 && !reset) ++current.CYCLES;
+    after_execute();
+  }
 }
 
 void unknown() {

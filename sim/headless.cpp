@@ -173,9 +173,20 @@ inline void step(Run& r) {
   }
 }
 
-// Runs while the processor is stopped or waiting. While it is halted the
-// count does not move, so only a pin can end the halt: the events still to
-// come are raised at once, in order, until one ends it or none is left.
+// Whether an interrupt source inside the chip could still end a WAI: the I
+// bit is clear and a timer or pulse-accumulator interrupt is enabled.
+bool internal_source_can_end_wait() {
+  if (current.CCR.I) return false;
+  const uint8_t tmsk1 = emul_ptr[0x1022], tmsk2 = emul_ptr[0x1024];
+  return tmsk1 != 0 || (tmsk2 & 0xF0) != 0;
+}
+
+// Runs while the processor is stopped or waiting. STOP halts the clock, so
+// only a pin can end it: the events still to come are raised at once, in
+// order, until one ends it or none is left. While WAI waits the clock runs
+// (a cycle a step), so the pin events come at their own cycles; a wait that
+// neither an enabled internal source nor a pin event to come can end ends
+// the run.
 template <bool Trace>
 StopReason run_halted(Run& r) {
   while (halted()) {
@@ -186,9 +197,13 @@ StopReason run_halted(Run& r) {
     const uint32_t before = current.CYCLES;
     step<Trace, true>(r);
     if (warning_state.stop_now) return StopReason::warning;
-    if (!resetting && current.CYCLES == before && halted()) {
-      if (r.next >= r.events.size()) return stop_processing_flag ? StopReason::stop : StopReason::wait;
+    if (resetting || !halted()) continue;
+    if (stop_processing_flag) {
+      if (current.CYCLES != before) continue;
+      if (r.next >= r.events.size()) return StopReason::stop;
       raise_next_events(r);
+    } else if (r.next >= r.events.size() && !internal_source_can_end_wait()) {
+      return StopReason::wait;
     }
   }
   return StopReason::none;

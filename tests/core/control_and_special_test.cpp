@@ -577,9 +577,9 @@ TEST_F(ControlTest, SwiWaiAndStopHandOverToTheInterruptSystem) {
   EXPECT_EQ(waiting_for_interrupt, 1);
   EXPECT_EQ(current.PC, 0x2001);
   EXPECT_EQ(current.CYCLES, 14u);
-  step();  // waiting: no handler runs
+  step();  // waiting: no handler runs, the clock goes on one cycle a step
   EXPECT_EQ(current.PC, 0x2001);
-  EXPECT_EQ(current.CYCLES, 14u);
+  EXPECT_EQ(current.CYCLES, 15u);
 
   fresh_machine();
   current.CCR.S = 0;

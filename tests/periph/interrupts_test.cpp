@@ -381,8 +381,8 @@ TEST_F(InterruptsTest, WaitEndsAtTheFirstServicedInterruptStopIgnoresThePeripher
     waiting_for_interrupt = stopped ? 0 : 1;
     stop_processing_flag = stopped ? 1 : 0;
     reg(PORTA) = 0x04;
-    step(0);  // nothing executes; no cycles are added
-    EXPECT_EQ(current.CYCLES, 0u);
+    step(0);  // nothing executes; a waiting processor's clock runs on
+    EXPECT_EQ(current.CYCLES, stopped ? 0u : 1u);
     if (stopped) {
       EXPECT_EQ(reg(TFLG1), 0x00);
       EXPECT_EQ(current.PC, START_PC);
@@ -393,6 +393,24 @@ TEST_F(InterruptsTest, WaitEndsAtTheFirstServicedInterruptStopIgnoresThePeripher
       EXPECT_EQ(waiting_for_interrupt, 0);
     }
   }
+}
+
+TEST_F(InterruptsTest, TheTimerEndsAWaitForItsInterrupt) {
+  // A program that sleeps in WAI until its real-time interrupt: the clock
+  // keeps running while it waits, so the interrupt comes after one period.
+  simulation.crystal_freq = 2;  // 4.096 ms = 8192 cycles per period
+  current.CCR.all = 0;
+  reg(TMSK2) = 0x40;  // RTII
+  step(0);            // starts the real-time interrupt's first period
+  waiting_for_interrupt = 1;
+  uint64_t steps = 0;
+  while (waiting_for_interrupt && steps < 20000) {
+    step(0);
+    ++steps;
+  }
+  EXPECT_EQ(waiting_for_interrupt, 0) << "the wait never ended";
+  EXPECT_EQ(current.PC, target(0xFFF0));
+  EXPECT_EQ(current.CYCLES, 8192u) << "the first RTIF comes at 4096 us";
 }
 
 TEST_F(InterruptsTest, MaskedIrqStaysPendingUntilIClears) {

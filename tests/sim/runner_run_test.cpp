@@ -226,8 +226,8 @@ TEST_F(RunnerTest, TimerProgramsMatchTheStepPathInstructionForInstruction) {
 }
 
 TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
-  // WAI, then IRQ at cycle 40: time stands still while waiting, so the pin
-  // comes during the wait.
+  // WAI, then IRQ at cycle 40: the clock runs while the processor waits, so
+  // the pin comes during the wait, at its own cycle.
   const std::string path = runner_program("halt.s19");
   const RunResult r = run_headless({"--pc", "0xE00A", "--irq-at", "40", "--until", "0xE013", path});
   EXPECT_EQ(r.reason, StopReason::until);
@@ -235,12 +235,16 @@ TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
   EXPECT_EQ(headless.memory[0x30], 0x77) << "the IRQ handler ran";
   EXPECT_EQ(headless.regs.ACCA.all, 3) << "execution went on after the WAI";
 
-  // At the keyboard: one step that finds the processor waiting, then Irq from
-  // the pins menu, then the steps that follow.
-  int waiting_steps = 0;
+  // At the keyboard: Irq from the pins menu before the first step that
+  // starts at cycle 40 or later, as the runner raises it.
+  bool raised = false;
   step_with_hook(path, WAI_ENTRY, r.instructions, [&](uint64_t) {
-    if (waiting_for_interrupt && ++waiting_steps == 2) interrupt_flags.irq = 1;
+    if (!raised && current.CYCLES >= 40) {
+      interrupt_flags.irq = 1;
+      raised = true;
+    }
   });
+  EXPECT_TRUE(raised);
   EXPECT_EQ(differences(headless, Snapshot::take()), "");
 }
 
