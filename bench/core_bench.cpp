@@ -1,6 +1,9 @@
 // Instructions per second through call_instruction in execute mode, on a
 // DEX/BNE busy loop in internal RAM:
 //   $0100 DEX; BNE $0100; BRA $0100
+// The machine this runs on is shared and its figures swing by up to a factor
+// of two between runs: compare medians, e.g.
+//   zorbu_bench --benchmark_filter=DexBne --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include "core/cpu.h"
