@@ -267,3 +267,21 @@ e2e_expect_restored() {
   e2e_keys Enter
   e2e_wait_for "back 42"
 }
+
+# e2e_field ROW COL LEN: the text of LEN cells from column COL (0-based) of ROW
+# (the frame is drawn with multi-byte characters: count characters).
+e2e_field() {
+  local row
+  row=$(e2e_row "$1")
+  printf '%s' "${row:$2:$3}"
+}
+
+# e2e_wait_field ROW COL LEN TEXT: waits until that field reads TEXT.
+e2e_wait_field() {
+  local deadline=$(($(date +%s) + E2E_TIMEOUT))
+  until [ "$(e2e_field "$1" "$2" "$3")" = "$4" ]; do
+    [ "$(date +%s)" -ge "$deadline" ] &&
+      e2e_fail "row $1 column $2 reads \"$(e2e_field "$1" "$2" "$3")\", expected \"$4\""
+    sleep 0.05
+  done
+}

@@ -8,24 +8,6 @@ set -u
 
 . "$(dirname "$0")/lib.sh"
 
-# field ROW COL LEN: the text of LEN cells from column COL (0-based) of ROW
-# (the frame is drawn with multi-byte characters: count characters).
-field() {
-  local row
-  row=$(e2e_row "$1")
-  printf '%s' "${row:$2:$3}"
-}
-
-# wait_field ROW COL LEN TEXT: waits until that field reads TEXT.
-wait_field() {
-  local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  until [ "$(field "$1" "$2" "$3")" = "$4" ]; do
-    [ "$(date +%s)" -ge "$deadline" ] &&
-      e2e_fail "row $1 column $2 reads \"$(field "$1" "$2" "$3")\", expected \"$4\""
-    sleep 0.05
-  done
-}
-
 e2e_init "$1" "$2"
 cp "$E2E_SRC/tests/sim/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
@@ -43,10 +25,10 @@ e2e_wait_for "Enter new PC value:"
 e2e_type '$E000'
 e2e_keys Enter
 e2e_wait_gone "Enter new PC value:"
-wait_field 16 5 5 '$E000'
-wait_field 16 35 1 '0'
+e2e_wait_field 16 5 5 '$E000'
+e2e_wait_field 16 35 1 '0'
 # The first instruction is listed and highlighted in the code window.
-[ "$(field 2 3 5)" = '$E000' ] || e2e_fail "the code window does not list \$E000 first"
+[ "$(e2e_field 2 3 5)" = '$E000' ] || e2e_fail "the code window does not list \$E000 first"
 
 # key, then PC, ACCA as "$xx (d)", the eight CCR bits SXHINZVC and the cycles.
 steps=(
@@ -75,14 +57,14 @@ for step in "${steps[@]}"; do
   n=$((n + 1))
   e2e_keys "$key"
   # The cycle count changes on every step: once it shows, the rest is drawn.
-  wait_field 16 35 14 "$(printf '%-14s' "$cycles")"
-  [ "$(field 16 5 5)" = "$pc" ] || e2e_fail "step $n ($key): PC reads \"$(field 16 5 5)\", expected $pc"
-  [ "$(field 20 7 13)" = "$(printf '%-13s' "${acca/_/ }")" ] ||
-    e2e_fail "step $n ($key): ACCA reads \"$(field 20 7 13)\", expected ${acca/_/ }"
-  [ "$(field 16 17 8)" = "$ccr" ] || e2e_fail "step $n ($key): CCR reads \"$(field 16 17 8)\", expected $ccr"
+  e2e_wait_field 16 35 14 "$(printf '%-14s' "$cycles")"
+  [ "$(e2e_field 16 5 5)" = "$pc" ] || e2e_fail "step $n ($key): PC reads \"$(e2e_field 16 5 5)\", expected $pc"
+  [ "$(e2e_field 20 7 13)" = "$(printf '%-13s' "${acca/_/ }")" ] ||
+    e2e_fail "step $n ($key): ACCA reads \"$(e2e_field 20 7 13)\", expected ${acca/_/ }"
+  [ "$(e2e_field 16 17 8)" = "$ccr" ] || e2e_fail "step $n ($key): CCR reads \"$(e2e_field 16 17 8)\", expected $ccr"
 done
 
 # The subroutine returned: the stack pointer is back at $01FF; INX holds $1234.
-[ "$(field 18 5 5)" = '$01FF' ] || e2e_fail "SP reads \"$(field 18 5 5)\""
-[ "$(field 21 30 5)" = '$1234' ] || e2e_fail "INX reads \"$(field 21 30 5)\""
+[ "$(e2e_field 18 5 5)" = '$01FF' ] || e2e_fail "SP reads \"$(e2e_field 18 5 5)\""
+[ "$(e2e_field 21 30 5)" = '$1234' ] || e2e_fail "INX reads \"$(e2e_field 21 30 5)\""
 e2e_pass

@@ -9,26 +9,11 @@ set -u
 
 . "$(dirname "$0")/lib.sh"
 
-field() {
-  local row
-  row=$(e2e_row "$1")
-  printf '%s' "${row:$2:$3}"
-}
-
-wait_field() {
-  local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  until [ "$(field "$1" "$2" "$3")" = "$4" ]; do
-    [ "$(date +%s)" -ge "$deadline" ] &&
-      e2e_fail "row $1 column $2 reads \"$(field "$1" "$2" "$3")\", expected \"$4\""
-    sleep 0.05
-  done
-}
-
 # edit COL ROW FIELD_COL TEXT: right-click (COL, ROW), wait for the cleared
 # field, type TEXT and Enter.
 edit() {
   e2e_right_click "$1" "$2"
-  wait_field "$2" "$3" 3 '   '
+  e2e_wait_field "$2" "$3" 3 '   '
   e2e_type "$4"
   e2e_keys Enter
 }
@@ -45,32 +30,32 @@ e2e_wait_for "Enter new PC value:"
 e2e_type '$E000'
 e2e_keys Enter
 e2e_wait_gone "Enter new PC value:"
-wait_field 16 5 5 '$E000'
+e2e_wait_field 16 5 5 '$E000'
 
 edit 3 20 7 300
-wait_field 20 7 9 '$2C (44) '
+e2e_wait_field 20 7 9 '$2C (44) '
 
 edit 3 22 7 '$12FF'
-wait_field 22 7 13 '$12FF (4863) '
-[ "$(field 20 7 9)" = '$12 (18) ' ] || e2e_fail "ACCA reads \"$(field 20 7 9)\""
-[ "$(field 21 7 10)" = '$FF (255) ' ] || e2e_fail "ACCB reads \"$(field 21 7 10)\""
+e2e_wait_field 22 7 13 '$12FF (4863) '
+[ "$(e2e_field 20 7 9)" = '$12 (18) ' ] || e2e_fail "ACCA reads \"$(e2e_field 20 7 9)\""
+[ "$(e2e_field 21 7 10)" = '$FF (255) ' ] || e2e_fail "ACCB reads \"$(e2e_field 21 7 10)\""
 
 # Each quick click flips its bit once: C on, C off again, then N on.
 e2e_right_click 24 16
-wait_field 16 17 8 01010001
+e2e_wait_field 16 17 8 01010001
 e2e_right_click 24 16
-wait_field 16 17 8 01010000
+e2e_wait_field 16 17 8 01010000
 e2e_right_click 21 16
-wait_field 16 17 8 01011000
+e2e_wait_field 16 17 8 01011000
 
 edit 27 21 30 '$BEEF'
-wait_field 21 30 5 '$BEEF'
+e2e_wait_field 21 30 5 '$BEEF'
 
 # PC: the registers window and the code window follow.
 edit 2 16 5 '$E006'
-wait_field 16 5 5 '$E006'
+e2e_wait_field 16 5 5 '$E006'
 e2e_wait_for '$E006 INCB'
 e2e_keys Space
-wait_field 16 5 5 '$E007'
-[ "$(field 21 7 10)" = '$00 (0)   ' ] || e2e_fail "INCB: ACCB reads \"$(field 21 7 10)\""
+e2e_wait_field 16 5 5 '$E007'
+[ "$(e2e_field 21 7 10)" = '$00 (0)   ' ] || e2e_fail "INCB: ACCB reads \"$(e2e_field 21 7 10)\""
 e2e_pass

@@ -8,22 +8,6 @@ set -u
 
 . "$(dirname "$0")/lib.sh"
 
-# field ROW COL LEN: LEN characters from column COL (0-based) of ROW.
-field() {
-  local row
-  row=$(e2e_row "$1")
-  printf '%s' "${row:$2:$3}"
-}
-
-wait_field() {
-  local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  until [ "$(field "$1" "$2" "$3")" = "$4" ]; do
-    [ "$(date +%s)" -ge "$deadline" ] &&
-      e2e_fail "row $1 column $2 reads \"$(field "$1" "$2" "$3")\", expected \"$4\""
-    sleep 0.05
-  done
-}
-
 e2e_init "$1" "$2"
 cp "$E2E_SRC/tests/e2e/programs/rom_write.s19" "$E2E_WORK/romw.s19" || e2e_fail "no test program"
 
@@ -36,18 +20,18 @@ e2e_wait_for "Enter new PC value:"
 e2e_type '$E000'
 e2e_keys Enter
 e2e_wait_gone "Enter new PC value:"
-wait_field 16 5 5 '$E000'
+e2e_wait_field 16 5 5 '$E000'
 
 # LDAA #$55: no warning.
 e2e_keys Space
-wait_field 16 5 5 '$E002'
+e2e_wait_field 16 5 5 '$E002'
 e2e_capture | grep -qF "WARNING" && e2e_fail "a warning after LDAA"
 before=$(e2e_capture)
 
 # STAA $E000 is refused: the box, its three lines and the OK button.
 e2e_keys Space
 e2e_wait_for "WARNING: Unable to write to"
-field_is() { [ "$(field "$1" "$2" "${#3}")" = "$3" ] || e2e_fail "row $1 column $2 reads \"$(field "$1" "$2" "${#3}")\", expected \"$3\""; }
+field_is() { [ "$(e2e_field "$1" "$2" "${#3}")" = "$3" ] || e2e_fail "row $1 column $2 reads \"$(e2e_field "$1" "$2" "${#3}")\", expected \"$3\""; }
 field_is 6 27 "WARNING: Unable to write to "
 field_is 7 27 "         memory location."
 field_is 8 27 "(see manual for details)"
@@ -57,7 +41,7 @@ field_is 16 5 '$E002'
 
 e2e_keys Enter
 e2e_wait_gone "WARNING: Unable to write to"
-wait_field 16 5 5 '$E005'
+e2e_wait_field 16 5 5 '$E005'
 # The step finished after the box: the code window moved on, and outside the
 # registers and code windows the screen is as it was before the step.
 after=$(e2e_capture)
@@ -75,12 +59,12 @@ done
 e2e_capture | grep -qF "[OK]" && e2e_fail "an OK button left on screen"
 e2e_capture | grep -qF "memory location." && e2e_fail "box text left on screen"
 # ACCA still $55 (the store only lost its write); the ROM byte is unchanged.
-[ "$(field 20 7 9)" = '$55 (85) ' ] || e2e_fail "ACCA reads \"$(field 20 7 9)\""
+[ "$(e2e_field 20 7 9)" = '$55 (85) ' ] || e2e_fail "ACCA reads \"$(e2e_field 20 7 9)\""
 
 # Stepping goes on: LDAB #$AA, no new box.
 e2e_keys Space
-wait_field 16 5 5 '$E007'
-[ "$(field 21 7 4)" = '$AA ' ] || e2e_fail "ACCB reads \"$(field 21 7 4)\""
+e2e_wait_field 16 5 5 '$E007'
+[ "$(e2e_field 21 7 4)" = '$AA ' ] || e2e_fail "ACCB reads \"$(e2e_field 21 7 4)\""
 # (a box would have come up inside the step, before the registers changed)
 e2e_capture | grep -qF "WARNING" && e2e_fail "a warning after LDAB"
 e2e_pass
