@@ -508,11 +508,7 @@ bool load_program(const RunOptions& o, FILE* err) {
   simulation.mode = o.mode;
   simulation.crystal_freq = o.crystal_freq;
   simulation.port_replacement_unit = o.pru ? 1 : 0;
-  set_chip_defaults();
-  memory_setup();
-  port_defaults();
-  timer_startup_state();
-  interrupt_defaults();
+  build_machine();
 
   // The load itself, as the interactive loader does it.
   reset_for_load();

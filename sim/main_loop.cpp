@@ -27,12 +27,7 @@ void startup() {
   get_screen_colors();
   display_screen();
   display_title();
-  set_chip_defaults();
-  memory_setup();
-  port_defaults();
-  timer_startup_state();
-  interrupt_defaults();
-  insetup();
+  build_machine();
   set_warning_handler(warning_message);
   quit_flag = 0;
 }

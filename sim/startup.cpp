@@ -12,6 +12,16 @@
 #include "sim/state.h"
 #include "ui/colors.h"
 
+void build_machine() {
+  set_chip_defaults();
+  memory_setup();
+  port_defaults();
+  reset_port_hooks();
+  timer_startup_state();
+  interrupt_defaults();
+  insetup();
+}
+
 void reset_all_records() {
   s_colors = default_colors;
   set_simulation_defaults();
@@ -20,13 +30,7 @@ void reset_all_records() {
   error_occurred = FALSE;
   watch_modified = FALSE;
   interrupt_occurred = FALSE;
-  set_chip_defaults();
-  memory_setup();
-  port_defaults();
-  reset_port_hooks();
-  timer_startup_state();
-  interrupt_defaults();
-  insetup();
+  build_machine();
   instruct_flag = 0;
   instruct_mem = 0;
   instruct_loc = 0;

@@ -33,6 +33,11 @@ extern char filename[13];  // the name typed for the last load
 extern uint16_t mem_view_top;
 extern uint16_t mem_first_watch;
 
+// The start-up of the simulated chip once the settings are known: processor
+// defaults, memory image, map and code buffer, ports, timer and interrupt
+// bookkeeping, and the dispatch tables.
+void build_machine();
+
 // Puts every record of the simulator back to its program start-up state,
 // without touching the console: settings defaults, memory image and map,
 // code buffer, ports, interrupts, timer and the dispatch tables. Used by the

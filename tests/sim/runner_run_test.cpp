@@ -110,12 +110,7 @@ class RunnerTest : public MachineTest {
     simulation.chip = chip;
     simulation.mode = mode;
     // the start-up after the settings are read
-    set_chip_defaults();
-    memory_setup();
-    port_defaults();
-    timer_startup_state();
-    interrupt_defaults();
-    insetup();
+    build_machine();
     reset_for_load();
     ASSERT_TRUE(read_s19_file(program.c_str()));
     current.PC = pc;
