@@ -152,7 +152,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
 
 }  // namespace
 
-uint8_t memread_slow(uint16_t a) {
+uint8_t memread(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
     raise_warning(WARN_NO_MEMORY);
@@ -164,7 +164,7 @@ uint8_t memread_slow(uint16_t a) {
   return emul_ptr[a];
 }
 
-void memwrite_slow(uint16_t a, uint8_t v) {
+void memwrite(uint16_t a, uint8_t v) {
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) watch_modified = TRUE;
   if (!in_register_block(a)) {

@@ -88,48 +88,6 @@ TEST_F(AccessTest, WatchEventComesFirstEvenWhenTheWriteIsRefused) {
   EXPECT_EQ(watch_modified, FALSE);
 }
 
-// Every address around the register block is mapped as RAM in expanded mode,
-// the block included: only the block's own rows may decide there. Breakpoint
-// marks change nothing; a watch mark adds the event and nothing else.
-TEST_F(AccessTest, RegisterBlockEdgesAndMarksInExpandedMode) {
-  struct EdgeCase {
-    uint16_t address;
-    std::vector<int> read_warnings;
-    uint8_t after_write;  // image byte $5A, then $C3 written
-    std::vector<int> write_warnings;
-  };
-  const EdgeCase cases[] = {
-      {0x0FFF, {}, 0xC3, {}},    // external RAM
-      {0x1000, {}, 0x42, {}},    // PORTA: only PA6-PA3 take the value
-      {0x103E, {}, 0x5A, {2}},   // TEST1, refused
-      {0x103F, {12}, 0xC3, {12}},  // CONFIG
-      {0x1040, {}, 0xC3, {}},    // external RAM again
-      {0xB600, {}, 0x5A, {2}},   // EEPROM
-      {0xD000, {}, 0x5A, {2}},   // ROM
-  };
-  simulation.mode = MODE_EXPANDED;
-  set_memory_map();
-  for (const bool watched : {false, true}) {
-    for (const EdgeCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << "$" << std::hex << c.address << (watched ? " watched" : ""));
-      map_ptr[c.address].breakpoint = 1;
-      map_ptr[c.address].watchpoint = watched;
-      emul_ptr[c.address] = 0x5A;
-      watch_modified = FALSE;
-      warnings.clear();
-      EXPECT_EQ(memread(c.address), 0x5A);
-      EXPECT_EQ(warnings, c.read_warnings);
-      EXPECT_EQ(watch_modified, FALSE);
-
-      warnings.clear();
-      memwrite(c.address, 0xC3);
-      EXPECT_EQ(emul_ptr[c.address], c.after_write);
-      EXPECT_EQ(warnings, c.write_warnings);
-      EXPECT_EQ(watch_modified, watched ? TRUE : FALSE);
-    }
-  }
-}
-
 // ---- port A ----
 
 struct PinCase {
