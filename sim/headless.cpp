@@ -147,8 +147,10 @@ void decode_for_trace() {
 
 // One dispatcher step. `Checked` is for steps that may perform a reset, which
 // sets the count back to 0 and adds no cycles of its own.
+// `steps` and `total` are the run's counts, which the run loop keeps in
+// locals of its own between its slower paths.
 template <bool Trace, bool Checked>
-inline void step(Run& r) {
+inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   const uint16_t pc = current.PC;
   const uint32_t cycles = current.CYCLES;
   warning_state.step_pc = pc;
@@ -160,8 +162,8 @@ inline void step(Run& r) {
   instruct_flag = EXECUTE;
   instruct_mem = pc;
   call_instruction();
-  ++r.steps;
-  if (!resetting) r.total += static_cast<uint32_t>(current.CYCLES - cycles);
+  ++steps;
+  if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
   if constexpr (Trace) {
     if (executes) {
       char line[TRACE_LINE_SIZE];
@@ -171,6 +173,11 @@ inline void step(Run& r) {
     }
     decode_for_trace();
   }
+}
+
+template <bool Trace, bool Checked>
+inline void step(Run& r) {
+  step<Trace, Checked>(r, r.steps, r.total);
 }
 
 // Whether an interrupt source inside the chip could still end a WAI: the I
@@ -209,34 +216,57 @@ StopReason run_halted(Run& r) {
   return StopReason::none;
 }
 
-template <bool Trace>
-inline StopReason after_step(Run& r) {
-  if (warning_state.stop_now) return StopReason::warning;
-  if (halted()) {
-    const StopReason reason = run_halted<Trace>(r);
-    if (reason != StopReason::none) return reason;
-  }
-  if (until_table[current.PC]) return StopReason::until;
-  return StopReason::none;
-}
-
 // The per-step path: the instruction limit, one compare against the next
 // cycle that matters (the cycle limit or a pin event), the step, and the
-// checks after it.
+// checks after it: a warning that stops the run, a halted processor, a stop
+// address. The counts live in locals, so they stay in registers across the
+// dispatcher call; the slower paths get them through the Run and hand them
+// back.
 template <bool Trace>
 StopReason run_loop(Run& r) {
+  uint64_t steps = r.steps;
+  uint64_t total = r.total;
+  uint64_t cycle_check = r.cycle_check;
+  const uint64_t max_instructions = r.max_instructions;
+  StopReason reason = StopReason::none;
   for (;;) {
-    if (r.steps >= r.max_instructions) return StopReason::max_instructions;
-    if (r.total >= r.cycle_check) {
-      if (r.total >= r.max_cycles) return StopReason::max_cycles;
-      raise_due_events(r);
-      step<Trace, true>(r);
-    } else {
-      step<Trace, false>(r);
+    if (steps >= max_instructions) {
+      reason = StopReason::max_instructions;
+      break;
     }
-    const StopReason reason = after_step<Trace>(r);
-    if (reason != StopReason::none) return reason;
+    if (total >= cycle_check) {
+      if (total >= r.max_cycles) {
+        reason = StopReason::max_cycles;
+        break;
+      }
+      r.total = total;
+      raise_due_events(r);
+      cycle_check = r.cycle_check;
+      step<Trace, true>(r, steps, total);
+    } else {
+      step<Trace, false>(r, steps, total);
+    }
+    if (warning_state.stop_now) [[unlikely]] {
+      reason = StopReason::warning;
+      break;
+    }
+    if (halted()) [[unlikely]] {
+      r.steps = steps;
+      r.total = total;
+      reason = run_halted<Trace>(r);
+      steps = r.steps;
+      total = r.total;
+      cycle_check = r.cycle_check;
+      if (reason != StopReason::none) break;
+    }
+    if (until_table[current.PC]) [[unlikely]] {
+      reason = StopReason::until;
+      break;
+    }
   }
+  r.steps = steps;
+  r.total = total;
+  return reason;
 }
 
 // ---- command line ----

@@ -348,6 +348,33 @@ TEST_F(RunnerTest, WaitWithNothingToEndItEndsTheRun) {
   EXPECT_LT(r.instructions, 10u) << "the run does not spin through the instruction limit";
 }
 
+// The counts go on through a wait: LDS, CLI, LDAA and WAI take 3+2+2+14
+// cycles, then each waiting step is one cycle and one instruction.
+TEST_F(RunnerTest, CountsAndLimitsCarryOnThroughAWait) {
+  const std::string path = runner_program("halt.s19");
+  RunResult r = run_headless({"--pc", "0xE00A", "--max-instructions", "20", "--irq-at", "100", path});
+  EXPECT_EQ(r.reason, StopReason::max_instructions);
+  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(r.instructions, 20u);
+  EXPECT_EQ(r.elapsed_cycles, 21u + 16u);
+  EXPECT_EQ(current.CYCLES, 21u + 16u);
+
+  r = run_headless({"--pc", "0xE00A", "--max-cycles", "50", "--irq-at", "100", path});
+  EXPECT_EQ(r.reason, StopReason::max_cycles);
+  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(r.instructions, 4u + 29u);
+  EXPECT_EQ(r.elapsed_cycles, 50u);
+
+  // The IRQ ends the wait; the handler runs and the run goes on to its stop
+  // address with the counts where the wait left them.
+  r = run_headless({"--pc", "0xE00A", "--until", "0xE013", "--irq-at", "100", path});
+  EXPECT_EQ(r.reason, StopReason::until);
+  EXPECT_EQ(emul_ptr[0x30], 0x77);
+  EXPECT_EQ(current.ACCA.all, 3);
+  EXPECT_EQ(r.elapsed_cycles, current.CYCLES);
+  EXPECT_GT(r.elapsed_cycles, 100u);
+}
+
 TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   // The second reset is raised during the STOP that follows the first.
   const RunResult r =
