@@ -93,16 +93,20 @@ constexpr uint8_t PAEN = 0x40;
 // with its reciprocal for a division by multiplication: for a period p below
 // 2^10 and m = floor(2^64 / p) + 1, the high half of n * m is n / p exactly for
 // every n below 2^54 (m * p - 2^64 is at most p, so the error stays below 1/p).
+constexpr uint64_t RECIPROCAL_LIMIT = uint64_t{1} << 54;
+// `span` is RECIPROCAL_LIMIT - ticks: an elapsed time of at least one period
+// and below the limit is one with (elapsed - ticks) below span, one compare.
 struct TcntPeriod {
   uint64_t ticks;
   uint64_t reciprocal;
+  uint64_t span;
+  uint64_t unused;  // a power-of-two size makes the table index a shift
 };
-constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1}; }
+constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1, RECIPROCAL_LIMIT - ticks, 0}; }
 constexpr TcntPeriod tcnt_periods[3][4] = {
     {period_of(42), period_of(168), period_of(336), period_of(672)},
     {period_of(21), period_of(84), period_of(168), period_of(336)},
     {period_of(20), period_of(80), period_of(160), period_of(320)}};
-constexpr uint64_t RECIPROCAL_LIMIT = uint64_t{1} << 54;
 inline uint64_t whole_periods(uint64_t elapsed, const TcntPeriod& p) {
   if (elapsed < RECIPROCAL_LIMIT) [[likely]] {
     return static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * p.reciprocal) >> 64);
@@ -146,9 +150,17 @@ inline void update_TCNT_at(uint64_t now_us) {
   if (crystal >= 3) return;  // no clock, no counting
   const uint64_t now = now_us * TIMER_TICKS_PER_US;
   const timer_fast::TcntPeriod& period = timer_fast::tcnt_periods[crystal][prescale];
-  if (now < last + period.ticks) return;  // no count due
-
-  const uint64_t counts = timer_fast::whole_periods(now - last, period);
+  const uint64_t elapsed = now - last;
+  uint64_t counts;
+  if (elapsed - period.ticks < period.span) [[likely]] {
+    // At least one count due, and few enough for the reciprocal. A time
+    // before the last count wraps elapsed to 2^64 - (last - now), above span
+    // for any last count below 2^64 - 2^54 ticks (over 10^4 years).
+    counts = static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * period.reciprocal) >> 64);
+  } else {
+    if (now < last + period.ticks) return;  // no count due
+    counts = elapsed / period.ticks;
+  }
   tcnt_time = last + counts * period.ticks;
 
   const uint64_t sum = start + counts;

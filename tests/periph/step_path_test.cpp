@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "periph_fixture.h"
 
@@ -25,6 +26,45 @@ TEST(WholePeriods, MatchesDivisionForEveryPeriod) {
             ASSERT_EQ(timer_fast::whole_periods(n, period), n / p) << "n = " << n;
           }
         }
+      }
+    }
+  }
+}
+
+// The counter's one-compare test of "a count is due and the reciprocal
+// holds": no count a tick short of a period or before the last count, the
+// exact whole periods on either side of one period and of the reciprocal's
+// limit, at every crystal and prescale.
+class TcntUpdateTest : public PeriphTest {};
+
+TEST_F(TcntUpdateTest, CountsWholePeriodsAroundEveryBoundary) {
+  for (uint8_t crystal = 1; crystal <= 3; ++crystal) {
+    for (uint8_t prescale = 0; prescale < 4; ++prescale) {
+      const uint64_t p = timer_fast::tcnt_periods[crystal - 1][prescale].ticks;
+      const uint64_t limit = timer_fast::RECIPROCAL_LIMIT;
+      const uint64_t last = 7 * p;  // a count time, as the counter keeps them
+      // now_us values: below the last count, around one period after it and
+      // around the limit of the reciprocal.
+      std::vector<uint64_t> nows = {0, last / TIMER_TICKS_PER_US - 1};
+      for (uint64_t e : {p - 1, p, p + 1, 2 * p - 1, 2 * p, limit - p, limit - 1, limit, limit + p}) {
+        const uint64_t t = (last + e) / TIMER_TICKS_PER_US;
+        nows.insert(nows.end(), {t - 1, t, t + 1});
+      }
+      for (uint64_t now_us : nows) {
+        SCOPED_TRACE(testing::Message() << "crystal " << int{crystal} << " prescale " << int{prescale} << " now "
+                                        << now_us);
+        simulation.crystal_freq = crystal;
+        reg(TMSK2) = prescale;
+        reg(TFLG2) = 0;
+        set_reg_word(TCNT, 0x1234);
+        tcnt_time = last;
+        update_TCNT_at(now_us);
+        const uint64_t now = now_us * TIMER_TICKS_PER_US;
+        const uint64_t counts = now >= last ? (now - last) / p : 0;
+        EXPECT_EQ(tcnt_time, last + counts * p);
+        EXPECT_EQ(reg_word(TCNT), static_cast<uint16_t>(0x1234 + counts));
+        EXPECT_EQ(reg(TFLG2) & 0x80, 0x1234 + counts > 0xFFFF ? 0x80 : 0);
+        EXPECT_EQ(tcnt_full_lap, counts > 0xFFFF);
       }
     }
   }
