@@ -285,3 +285,17 @@ e2e_wait_field() {
     sleep 0.05
   done
 }
+
+# e2e_load NAME PC: F2, the file name, Enter, the start PC, Enter; waits
+# until the registers window shows the PC.
+e2e_load() {
+  e2e_keys F2
+  e2e_wait_for "Enter filename:"
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_wait_for "Enter new PC value:"
+  e2e_type "$2"
+  e2e_keys Enter
+  e2e_wait_gone "Enter new PC value:"
+  e2e_wait_field 16 5 5 "$2"
+}

@@ -17,15 +17,7 @@ e2e_keys Enter
 e2e_wait_gone "ZORBU - 3.1"
 e2e_wait_for " REGISTERS "
 
-e2e_keys F2
-e2e_wait_for "Enter filename:"
-e2e_type "count.s19"
-e2e_keys Enter
-e2e_wait_for "Enter new PC value:"
-e2e_type '$E000'
-e2e_keys Enter
-e2e_wait_gone "Enter new PC value:"
-e2e_wait_field 16 5 5 '$E000'
+e2e_load count.s19 '$E000'
 e2e_wait_field 16 35 1 '0'
 # The first instruction is listed and highlighted in the code window.
 [ "$(e2e_field 2 3 5)" = '$E000' ] || e2e_fail "the code window does not list \$E000 first"

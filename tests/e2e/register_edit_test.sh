@@ -22,15 +22,7 @@ e2e_init "$1" "$2"
 cp "$E2E_SRC/tests/sim/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
 e2e_start_main
-e2e_keys F2
-e2e_wait_for "Enter filename:"
-e2e_type "count.s19"
-e2e_keys Enter
-e2e_wait_for "Enter new PC value:"
-e2e_type '$E000'
-e2e_keys Enter
-e2e_wait_gone "Enter new PC value:"
-e2e_wait_field 16 5 5 '$E000'
+e2e_load count.s19 '$E000'
 
 edit 3 20 7 300
 e2e_wait_field 20 7 9 '$2C (44) '

@@ -12,15 +12,7 @@ e2e_init "$1" "$2"
 cp "$E2E_SRC/tests/e2e/programs/rom_write.s19" "$E2E_WORK/romw.s19" || e2e_fail "no test program"
 
 e2e_start_main
-e2e_keys F2
-e2e_wait_for "Enter filename:"
-e2e_type "romw.s19"
-e2e_keys Enter
-e2e_wait_for "Enter new PC value:"
-e2e_type '$E000'
-e2e_keys Enter
-e2e_wait_gone "Enter new PC value:"
-e2e_wait_field 16 5 5 '$E000'
+e2e_load romw.s19 '$E000'
 
 # LDAA #$55: no warning.
 e2e_keys Space

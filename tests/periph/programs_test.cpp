@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/symbols.h"
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
@@ -35,18 +36,6 @@ bool load_s19(const std::string& path) {
   return true;
 }
 
-// Symbol addresses from the nm listing that build.sh writes beside each S19.
-std::map<std::string, uint16_t> load_symbols(const std::string& path) {
-  std::map<std::string, uint16_t> symbols;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string value, kind, name;
-    if (fields >> value >> kind >> name) symbols[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
-  }
-  return symbols;
-}
 
 class ProgramTest : public MachineTest {
  protected:

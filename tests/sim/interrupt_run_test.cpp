@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/symbols.h"
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
@@ -24,17 +25,6 @@ namespace {
 
 const std::string programs = std::string(ZORBU_SOURCE_DIR) + "/tests/periph/programs/";
 
-std::map<std::string, uint16_t> load_symbols(const std::string& path) {
-  std::map<std::string, uint16_t> symbols;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string value, kind, name;
-    if (fields >> value >> kind >> name) symbols[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
-  }
-  return symbols;
-}
 
 constexpr int FIRST_CODE_ROW = 2, CODE_ROWS = 13, CODE_TEXT_COLUMN = 3;
 
