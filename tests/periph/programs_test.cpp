@@ -15,32 +15,17 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/timer.h"
+#include "sim/loader.h"
 #include "tests/support/machine.h"
 
 namespace {
 
 const std::string programs = std::string(ZORBU_SOURCE_DIR) + "/tests/periph/programs/";
 
-// Copies the S1 records of an S19 file straight into the memory image.
-bool load_s19(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 10 || line[0] != 'S' || line[1] != '1') continue;
-    auto byte_at = [&](size_t i) { return static_cast<uint8_t>(std::stoul(line.substr(2 + 2 * i, 2), nullptr, 16)); };
-    const int count = byte_at(0);
-    const uint16_t address = static_cast<uint16_t>(byte_at(1) << 8 | byte_at(2));
-    for (int i = 0; i < count - 3; ++i) emul_ptr[static_cast<uint16_t>(address + i)] = byte_at(3 + i);
-  }
-  return true;
-}
-
-
 class ProgramTest : public MachineTest {
  protected:
   void load(const char* name) {
-    ASSERT_TRUE(load_s19(programs + name + ".s19")) << name;
+    ASSERT_TRUE(read_s19_file((programs + name + ".s19").c_str())) << name;
     sym = load_symbols(programs + name + ".sym");
     ASSERT_TRUE(sym.count("start")) << name;
     current.PC = sym["start"];
