@@ -63,11 +63,7 @@ bool pending(Source s, const uint8_t* r) {
   }
 }
 
-uint16_t vector_at(uint16_t address, uint8_t hprio) {
-  // The bootstrap table lies $4000 lower while RBOOT is set.
-  if (simulation.mode == MODE_BOOTSTRAP && (hprio & 0x80)) address = static_cast<uint16_t>(address - 0x4000);
-  return peek_word(address);
-}
+uint16_t vector_at(uint16_t vector, uint8_t hprio) { return peek_word(vector_address(vector, hprio)); }
 
 void take_trap(uint16_t vector, uint8_t hprio) {
   stack_cpu_registers();
@@ -91,6 +87,11 @@ void service(Source s, uint8_t hprio) {
 }
 
 }  // namespace
+
+uint16_t vector_address(uint16_t vector, uint8_t hprio) {
+  if (simulation.mode == MODE_BOOTSTRAP && (hprio & 0x80)) return static_cast<uint16_t>(vector - 0x4000);
+  return vector;
+}
 
 void interrupts_work() {
   const INTERRUPT_FLAGS f = interrupt_flags;

@@ -36,6 +36,10 @@ void stack_cpu_registers();
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
+// Where the vector for `vector` ($FFFE, $FFF2 ...) is read with HPRIO holding
+// `hprio`: the bootstrap table lies $4000 lower while RBOOT is set in
+// bootstrap mode.
+uint16_t vector_address(uint16_t vector, uint8_t hprio);
 // The decision itself, once interrupts() has found something that may be
 // taken; out of line even under link-time optimisation.
 [[gnu::noinline]] void interrupts_work();

@@ -9,6 +9,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
@@ -82,12 +83,8 @@ int chip_by_name(std::string_view name) {
   return 0;
 }
 
-// The reset vector's address, chosen as a reset would choose it: the
-// bootstrap table when the chip is in bootstrap mode with RBOOT set.
-uint16_t reset_vector_address() {
-  const uint8_t hprio = emul_ptr[0x103C];
-  return (simulation.mode == MODE_BOOTSTRAP && (hprio & 0x80)) ? 0xBFFE : 0xFFFE;
-}
+// The reset vector's address, chosen as a reset would choose it.
+uint16_t reset_vector_address() { return vector_address(0xFFFE, register_byte(HPRIO)); }
 
 bool halted() { return (stop_processing_flag | waiting_for_interrupt) != 0; }
 
@@ -184,8 +181,7 @@ inline void step(Run& r) {
 // bit is clear and a timer or pulse-accumulator interrupt is enabled.
 bool internal_source_can_end_wait() {
   if (current.CCR.I) return false;
-  const uint8_t tmsk1 = emul_ptr[0x1022], tmsk2 = emul_ptr[0x1024];
-  return tmsk1 != 0 || (tmsk2 & 0xF0) != 0;
+  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & 0xF0) != 0;
 }
 
 // Runs while the processor is stopped or waiting. STOP halts the clock, so
