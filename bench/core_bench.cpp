@@ -10,10 +10,15 @@
 #include "memory/memory.h"
 #include "sim/state.h"
 
-static void BM_DexBneLoop(benchmark::State& state) {
+// The start-up machine with the busy loop in internal RAM at $0100.
+static void load_dex_bne() {
   reset_all_records();
   const uint8_t program[] = {0x09, 0x26, 0xFD, 0x20, 0xFB};
   for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
+}
+
+static void BM_DexBneLoop(benchmark::State& state) {
+  load_dex_bne();
   current.PC = 0x0100;
   current.INX = 0xFFFF;
   instruct_flag = EXECUTE;
@@ -32,9 +37,7 @@ BENCHMARK(BM_DexBneLoop)->MinTime(1.0);
 // enabled but masked by I, so that every compare and interrupt check finds
 // something to look at.
 static void BM_DexBneLoopSettings(benchmark::State& state) {
-  reset_all_records();
-  const uint8_t program[] = {0x09, 0x26, 0xFD, 0x20, 0xFB};
-  for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
+  load_dex_bne();
   simulation.crystal_freq = static_cast<uint8_t>(state.range(0));
   if (state.range(1)) {
     emul_ptr[0x1020] = 0x40;  // TCTL1: OC2 toggles PA6
@@ -56,9 +59,7 @@ BENCHMARK(BM_DexBneLoopSettings)->ArgNames({"crystal", "oc2"})->Args({1, 0})->Ar
 // The core's own share of a step: the table lookup and the handler, without
 // the peripheral and interrupt calls that call_instruction makes after it.
 static void BM_DexBneHandlersOnly(benchmark::State& state) {
-  reset_all_records();
-  const uint8_t program[] = {0x09, 0x26, 0xFD, 0x20, 0xFB};
-  for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
+  load_dex_bne();
   current.PC = 0x0100;
   current.INX = 0xFFFF;
   instruct_flag = EXECUTE;

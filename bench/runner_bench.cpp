@@ -24,50 +24,34 @@ void load_busy_loop() {
   current.PC = 0x0100;
 }
 
-void BM_RunnerBusyLoop(benchmark::State& state) {
-  RunOptions options;
-  options.max_instructions = STEPS;
+// Runs the loaded busy loop `steps` instructions per iteration.
+void run_busy_loop(benchmark::State& state, RunOptions options, uint64_t steps, FILE* trace) {
+  options.max_instructions = steps;
   for (auto _ : state) {
     state.PauseTiming();
     load_busy_loop();
     state.ResumeTiming();
-    const RunResult r = run_loaded(options, nullptr, nullptr);
+    const RunResult r = run_loaded(options, trace, nullptr);
     benchmark::DoNotOptimize(r.instructions);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * STEPS));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * steps));
 }
+
+void BM_RunnerBusyLoop(benchmark::State& state) { run_busy_loop(state, RunOptions{}, STEPS, nullptr); }
 BENCHMARK(BM_RunnerBusyLoop)->Unit(benchmark::kMillisecond);
 
 void BM_RunnerBusyLoopWithStopAddressesAndPins(benchmark::State& state) {
   RunOptions options;
-  options.max_instructions = STEPS;
-  options.until = {0x0100, 0x8000, 0xF000};            // never reached
-  options.events = {{UINT64_MAX - 1, Pin::irq}};        // never due
-  for (auto _ : state) {
-    state.PauseTiming();
-    load_busy_loop();
-    state.ResumeTiming();
-    const RunResult r = run_loaded(options, nullptr, nullptr);
-    benchmark::DoNotOptimize(r.instructions);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * STEPS));
+  options.until = {0x0100, 0x8000, 0xF000};      // never reached
+  options.events = {{UINT64_MAX - 1, Pin::irq}};  // never due
+  run_busy_loop(state, options, STEPS, nullptr);
 }
 BENCHMARK(BM_RunnerBusyLoopWithStopAddressesAndPins)->Unit(benchmark::kMillisecond);
 
 void BM_RunnerBusyLoopTraced(benchmark::State& state) {
-  constexpr uint64_t traced_steps = STEPS / 10;
-  RunOptions options;
-  options.max_instructions = traced_steps;
   FILE* sink = std::fopen("/dev/null", "w");
-  for (auto _ : state) {
-    state.PauseTiming();
-    load_busy_loop();
-    state.ResumeTiming();
-    const RunResult r = run_loaded(options, sink, nullptr);
-    benchmark::DoNotOptimize(r.instructions);
-  }
+  run_busy_loop(state, RunOptions{}, STEPS / 10, sink);
   std::fclose(sink);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * traced_steps));
 }
 BENCHMARK(BM_RunnerBusyLoopTraced)->Unit(benchmark::kMillisecond);
 
