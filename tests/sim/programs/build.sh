@@ -1,8 +1,9 @@
 #!/bin/sh
-# Rebuilds the S19 files of the test programs from their sources. The tests
-# use the checked-in S19 files and never need the assembler.
+# Rebuilds the S19 files of the test programs from their sources (code at
+# $E000, entry _start), in this folder or in the folder given. The tests use
+# the checked-in S19 files and never need the assembler.
 set -e
-cd "$(dirname "$0")"
+cd "${1:-$(dirname "$0")}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for src in *.s; do
