@@ -1,6 +1,6 @@
-// Register and port dialogs reached from the main loop.
+// The port dialogs reached from the main loop and the Modify menu.
 #pragma once
 #include "periph/ports.h"
 
 void modify_port(PORT_INFO& port);
-void modify_sp();
+void modify_ports();

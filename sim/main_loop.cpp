@@ -8,6 +8,7 @@
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/dialogs.h"
+#include "ui/dialogs.h"
 #include "sim/loader.h"
 #include "sim/run.h"
 #include "sim/settings.h"

@@ -3,20 +3,48 @@
 // section from this file. Nothing here is the finished behaviour.
 #include "periph/ports.h"
 #include "sim/dialogs.h"
+#include "sim/files.h"
+#include "sim/marks.h"
+#include "sim/options.h"
 #include "sim/settings.h"
-#include "ui/menus.h"
+#include "sim/setup.h"
+#include "ui/dialogs.h"
 
-// ---- port file transfers ----
+// ---- port file transfers and the port dialog ----
 void porta_update() {}
 void portb_update() {}
 void portc_update() {}
 void portd_update() {}
 void porte_update() {}
 float random_float(float low, float) { return low; }
+void modify_port(PORT_INFO&) {}
+void modify_ports() {}
 
-// ---- menus, settings file, dialogs ----
-void mainmenu(int) {}
+// ---- settings file ----
 void get_screen_colors() {}
 void set_colors_default() {}
-void modify_port(PORT_INFO&) {}
+void load_memory() {}
+void save_settings() {}
+
+// ---- Options menu ----
+void optionmenu(uint8_t*) {}
+
+// ---- Run menu and the mark dialogs ----
+void breakpoint() {}
+void watchpoint() {}
+void runmenu(uint8_t*) {}
+
+// ---- File and Setup menus ----
+void filemenu(uint8_t*) {}
+BOOLEAN print_code_buffer(const char*) { return FALSE; }
+void setupmenu(uint8_t*) {}
+
+// ---- register, memory and configuration dialogs ----
+void modify_accumulators() {}
+void modify_index() {}
 void modify_sp() {}
+void modify_ccr() {}
+void modify_memory() {}
+void chip_select() {}
+void mode_select() {}
+void clock_select() {}

@@ -1,0 +1,5 @@
+// The Options menu.
+#pragma once
+#include <cstdint>
+
+void optionmenu(uint8_t* direction);

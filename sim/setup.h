@@ -1,0 +1,5 @@
+// The Setup menu.
+#pragma once
+#include <cstdint>
+
+void setupmenu(uint8_t* direction);
