@@ -195,6 +195,18 @@ TEST_F(MenuBarTest, RightAndLeftMoveBetweenMenusAndEscapeLeaves) {
   EXPECT_EQ(S::char_at(19, 1), 0xC4) << "the View menu is closed";
 }
 
+TEST_F(MenuBarTest, RightFromTheLastMenuOpensFileAndLeftFromFileTheLast) {
+  script.extended(SCAN_RIGHT).idle(2);
+  hold_open([] { mainmenu(7); });
+  EXPECT_EQ(first_item_under(2), "Load  ");
+  EXPECT_EQ(S::text_at(4, 4, 4), "eXit");
+
+  display_screen();
+  script.extended(SCAN_LEFT).idle(2);
+  hold_open([] { mainmenu(1); });
+  EXPECT_EQ(S::text_at(57, 2, 5), "Strba");
+}
+
 TEST_F(MenuBarTest, ClickingAnotherTitleOpensThatMenuAndEmptyBarReopens) {
   // From the Modify menu a click on "View" opens View; there a click on an
   // empty part of the bar opens View again; Escape ends.
