@@ -121,7 +121,6 @@ void output_compares_work() {
 
   const uint8_t oc1m = r[OC1M] & 0xF8;
   const uint8_t tctl1 = r[TCTL1];
-  if (!forced && oc1m == 0 && tctl1 == 0) return;  // every pin action is off
 
   auto passed = [&](uint16_t c) {
     if (full_lap) return true;
@@ -135,16 +134,17 @@ void output_compares_work() {
   };
   auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1))); };
   if (!forced && !full_lap) {
-    // Most steps pass no enabled compare value: then no flag or pin changes.
-    // One pass over the enabled compares, without branches between them.
-    const uint8_t modes = static_cast<uint8_t>(tctl1 & (oc5_enabled ? 0xFF : 0xFC));
-    bool any_passed = oc1m != 0 && passed(toc1);
-    for (unsigned x = 2; x <= 5; ++x) any_passed |= ((modes >> (2 * (5 - x))) & 3) != 0 && passed(toc(x));
+    // Most steps pass no compare value: then no flag or pin changes. One
+    // pass over the compares (OC5 only as OC5), without branches between them.
+    bool any_passed = passed(toc1);
+    for (unsigned x = 2; x <= 4; ++x) any_passed |= passed(toc(x));
+    any_passed |= oc5_enabled && passed(toc(5));
     if (!any_passed) return;
   }
 
   const uint8_t foc = forced ? r[CFORC] : 0;
-  const bool oc1 = oc1m != 0 && (passed(toc1) || (foc & 0x80));
+  const bool toc1_passed = passed(toc1);
+  const bool oc1 = oc1m != 0 && (toc1_passed || (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
 
   uint8_t porta = r[PORTA];
@@ -160,8 +160,11 @@ void output_compares_work() {
     const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
     const uint16_t tocx = toc(x);
-    const bool channel = channel_mode(x) != 0 && (passed(tocx) || (foc & pin));
+    const bool matched = (x != 5 || oc5_enabled) && passed(tocx);
+    const bool channel = channel_mode(x) != 0 && (matched || (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
+    // Every match sets the channel's flag, with or without a pin action.
+    if (matched && !forced) tflg1 |= pin;
     if (!channel && !from_oc1) continue;
     any = true;
     // The later action decides the pin; TOC1 wins on equal compare values.
@@ -172,9 +175,8 @@ void output_compares_work() {
       channel_action(porta, pin, mode);
       if (from_oc1) oc1_action(porta, pin, oc1d);
     }
-    if (channel && !forced) tflg1 |= pin;
   }
-  if (oc1 && !forced) tflg1 |= 0x80;
+  if (toc1_passed && !forced) tflg1 |= 0x80;
 
   r[TFLG1] = tflg1;
   write_to_cforc = 0;

@@ -86,9 +86,9 @@ extern bool tcnt_full_lap;               // the counter made a whole lap this st
 
 namespace timer_fast {
 // Register addresses; the block never moves.
-constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TMSK2 = 0x1024, TFLG2 = 0x1025,
-                   PACTL = 0x1026;
-constexpr uint8_t PAEN = 0x40;
+constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TFLG1 = 0x1023, TMSK2 = 0x1024,
+                   TFLG2 = 0x1025, PACTL = 0x1026;
+constexpr uint8_t PAEN = 0x40, I4O5 = 0x04;
 // The counter's period in 1/42 us by crystal code 1..3 and prescale bits,
 // with its reciprocal for a division by multiplication: for a period p below
 // 2^10 and m = floor(2^64 / p) + 1, the high half of n * m is n / p exactly for
@@ -173,16 +173,23 @@ inline void update_TCNT_at(uint64_t now_us) {
 }
 inline void update_TCNT() { update_TCNT_at(peripheral_us()); }
 
+// A match sets its flag whether or not the compare drives a pin, so a
+// compare without a pin action still works as a software timer.
 inline void output_compares() {
   if (write_to_cforc == 0) {
     const uint8_t* const r = emul_ptr;
+    // Nothing passed, nothing forced. (The lap mark is only ever set together
+    // with the overflow, so it is already clear when the counter stood.)
+    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;
     if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) {
-      // Every pin action is off. (The lap mark is only ever set together
-      // with the overflow, so it is already clear when the counter stood.)
-      tcnt_full_lap = false;
-      return;
+      // No pin action: a match can only set a flag, and there is nothing to
+      // do while every compare flag (OC5F only as OC5) is already set.
+      const uint8_t flags = (r[timer_fast::PACTL] & timer_fast::I4O5) ? 0xF0 : 0xF8;
+      if ((r[timer_fast::TFLG1] & flags) == flags) {
+        tcnt_full_lap = false;
+        return;
+      }
     }
-    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
   }
   output_compares_work();
 }

@@ -102,7 +102,8 @@ TEST_F(TimerTest, CompareIsPassedWhenTheCountGoesBeyondIt) {
     set_reg_word(TOC2, c.compare);
     set_tcnt(c.start);
     step(c.counts);
-    EXPECT_EQ(reg(TFLG1), c.passed ? 0x40 : 0x00);
+    // (The other compares hold $FFFF, which the wrapping cases pass too.)
+    EXPECT_EQ(reg(TFLG1) & 0x40, c.passed ? 0x40 : 0x00);
     EXPECT_EQ(reg(PORTA), c.passed ? 0x40 : 0x00);
   }
 }
@@ -151,15 +152,18 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
   struct Case {
     const char* what;
     uint8_t tctl1, pactl, porta_before, porta_after, tflg1;
+    bool pins_written;
   };
-  // Every compare register holds 2, passed by a 4-cycle step.
+  // Every compare register holds 2, passed by a 4-cycle step. Every match
+  // sets its flag, whether or not the compare drives a pin (OC1M is 0); OC5
+  // only while I4/O5 is 0, for with I4/O5 = 1 the channel is IC4.
   const Case cases[] = {
-      {"OC2..OC5 toggle", 0x55, 0x00, 0x50, 0x28, 0x78},
-      {"OC2..OC5 clear", 0xAA, 0x00, 0x78, 0x00, 0x78},
-      {"OC2..OC5 set", 0xFF, 0x00, 0x00, 0x78, 0x78},
-      {"all disabled", 0x00, 0x00, 0x50, 0x50, 0x00},
-      {"OC3 only", 0x30, 0x00, 0x00, 0x20, 0x20},
-      {"OC5 off while I4/O5 is 1", 0x03, 0x04, 0x00, 0x00, 0x00},
+      {"OC2..OC5 toggle", 0x55, 0x00, 0x50, 0x28, 0xF8, true},
+      {"OC2..OC5 clear", 0xAA, 0x00, 0x78, 0x00, 0xF8, true},
+      {"OC2..OC5 set", 0xFF, 0x00, 0x00, 0x78, 0xF8, true},
+      {"all disabled", 0x00, 0x00, 0x50, 0x50, 0xF8, false},
+      {"OC3 only", 0x30, 0x00, 0x00, 0x20, 0xF8, true},
+      {"OC5 off while I4/O5 is 1", 0x03, 0x04, 0x00, 0x00, 0xF0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,7 +179,7 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
     EXPECT_EQ(reg(PORTA), c.porta_after);
     EXPECT_EQ(reg(TFLG1), c.tflg1);
     // The pins are written through the data path, and only when an action ran.
-    EXPECT_EQ(watch_modified, c.tflg1 != 0 ? TRUE : FALSE);
+    EXPECT_EQ(watch_modified, c.pins_written ? TRUE : FALSE);
   }
 }
 
