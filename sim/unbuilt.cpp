@@ -1,14 +1,9 @@
 // Operations of subsystems that are not built yet. Each is a plain no-op so
 // that the program links and runs; a subsystem that lands removes its
 // section from this file. Nothing here is the finished behaviour.
-#include "sim/dialogs.h"
 #include "sim/marks.h"
 #include "sim/options.h"
 #include "sim/settings.h"
-
-// ---- the port dialog ----
-void modify_port(PORT_INFO&) {}
-void modify_ports() {}
 
 // ---- settings file ----
 void get_screen_colors() {}
