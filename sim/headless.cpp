@@ -16,6 +16,7 @@
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/loader.h"
+#include "sim/port_set.h"
 #include "sim/state.h"
 #include "ui/warning_texts.h"
 
@@ -356,6 +357,8 @@ const char* run_usage() {
          "  --mode MODE            single, bootstrap or expanded (default single)\n"
          "  --crystal 4|8          crystal in MHz (default 8)\n"
          "  --pru                  a port replacement unit is fitted\n"
+         "  --ports FILE           link the ports to files from a saved port set\n"
+         "                         (as the Options menu's \"load ports\" does)\n"
          "Stopping:\n"
          "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"
@@ -471,6 +474,13 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     } else if (name == "--pru") {
       if (!flag()) return false;
       o.pru = true;
+    } else if (name == "--ports") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--ports needs a file name";
+        return false;
+      }
+      o.ports = v;
     } else if (name == "--max-cycles") {
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
     } else if (name == "--max-instructions") {
@@ -694,7 +704,15 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     if (own_trace) std::fclose(trace);
     return RUN_USAGE;
   }
+  // The links come after the load, whose start-up resets the port records.
+  if (!options.ports.empty() && !load_port_set(options.ports.c_str())) {
+    std::fprintf(err, "%s: cannot open port set '%s': %s\n", PROGRAM_NAME, options.ports.c_str(),
+                 std::strerror(errno));
+    if (own_trace) std::fclose(trace);
+    return RUN_USAGE;
+  }
   const RunResult result = run_loaded(options, trace, err);
+  close_all_port_files();  // every line written out before the report
   bool trace_written = true;
   if (own_trace) {
     trace_written = !std::ferror(trace);
