@@ -5,8 +5,7 @@
 #include "sim/dialogs.h"
 #include "sim/files.h"
 #include "sim/marks.h"
-#include "sim/options.h"
-#include "sim/settings.h"
+#include "sim/port_set.h"
 #include "sim/setup.h"
 #include "ui/dialogs.h"
 
@@ -19,15 +18,8 @@ void porte_update() {}
 float random_float(float low, float) { return low; }
 void modify_port(PORT_INFO&) {}
 void modify_ports() {}
-
-// ---- settings file ----
-void get_screen_colors() {}
-void set_colors_default() {}
-void load_memory() {}
-void save_settings() {}
-
-// ---- Options menu ----
-void optionmenu(uint8_t*) {}
+BOOLEAN save_port_set(const char*) { return FALSE; }
+BOOLEAN load_port_set(const char*) { return FALSE; }
 
 // ---- Run menu and the mark dialogs ----
 void breakpoint() {}

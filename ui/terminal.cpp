@@ -134,6 +134,14 @@ CellLook cell_look(uint8_t attr, ColourDepth depth) {
     if (look.fg == 0 && look.bg == 0) {
       look.fg = 7;  // 8 colours: dark grey on black, shown light grey
       look.bold = false;
+    } else if (look.fg == look.bg) {
+      // 8 colours: a colour on its own twin (white on light grey, the
+      // frames of every menu and box). Not every terminal shows bold text
+      // brighter, so the text takes the contrasting colour instead: black
+      // on the light backgrounds, light grey on the dark ones. Bold stays,
+      // for the terminals that do brighten it.
+      const bool light = look.bg == 2 || look.bg == 3 || look.bg == 6 || look.bg == 7;
+      look.fg = light ? 0 : 7;
     }
     look.pair = look.bg * colours + look.fg;
   }
