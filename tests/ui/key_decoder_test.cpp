@@ -24,6 +24,11 @@ std::string scan_name(int scan) {
     case 73: return "PgUp";
     case 81: return "PgDn";
     case 15: return "BTab";
+    // Ctrl with the cursor keys, PC BIOS codes
+    case 141: return "C-Up";
+    case 145: return "C-Down";
+    case 132: return "C-PgUp";
+    case 118: return "C-PgDn";
     default: return "0:" + std::to_string(scan);
   }
 }
@@ -82,7 +87,36 @@ const Case key_cases[] = {
     {"xterm application cursor", "\x1bOB", "Down"},
     {"xterm application cursor", "\x1bOD", "Left"},
     {"xterm application cursor", "\x1bOC", "Right"},
-    {"xterm modified", "\x1b[1;5A", "Up"},
+    // xterm modifiers (1 + Shift 1, Alt 2, Ctrl 4, Meta 8): Ctrl gives the
+    // Ctrl forms of Up, Down, PgUp and PgDn; every other modifier, and Ctrl
+    // on the other keys, the plain key.
+    {"xterm Ctrl", "\x1b[1;5A", "C-Up"},
+    {"xterm Ctrl", "\x1b[1;5B", "C-Down"},
+    {"xterm Ctrl", "\x1b[5;5~", "C-PgUp"},
+    {"xterm Ctrl", "\x1b[6;5~", "C-PgDn"},
+    {"xterm Ctrl+Shift", "\x1b[1;6A", "C-Up"},
+    {"xterm Ctrl+Alt", "\x1b[6;7~", "C-PgDn"},
+    {"xterm Ctrl+Meta", "\x1b[1;13B", "C-Down"},
+    {"xterm Shift", "\x1b[1;2A", "Up"},
+    {"xterm Alt", "\x1b[1;3B", "Down"},
+    {"xterm Shift+Alt", "\x1b[5;4~", "PgUp"},
+    {"xterm Meta", "\x1b[6;9~", "PgDn"},
+    {"xterm no modifier", "\x1b[1;1A", "Up"},
+    {"xterm Ctrl", "\x1b[1;5D", "Left"},
+    {"xterm Ctrl", "\x1b[1;5C", "Right"},
+    {"xterm Ctrl", "\x1b[1;5Q", "F2"},
+    {"xterm Ctrl", "\x1b[21;5~", "F10"},
+    {"xterm Ctrl", "\x1b[2;5~", ""},
+    {"old xterm Ctrl", "\x1bO5A", "C-Up"},
+    {"old xterm Ctrl", "\x1bO5B", "C-Down"},
+    {"old xterm Shift", "\x1bO2A", "Up"},
+    {"rxvt Ctrl", "\x1bOa", "C-Up"},
+    {"rxvt Ctrl", "\x1bOb", "C-Down"},
+    {"rxvt Ctrl", "\x1b[5^", "C-PgUp"},
+    {"rxvt Ctrl", "\x1b[6^", "C-PgDn"},
+    {"rxvt Ctrl+Shift", "\x1b[5@", "C-PgUp"},
+    {"rxvt Ctrl", "\x1b[12^", "F2"},
+    {"rxvt Ctrl", "\x1b[2^", ""},
     {"xterm modified", "\x1b[1;2Q", "F2"},
     {"xterm modified", "\x1b[21;3~", "F10"},
     {"old xterm modified", "\x1bO2S", "F4"},
@@ -249,8 +283,8 @@ TEST(KeyDecoder, X10AndUrxvtMouseReports) {
 TEST(KeyDecoder, RandomStreamsGiveOnlyProtocolOutput) {
   const std::set<int> scans = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33,
                                34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50, 60, 62, 68,
-                               72, 73, 75, 77, 80, 81};
-  const std::string alphabet = "\x1b\x1b\x1b[[[<OOM;;;0123456789~ABCDPQRSZmMa\r\x7f\x08";
+                               72, 73, 75, 77, 80, 81, 118, 132, 141, 145};
+  const std::string alphabet = "\x1b\x1b\x1b[[[<OOM;;;0123456789~^@ABCDPQRSZmMab\r\x7f\x08";
   std::mt19937 rng(12345);
   KeyDecoder d;
   std::vector<InputEvent> out;
