@@ -399,3 +399,52 @@ TEST(MousePacer, ReleaseAllDropsTheQueueAndLetsTheButtonsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reaches the program of some terminal bytes, through the gate.
+std::string gated(KeyDecoder& d, const InputGate& gate, const std::string& bytes) {
+  std::vector<InputEvent> out;
+  for (char c : bytes) d.feed(static_cast<uint8_t>(c), out);
+  d.flush(out);
+  gate.filter(out);
+  return render(out);
+}
+
+TEST(InputGate, TheScreenFitsFrom80By25) {
+  const struct { int cols, rows; bool fits; } sizes[] = {
+      {80, 25, true}, {81, 25, true}, {80, 26, true}, {200, 60, true},
+      {79, 25, false}, {80, 24, false}, {60, 20, false}, {0, 0, false}, {1000, 1, false},
+  };
+  for (const auto& s : sizes)
+    EXPECT_EQ(InputGate::fits(s.cols, s.rows), s.fits) << s.cols << " x " << s.rows;
+}
+
+// A shrink closes the gate, a grow back opens it; only a change of whether
+// the screen fits counts as a change (the buttons are then let go).
+TEST(InputGate, OpensAndClosesWithTheSize) {
+  InputGate gate;
+  EXPECT_TRUE(gate.open());
+  EXPECT_FALSE(gate.resize(100, 30));
+  EXPECT_TRUE(gate.resize(60, 20));
+  EXPECT_FALSE(gate.open());
+  EXPECT_FALSE(gate.resize(79, 25));  // still too small
+  EXPECT_FALSE(gate.open());
+  EXPECT_TRUE(gate.resize(80, 25));
+  EXPECT_TRUE(gate.open());
+  EXPECT_FALSE(gate.resize(80, 25));
+}
+
+// While too small nothing gets through: no Space, no Enter, no extended key,
+// no mouse report. Grown back, the same bytes act again.
+TEST(InputGate, DropsEveryKeyAndMouseReportWhileTooSmall) {
+  const std::string typed = std::string(" \r\x1b[A\x1bOS\x1b" "f") + "\x1b[<0;5;3M\x1b[<0;5;3m";
+  KeyDecoder d;
+  InputGate gate;
+  gate.resize(79, 24);
+  EXPECT_EQ(gated(d, gate, typed), "");
+  gate.resize(80, 25);
+  EXPECT_EQ(gated(d, gate, typed), "32 13 Up F4 0:33 L(32,16) -(32,16)");
+}
+
+}  // namespace
