@@ -60,7 +60,8 @@ bool scroll_code(int direction) {
 
 // A window's worth of lines (PgUp / PgDn), as far as the bounds allow.
 void page_code(int direction) {
-  for (int i = 0; i < WINDOW_ROWS && scroll_code(direction); ++i) {
+  for (int i = 0; i < WINDOW_ROWS; ++i) {
+    if (!scroll_code(direction)) break;
   }
 }
 
