@@ -4,7 +4,6 @@
 #include "periph/ports.h"
 #include "sim/dialogs.h"
 #include "sim/files.h"
-#include "sim/marks.h"
 #include "sim/options.h"
 #include "sim/settings.h"
 #include "sim/setup.h"
@@ -28,11 +27,6 @@ void save_settings() {}
 
 // ---- Options menu ----
 void optionmenu(uint8_t*) {}
-
-// ---- Run menu and the mark dialogs ----
-void breakpoint() {}
-void watchpoint() {}
-void runmenu(uint8_t*) {}
 
 // ---- File and Setup menus ----
 void filemenu(uint8_t*) {}
