@@ -3,7 +3,6 @@
 // section from this file. Nothing here is the finished behaviour.
 #include "periph/ports.h"
 #include "sim/dialogs.h"
-#include "sim/marks.h"
 #include "sim/options.h"
 #include "sim/settings.h"
 
@@ -25,8 +24,3 @@ void save_settings() {}
 
 // ---- Options menu ----
 void optionmenu(uint8_t*) {}
-
-// ---- Run menu and the mark dialogs ----
-void breakpoint() {}
-void watchpoint() {}
-void runmenu(uint8_t*) {}
