@@ -3,11 +3,7 @@
 // section from this file. Nothing here is the finished behaviour.
 #include "periph/ports.h"
 #include "sim/dialogs.h"
-#include "sim/files.h"
-#include "sim/marks.h"
 #include "sim/port_set.h"
-#include "sim/setup.h"
-#include "ui/dialogs.h"
 
 // ---- port file transfers and the port dialog ----
 void porta_update() {}
@@ -20,23 +16,3 @@ void modify_port(PORT_INFO&) {}
 void modify_ports() {}
 BOOLEAN save_port_set(const char*) { return FALSE; }
 BOOLEAN load_port_set(const char*) { return FALSE; }
-
-// ---- Run menu and the mark dialogs ----
-void breakpoint() {}
-void watchpoint() {}
-void runmenu(uint8_t*) {}
-
-// ---- File and Setup menus ----
-void filemenu(uint8_t*) {}
-BOOLEAN print_code_buffer(const char*) { return FALSE; }
-void setupmenu(uint8_t*) {}
-
-// ---- register, memory and configuration dialogs ----
-void modify_accumulators() {}
-void modify_index() {}
-void modify_sp() {}
-void modify_ccr() {}
-void modify_memory() {}
-void chip_select() {}
-void mode_select() {}
-void clock_select() {}
