@@ -55,9 +55,38 @@ e2e_wait_exit
 e2e_expect_quiet
 e2e_stop
 
-# ---- the next start reads it ----
+# ---- the next start reads it; Setup, Mode, EXPANDED; Save settings;
+# File, eXit ----
 e2e_start_main
 capture_colours | grep -qF "$RED_BG" || e2e_fail "the saved red background is not in force"
+e2e_expect_row 17 'PORTB: $'
+e2e_keys M-s
+e2e_wait_for "cRystal freq"
+e2e_keys m
+e2e_wait_for "SINGLE CHIP"
+e2e_keys Down Down Enter
+e2e_wait_gone "SINGLE CHIP"
+e2e_wait_for "PORTB: XXX XXXXX"
+e2e_keys M-s
+e2e_wait_for "Save settings"
+e2e_keys s
+e2e_wait_gone "Save settings"
+expected=$(echo "$DEFAULTS" | awk '{ $5 = 4; $26 = 3; print }')
+[ "$(cfg_bytes)" = "$expected" ] || e2e_fail "after Save settings ZORBU.CFG holds \"$(cfg_bytes)\", not \"$expected\""
+e2e_keys F10
+e2e_wait_for "Print code buffer to file"
+e2e_keys x
+e2e_wait_exit
+[ "$E2E_STATUS" = 0 ] || e2e_fail "File, eXit ended with status $E2E_STATUS"
+e2e_expect_restored
+e2e_expect_quiet
+e2e_stop
+
+# ---- and the next start is in expanded mode ----
+e2e_start_main
+e2e_wait_for "PORTB: XXX XXXXX"
+e2e_expect_row 18 "PORTC: XXX XXXXX"
+capture_colours | grep -qF "$RED_BG" || e2e_fail "the red background is not in force"
 e2e_signal TERM
 e2e_wait_exit
 e2e_stop
