@@ -1,12 +1,10 @@
 // The File and Setup menus: the code listing file and its failures, eXit,
 // the load entry, the port replacement unit and the configuration choosers.
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "memory/memory.h"
@@ -15,6 +13,7 @@
 #include "sim/files.h"
 #include "sim/setup.h"
 #include "sim/state.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/colors.h"
 #include "ui/main_screen.h"
@@ -22,13 +21,6 @@
 namespace {
 
 using S = ScriptedBackend;
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void set_line(int line, uint16_t address, const char* text) {
   code_map[line] = address;
@@ -38,23 +30,6 @@ void set_line(int line, uint16_t address, const char* text) {
 // Each test runs in a directory of its own, removed afterwards.
 class FileMenuTest : public UiTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-    char templ[] = "/tmp/zorbu-files-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_dir), 0);
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.') std::remove((dir + "/" + e->d_name).c_str());
-      closedir(d);
-    }
-    rmdir(dir.c_str());
-  }
   int files_in_dir() {
     int n = 0;
     if (DIR* d = opendir(".")) {
@@ -68,8 +43,7 @@ class FileMenuTest : public UiTest {
     filemenu(&direction);
     EXPECT_EQ(direction, 0);
   }
-  char old_dir[4096];
-  std::string dir;
+  TempDir dir;
 };
 
 TEST_F(FileMenuTest, PrintWritesEveryNonEmptyLineInBufferOrder) {
@@ -87,7 +61,7 @@ TEST_F(FileMenuTest, PrintWritesEveryNonEmptyLineInBufferOrder) {
   script.key('p').type("list.txt").enter();
   file_menu();
   EXPECT_TRUE(script.script_done());
-  EXPECT_EQ(read_all("list.txt"),
+  EXPECT_EQ(TempDir::read_text("list.txt"),
             "$E000 LDS #$01FF\n"
             "$00AB NOP\n"
             "$0003 ADCA #$FF (255)\n"
@@ -102,7 +76,7 @@ TEST_F(FileMenuTest, AClearedBufferGivesAnEmptyListing) {
   file_menu();
   std::ifstream in("empty.lst");
   ASSERT_TRUE(in.good());
-  EXPECT_EQ(read_all("empty.lst"), "");
+  EXPECT_EQ(TempDir::read_text("empty.lst"), "");
   EXPECT_FALSE(error_occurred);
 }
 
