@@ -178,18 +178,18 @@ inline void update_TCNT() { update_TCNT_at(peripheral_us()); }
 inline void output_compares() {
   if (write_to_cforc == 0) {
     const uint8_t* const r = emul_ptr;
-    // Nothing passed, nothing forced. (The lap mark is only ever set together
-    // with the overflow, so it is already clear when the counter stood.)
-    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;
-    if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) {
-      // No pin action: a match can only set a flag, and there is nothing to
-      // do while every compare flag (OC5F only as OC5) is already set.
-      const uint8_t flags = (r[timer_fast::PACTL] & timer_fast::I4O5) ? 0xF0 : 0xF8;
-      if ((r[timer_fast::TFLG1] & flags) == flags) {
+    if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) [[likely]] {
+      // No pin action: a match can only set a flag, so there is nothing to
+      // do while every compare flag is set (OC5F counts as set while its
+      // channel is IC4). (The lap mark is only ever set together with the
+      // overflow, so it is already clear when the counter stood.)
+      const uint8_t flags = r[timer_fast::TFLG1];
+      if ((flags & 0xF8) == 0xF8 || ((flags & 0xF0) == 0xF0 && (r[timer_fast::PACTL] & timer_fast::I4O5))) [[likely]] {
         tcnt_full_lap = false;
         return;
       }
     }
+    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
   }
   output_compares_work();
 }
