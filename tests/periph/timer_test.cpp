@@ -183,6 +183,35 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
   }
 }
 
+TEST_F(TimerTest, AMatchWithoutAPinActionSetsItsFlagWhateverFlagsAreAlreadySet) {
+  struct Case {
+    const char* what;
+    uint16_t compare;  // the register that holds 2, passed by the step
+    uint8_t pactl, tflg1_before, tflg1_after;
+  };
+  // The other compares hold $FFFF, not passed; no pin action anywhere.
+  const Case cases[] = {
+      {"OC2F the only one clear", TOC2, 0x00, 0xB8, 0xF8},
+      {"OC5F the only one clear", TI4O5, 0x00, 0xF0, 0xF8},
+      {"OC5F clear, the channel is IC4", TI4O5, 0x04, 0xF0, 0xF0},
+      {"OC1F from a clear TFLG1", TOC1, 0x00, 0x00, 0x80},
+      {"input capture flags kept", TOC3, 0x00, 0x07, 0x27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    for (uint16_t r = TOC1; r <= TI4O5; r = static_cast<uint16_t>(r + 2)) set_reg_word(r, 0xFFFF);
+    set_reg_word(c.compare, 2);
+    reg(PACTL) = c.pactl;
+    reg(TFLG1) = c.tflg1_before;
+    reg(PORTA) = 0x00;
+    step(4);
+    EXPECT_EQ(reg(TFLG1), c.tflg1_after);
+    EXPECT_EQ(reg(PORTA), 0x00);
+  }
+}
+
 TEST_F(TimerTest, CforcForcesActionsWithoutAnyFlag) {
   reg(TCTL1) = 0xC4;  // OC2 sets PA6, OC4 toggles PA4
   reg(OC1M) = 0x80;
