@@ -3,13 +3,11 @@
 // was there before, and exit() from a fatal error. Each case runs in a child
 // process, which ends the way the program would.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -18,37 +16,20 @@
 #include "memory/warnings.h"
 #include "periph/ports.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class PortFilesEndTest : public MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorbu_portend_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string log_path() const { return (dir_ / "log").string(); }
-  std::string read_log() const {
-    std::string text;
-    FILE* f = std::fopen(log_path().c_str(), "r");
-    if (!f) return "<missing>";
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
-  }
+  static std::string read_log() { return TempDir::read_text("log"); }
   // Runs `body` in a child with port B's output linked to the log; returns
   // the child's wait status.
   int in_child(const std::function<void()>& body) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-      portb_info.output = std::fopen(log_path().c_str(), "w");
+      portb_info.output = std::fopen("log", "w");
       if (!portb_info.output) _exit(90);
       body();
       _exit(91);  // the body was to end the process
@@ -62,7 +43,7 @@ class PortFilesEndTest : public MachineTest {
     default_port_output(portb_info, v);  // buffered in the stream
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_;
 };
 
 void marker_handler(int) { _exit(7); }

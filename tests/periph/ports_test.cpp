@@ -428,8 +428,7 @@ TEST_F(PortsTest, InputCaptureProgramFedEdgesOnPa1FromAPortAFile) {
 // ---- links ----
 
 TEST_F(PortsTest, LinkingByNameOpeningClosingAndNone) {
-  const WorkingDirectory in_dir(dir_);
-  write_file("data.txt", "0F 10\n");
+  TempDir::write("data.txt", "0F 10\n");
   PORT_INFO& p = porte_info;
 
   EXPECT_TRUE(link_port_input(p, "data.txt"));
@@ -457,14 +456,14 @@ TEST_F(PortsTest, LinkingByNameOpeningClosingAndNone) {
   EXPECT_STREQ(p.input_filename, "none");
 
   // An output link empties its file; closing writes its lines out.
-  write_file("log.txt", "old\n");
+  TempDir::write("log.txt", "old\n");
   EXPECT_TRUE(link_port_output(portb_info, "log.txt"));
-  EXPECT_EQ(read_file("log.txt"), "");
+  EXPECT_EQ(TempDir::read_text("log.txt"), "");
   current.us = 5;
   memwrite(0x1004, 0x80);
   close_all_port_files();
   EXPECT_EQ(portb_info.output, nullptr);
-  EXPECT_EQ(read_file("log.txt"), "5 us 10000000\n");
+  EXPECT_EQ(TempDir::read_text("log.txt"), "5 us 10000000\n");
   EXPECT_FALSE(link_port_output(portb_info, "no/such/dir"));
   EXPECT_STREQ(portb_info.output_filename, "none");
 }

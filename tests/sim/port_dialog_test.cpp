@@ -1,10 +1,8 @@
 // The port dialog: its frame, lines, buttons and texts at cell level, the
 // twelve buttons by keys and mouse, every action, the error boxes over it,
 // the port chooser, and the right click of the main loop that opens it.
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "core/cpu.h"
@@ -15,6 +13,7 @@
 #include "sim/dialogs.h"
 #include "sim/main_loop.h"
 #include "sim/state.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/colors.h"
 #include "ui/console.h"
@@ -39,34 +38,16 @@ class PortDialogTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorbu_dialog_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    before_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);  // the dialog opens names here
     fill_pattern();
     before = snapshot();
   }
-  void TearDown() override {
-    close_all_port_files();
-    std::filesystem::current_path(before_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { close_all_port_files(); }
 
-  static void write_file(const char* name, const char* text) {
-    FILE* f = std::fopen(name, "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
-    std::fclose(f);
-  }
+  static void write_file(const char* name, const char* text) { TempDir::write(name, std::string(text)); }
   static std::string read_file(const char* name) {
-    std::string text;
-    FILE* f = std::fopen(name, "r");
-    if (!f) return "<missing>";
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
+    bool exists = false;
+    const std::vector<uint8_t> b = TempDir::read(name, &exists);
+    return exists ? std::string(b.begin(), b.end()) : "<missing>";
   }
 
   // Script: select button n from VALUE by Tab and press it with Enter.
@@ -95,8 +76,8 @@ class PortDialogTest : public UiTest {
     EXPECT_EQ(S::char_at(f.x + static_cast<int>(label.size()) + 2, f.y), 0xDC) << label << " shadow";
   }
 
+  TempDir dir_;  // the dialog opens names here
   ScreenCells before;
-  std::filesystem::path dir_, before_dir_;
 };
 
 TEST_F(PortDialogTest, OpeningShowsFrameLinesButtonsAndTexts) {

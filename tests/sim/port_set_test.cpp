@@ -2,13 +2,9 @@
 // timing fields zeroed and the links reopened on load, and short, damaged and
 // missing files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,33 +14,18 @@
 #include "sim/port_set.h"
 #include "sim/state.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 class PortSetTest : public MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorbu_portset_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    before_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    close_all_port_files();
-    std::filesystem::current_path(before_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  static void write_file(const char* name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-  }
+  void TearDown() override { close_all_port_files(); }
+  static void write_file(const char* name, const std::string& bytes) { TempDir::write(name, bytes); }
   static std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bool exists = false;
+    const std::vector<uint8_t> b = TempDir::read(name, &exists);
+    return exists ? std::string(b.begin(), b.end()) : "<missing>";
   }
   // A record's worth of distinct settings for port i, links by name.
   static void configure(PORT_INFO& p, int i, const char* in, const char* out) {
@@ -64,7 +45,7 @@ class PortSetTest : public MachineTest {
     p.next_randout = 4.5f;
     update_timed_port_links();
   }
-  std::filesystem::path dir_, before_dir_;
+  TempDir dir_;
 };
 
 TEST_F(PortSetTest, FiveRecordsRoundTripWithTimesZeroedAndLinksReopened) {

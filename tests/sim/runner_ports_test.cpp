@@ -2,11 +2,7 @@
 // working directory, with the same files as the interactive program writes
 // for the same run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/cpu.h"
@@ -19,6 +15,7 @@
 #include "sim/state.h"
 #include "tests/sim/runner_support.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,29 +24,13 @@ constexpr uint16_t COUNT_START = 0xE000, COUNT_DONE = 0xE009;
 
 class RunnerPortsTest : public MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorbu_runports_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    before_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    close_all_port_files();
-    std::filesystem::current_path(before_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { close_all_port_files(); }
   static std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bool exists = false;
+    const std::vector<uint8_t> b = TempDir::read(name, &exists);
+    return exists ? std::string(b.begin(), b.end()) : "<missing>";
   }
-  static void write_file(const char* name, const std::string& text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-  }
+  static void write_file(const char* name, const std::string& text) { TempDir::write(name, text); }
 
   // The interactive program's way: start-up with the default settings, load
   // the program from $E000, load the port set, then single steps.
@@ -65,7 +46,7 @@ class RunnerPortsTest : public MachineTest {
     close_all_port_files();
   }
 
-  std::filesystem::path dir_, before_dir_;
+  TempDir dir_;
 };
 
 TEST_F(RunnerPortsTest, ACountOnPortBLeavesExactlyItsLines) {
