@@ -565,7 +565,7 @@ bool TerminalBackend::mouse_held() { return pacer_.held(now_ms(), console_button
 void TerminalBackend::terminal_gone() {
   shutdown();
   std::fprintf(stderr, "zorbu: the terminal has gone away.\n");
-  std::_Exit(1);
+  std::exit(1);  // through the exit handlers: linked port files are written out
 }
 
 void TerminalBackend::pump(int timeout_ms) {
