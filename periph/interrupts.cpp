@@ -218,8 +218,14 @@ void set_register_defaults() {
   }
 }
 
-void interrupt_defaults() {
+void clear_processor_states() {
   interrupt_flags = INTERRUPT_FLAGS{};
+  stop_processing_flag = 0;
+  waiting_for_interrupt = 0;
+}
+
+void interrupt_defaults() {
+  clear_processor_states();
   const uint8_t porta = emul_ptr[REGS + PORTA];
   pacnt.oldb7 = porta >> 7;
   porta_saved.all = porta;
@@ -227,6 +233,4 @@ void interrupt_defaults() {
   if (period != 0) pacnt.nextinc = period;
   next_rti = 0;
   write_to_cforc = 0;
-  stop_processing_flag = 0;
-  waiting_for_interrupt = 0;
 }

@@ -36,6 +36,9 @@ void stack_cpu_registers();
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
+// No source pending, not waiting, not stopped: the processor that a newly
+// loaded program starts on.
+void clear_processor_states();
 // Where the vector for `vector` ($FFFE, $FFF2 ...) is read with HPRIO holding
 // `hprio`: the bootstrap table lies $4000 lower while RBOOT is set in
 // bootstrap mode.

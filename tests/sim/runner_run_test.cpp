@@ -375,6 +375,27 @@ TEST_F(RunnerTest, CountsAndLimitsCarryOnThroughAWait) {
   EXPECT_GT(r.elapsed_cycles, 100u);
 }
 
+// One runner process may load program after program (the tests do): each
+// starts on a clean processor, whatever the one before left behind.
+TEST_F(RunnerTest, ASecondProgramRunsAfterOneLeftWaitingOrStopped) {
+  const std::string halt = runner_program("halt.s19");
+  const std::vector<std::string> firsts[] = {
+      {"--pc", "0xE00A", "--until", "0xE013", halt},  // waits with nothing to end it
+      {"--until", "0xE008", halt},                    // stops with nothing to end it
+      {"--until", "0xE008", "--irq-at", "100", halt},  // stops with IRQ pending
+  };
+  for (const auto& first : firsts) {
+    SCOPED_TRACE(first.back() + " " + first.front());
+    const StopReason halted = run_headless(first).reason;
+    ASSERT_TRUE(halted == StopReason::wait || halted == StopReason::stop);
+    const RunResult r = run_headless({"--until", "0xE0C8", runner_program("mix.s19")});
+    EXPECT_EQ(r.reason, StopReason::until);
+    EXPECT_EQ(current.PC, MIX_DONE);
+    EXPECT_EQ(emul_ptr[0x40], 0x86) << "the mixed program's first result";
+    EXPECT_EQ(interrupt_flags.irq, 0);
+  }
+}
+
 TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   // The second reset is raised during the STOP that follows the first.
   const RunResult r =
