@@ -172,7 +172,7 @@ void set_register_defaults() {
   current.PC = 0;
   current.CYCLES = 0;
   current.us = 0;
-  restart_peripheral_time();
+  timer_reset();
 
   uint8_t* r = emul_ptr + REGS;
   r[PORTA] &= static_cast<uint8_t>(~0x70);

@@ -41,6 +41,16 @@ uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us; periphera
 
 }  // namespace
 
+namespace {
+
+// The elapsed time the timer saw last, in 1/1000 us. With a crystal code
+// outside 1 to 3 us stands still and the lap time alone is taken.
+uint64_t last_seen_milli_us() {
+  return laps_milli_us + uint64_t{cycles_to_us(peripheral_seen_cycles, simulation.crystal_freq, 0)} * 1000;
+}
+
+}  // namespace
+
 void peripheral_cycles_went_back(uint32_t cycles) {
   if (static_cast<uint32_t>(cycles - peripheral_seen_cycles) < LAP_WINDOW) {
     // One lap of 2^32 cycles at the crystal now in use (us stands still for
@@ -55,17 +65,35 @@ void peripheral_cycles_went_back(uint32_t cycles) {
     // Kept in 1/1000 us so that crystal 3's 0.32 us per lap is carried, not
     // dropped: the extended time stays within 1 us of the exact product.
     laps_milli_us += per_cycle_milli_us << 32;
-    peripheral_laps_us = laps_milli_us / 1000;
   } else {
-    laps_milli_us = 0;
-    peripheral_laps_us = 0;
+    // Set back by someone who did not say so: taken as set back to 0 before
+    // this step, so the timer counts on from where it was.
+    laps_milli_us = last_seen_milli_us();
   }
+  peripheral_laps_us = laps_milli_us / 1000;
 }
 
 void restart_peripheral_time() {
+  const uint64_t last = last_seen_milli_us();
+  const uint64_t now = uint64_t{current.us} * 1000;
+  laps_milli_us = last > now ? last - now : 0;
+  peripheral_laps_us = laps_milli_us / 1000;
+  peripheral_seen_cycles = current.CYCLES;
+}
+
+void timer_reset() {
   peripheral_seen_cycles = current.CYCLES;
   laps_milli_us = 0;
   peripheral_laps_us = 0;
+  const uint64_t now_us = current.us;  // 0 after the reset
+  tcnt_time = now_us * TIMER_TICKS_PER_US;
+  tcnt_start.all = 0;
+  tcnt_overflow = 0;
+  tcnt_full_lap = false;
+  write_to_cforc = 0;
+  next_rti = 0;
+  const uint64_t gated = gated_period(simulation.crystal_freq);
+  if (gated != 0) pacnt.nextinc = now_us * PACNT_TICKS_PER_US + gated;
 }
 
 uint64_t gated_period(uint8_t crystal_freq) {

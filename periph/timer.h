@@ -6,10 +6,10 @@
 // at 4 MHz); the timer extends the wrapping count to a 64-bit elapsed time in
 // microseconds, peripheral_us(), so the counter, the real-time interrupt and
 // the gated accumulator go on counting across the wrap as if nothing had
-// happened. Going back to a smaller CYCLES in any other way (a reset, a program
-// load, the user's "reset Cycles") starts that elapsed time again from the new
-// us; the timer's absolute times are kept, so each function then stands still
-// until the new elapsed time passes the time it holds.
+// happened. A reset (and so every program load) starts the timer afresh: TCNT,
+// the real-time interrupt and the gated accumulation count from the reset on,
+// as on the chip. The user's "reset Cycles" only sets the processor's count
+// back: the timer counts on from where it was.
 //
 // With a crystal code outside 1 to 3 (which the settings never hold) us stands
 // still, and the counter, the gated accumulation and the real-time interrupt
@@ -59,9 +59,14 @@ inline void pulse_accumulator();
 // Elapsed simulated time in microseconds as the timer sees it: current.us
 // extended past the 32-bit wrap of CYCLES.
 inline uint64_t peripheral_us();
-// Starts the elapsed time again from current.us (the processor reset has set
-// CYCLES and us to 0).
+// The cycle count has been set back (the user's "reset Cycles"): the
+// timer's elapsed time goes on from where it was, so TCNT, the real-time
+// interrupt and the gated accumulation count on without a pause.
 void restart_peripheral_time();
+// The timer's part of the reset: CYCLES and us are 0 again and every time
+// the timer keeps starts again from there (the next count one period on, the
+// real-time interrupt not started, the next gated count one gated period on).
+void timer_reset();
 
 // The gated accumulation period in 1/100 us for a crystal code, 0 for a code
 // without one.

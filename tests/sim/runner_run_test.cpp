@@ -407,6 +407,22 @@ TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   EXPECT_EQ(interrupt_flags.reset, 0);
 }
 
+// After a reset the timer counts from the reset on: one second into a run
+// at 8 MHz, a reset, and 20,000 cycles later TCNT has counted them (one
+// count per E cycle at prescale 1).
+TEST_F(RunnerTest, TheTimerCountsFromAResetRaisedAtACycle) {
+  const RunnerOutput o = run_runner(
+      {"--reset-at", "2000000", "--max-cycles", "2020000", "--dump", "0x100E:2", runner_program("busy.s19")});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  const unsigned long cycles = std::stoul(value_of(o.out, "cycles"));
+  EXPECT_GE(cycles, 20000u);
+  EXPECT_LE(cycles, 20010u);
+  const std::string dump = value_of(o.out, "mem[$100E]");
+  ASSERT_EQ(dump.size(), 5u) << o.out;
+  const unsigned long tcnt = std::stoul(dump.substr(0, 2) + dump.substr(3, 2), nullptr, 16);
+  EXPECT_NEAR(static_cast<double>(tcnt), static_cast<double>(cycles), 1.0);
+}
+
 // ---- warnings ----
 
 TEST_F(RunnerTest, WarningsGoToTheErrorStreamWithCyclesAndPc) {
