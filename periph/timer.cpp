@@ -172,8 +172,17 @@ void output_compares_work() {
   }
 
   const uint8_t foc = forced ? r[CFORC] : 0;
-  const bool oc1 = oc1m != 0 && (passed(toc1) || (foc & 0x80));
+  const bool oc1_passed = oc1m != 0 && passed(toc1);
+  const bool oc1 = oc1_passed || (oc1m != 0 && (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
+  // When an action happened, in counts before the end of the step: a forced
+  // one at the CFORC write, which ends its instruction; a passed compare at
+  // the last count that reached it, how far it lies below now. So a step
+  // across the wrap orders its compares by when they were passed.
+  auto counts_back = [&](uint8_t foc_bit, uint16_t c) {
+    return (foc & foc_bit) ? uint16_t{0} : static_cast<uint16_t>(now - c);
+  };
+  const uint16_t oc1_back = counts_back(0x80, toc1);
 
   uint8_t porta = r[PORTA];
   uint8_t tflg1 = r[TFLG1];
@@ -188,12 +197,14 @@ void output_compares_work() {
     const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
     const uint16_t tocx = toc(x);
-    const bool channel = channel_mode(x) != 0 && (passed(tocx) || (foc & pin));
+    const bool enabled = channel_mode(x) != 0;
+    const bool channel_passed = enabled && passed(tocx);
+    const bool channel = channel_passed || (enabled && (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
     if (!channel && !from_oc1) continue;
     any = true;
-    // The later action decides the pin; TOC1 wins on equal compare values.
-    if (from_oc1 && (!channel || toc1 < tocx)) {
+    // The later action decides the pin; OC1 wins when both happen together.
+    if (from_oc1 && (!channel || oc1_back > counts_back(pin, tocx))) {
       oc1_action(porta, pin, oc1d);
       channel_action(porta, pin, channel ? mode : 0);
     } else {
