@@ -201,6 +201,9 @@ void output_compares_work() {
     const bool channel_passed = enabled && passed(tocx);
     const bool channel = channel_passed || (enabled && (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
+    // A real match sets its flag, in a step with a CFORC write too; the
+    // forced actions set none.
+    if (channel_passed) tflg1 |= pin;
     if (!channel && !from_oc1) continue;
     any = true;
     // The later action decides the pin; OC1 wins when both happen together.
@@ -211,9 +214,8 @@ void output_compares_work() {
       channel_action(porta, pin, mode);
       if (from_oc1) oc1_action(porta, pin, oc1d);
     }
-    if (channel && !forced) tflg1 |= pin;
   }
-  if (oc1 && !forced) tflg1 |= 0x80;
+  if (oc1_passed) tflg1 |= 0x80;
 
   r[TFLG1] = tflg1;
   write_to_cforc = 0;
