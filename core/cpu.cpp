@@ -94,26 +94,25 @@ inline void after_execute() {
 }  // namespace
 
 void call_instruction() {
-  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
-  if (instruct_flag == EXECUTE && !(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
-    dispatch();
-    if (instruct_flag == EXECUTE) [[likely]] after_execute();
-    return;
-  }
-
-  // Disassembly, a mode in which the handlers do nothing, or a step that
-  // does not run the instruction (reset pending, stopped, waiting).
-  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
-  const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
-                    stop_processing_flag != 0 || waiting_for_interrupt != 0;
-  if (!skip) dispatch();
-  if (instruct_flag == EXECUTE) {
-    // The E clock keeps running while WAI waits: each waiting step is one
-    // cycle, so the timer goes on and can raise the interrupt that ends the
-    // wait. (STOP halts the clock; a pending reset runs nothing.)
+  if (instruct_flag == EXECUTE) [[likely]] {
+    const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+    if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+      dispatch();
+      if (instruct_flag == EXECUTE) [[likely]] after_execute();
+      return;
+    }
+    // A step that does not run the instruction (reset pending, stopped,
+    // waiting). The E clock keeps running while WAI waits: each waiting step
+    // is one cycle, so the timer goes on and can raise the interrupt that
+    // ends the wait. (STOP halts the clock; a pending reset runs nothing.)
     if (waiting_for_interrupt != 0 && stop_processing_flag == 0 && !reset) ++current.CYCLES;
     after_execute();
+    return;
   }
+  // Disassembly, whatever state the processor is in, or a mode in which the
+  // handlers do nothing.
+  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
+  dispatch();
 }
 
 void unknown() {

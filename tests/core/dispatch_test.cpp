@@ -88,16 +88,31 @@ TEST_F(DispatchTest, StepRecomputesMicroseconds) {
   EXPECT_EQ(current.us, 1u);
 }
 
-TEST_F(DispatchTest, DisassemblyWhileStoppedRecordsTheAddressOnly) {
-  std::strcpy(code_array[5], "OLD TEXT");
-  stop_processing_flag = 1;
-  EXPECT_EQ(disassemble_at(0x0123), "OLD TEXT");
-  EXPECT_EQ(code_map[5], 0x0123);
-  stop_processing_flag = 0;
-  waiting_for_interrupt = 1;
-  EXPECT_EQ(disassemble_at(0x0124), "OLD TEXT");
-  EXPECT_EQ(code_map[5], 0x0124);
-  waiting_for_interrupt = 0;
+// Disassembly never depends on the processor's state: waiting, stopped or
+// with a reset pending, the line gets its address and its text, and nothing
+// runs.
+TEST_F(DispatchTest, DisassemblyIsTheSameInEveryProcessorState) {
+  struct Case {
+    const char* what;
+    uint8_t stopped, waiting;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"running", 0, 0, false}, {"stopped", 1, 0, false}, {"waiting", 0, 1, false}, {"reset pending", 0, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_all_records();
+    emul_ptr[0x0123] = 0x86;  // LDAA #$42
+    emul_ptr[0x0124] = 0x42;
+    std::strcpy(code_array[5], "OLD TEXT");
+    stop_processing_flag = c.stopped;
+    waiting_for_interrupt = c.waiting;
+    interrupt_flags.reset = c.reset;
+    EXPECT_EQ(disassemble_at(0x0123), "LDAA #$42");
+    EXPECT_EQ(code_map[5], 0x0123);
+    EXPECT_EQ(current.ACCA.all, 0);
+    EXPECT_EQ(current.CYCLES, 0u);
+  }
 }
 
 TEST_F(DispatchTest, OtherModeValuesDoNothing) {
