@@ -102,6 +102,19 @@ void interrupts_work() {
   const uint8_t* r = emul_ptr + REGS;
   const uint8_t hprio = r[HPRIO];  // chooses the vector table for the whole call
 
+  if (interrupt_flags.reset) {
+    // The reset comes first. An SWI or a trap of the step it ends belongs to
+    // the program it abandons, and goes with it.
+    set_register_defaults();
+    current.PC = vector_at(V_RESET, hprio);
+    current.CCR.all = 0x50;
+    interrupt_flags.reset = 0;
+    interrupt_flags.software_interrupt = 0;
+    interrupt_flags.illegal_opcode_trap = 0;
+    stop_processing_flag = 0;
+    waiting_for_interrupt = 0;
+    return;
+  }
   if (interrupt_flags.illegal_opcode_trap) {
     take_trap(V_TRAP, hprio);
     interrupt_flags.illegal_opcode_trap = 0;
@@ -110,15 +123,6 @@ void interrupts_work() {
   if (interrupt_flags.software_interrupt) {
     take_trap(V_SWI, hprio);
     interrupt_flags.software_interrupt = 0;
-    return;
-  }
-  if (interrupt_flags.reset) {
-    set_register_defaults();
-    current.PC = vector_at(V_RESET, hprio);
-    current.CCR.all = 0x50;
-    interrupt_flags.reset = 0;
-    stop_processing_flag = 0;
-    waiting_for_interrupt = 0;
     return;
   }
   if (interrupt_flags.xirq) {
