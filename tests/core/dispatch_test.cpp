@@ -36,36 +36,55 @@ TEST_F(DispatchTest, TablesHoldAHandlerInEveryEntry) {
   for (auto h : instructions_CD) EXPECT_NE(h, nullptr);
 }
 
-TEST_F(DispatchTest, OpcodeZeroTrapsAndLeavesPcOnIt) {
-  emul_ptr[0x0100] = 0x00;
-  execute_at(0x0100);
-  EXPECT_EQ(current.CYCLES, 1u);
-  EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
-}
-
 struct UnknownCase {
   uint8_t bytes[2];
   int length;
 };
 
-TEST_F(DispatchTest, UndefinedPrefixedBytesAreUnknown) {
-  // $1A $08, $CD $F8 ($F0 and above lie outside the prefix tables), $18 $18.
-  const UnknownCase cases[] = {{{0x1A, 0x08}, 2}, {{0xCD, 0xF8}, 2}, {{0x1A, 0xFF}, 2}, {{0x18, 0x18}, 2}};
-  for (const auto& c : cases) {
+// Opcode $00 (TEST, for the chip's test mode only), prefixed bytes that the
+// prefix's page does not define ($F0 and above lie outside the $1A and $CD
+// tables) and a prefix after a prefix.
+const UnknownCase unknown_cases[] = {
+    {{0x00, 0x01}, 1}, {{0x1A, 0x08}, 2}, {{0xCD, 0xF8}, 2}, {{0x1A, 0xFF}, 2}, {{0x18, 0x18}, 2}};
+
+TEST_F(DispatchTest, UnknownOpcodesDisassembleAsUnknownAtTheirFirstByte) {
+  for (const auto& c : unknown_cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]});
     reset_all_records();
     emul_ptr[0x0100] = c.bytes[0];
     emul_ptr[0x0101] = c.bytes[1];
     EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
-    // The line's address is the prefix byte's.
-    EXPECT_EQ(code_map[5], 0x0100);
+    EXPECT_EQ(code_map[5], 0x0100);  // the prefix byte's address
   }
 }
 
-TEST_F(DispatchTest, ExecutingAnUnknownRaisesTheIllegalOpcodeTrap) {
-  emul_ptr[0x0100] = 0xCD;
-  emul_ptr[0x0101] = 0xF8;
-  execute_at(0x0100);
-  EXPECT_EQ(current.CYCLES, 1u);
+// Executed, an unknown opcode takes one cycle and the illegal opcode trap in
+// the same step: the nine-byte frame with the address of its first byte (the
+// prefix) as the return address, X and I set, PC from the $FFF8 vector.
+TEST_F(DispatchTest, ExecutingAnUnknownOpcodeTakesTheIllegalOpcodeTrap) {
+  for (const auto& c : unknown_cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]});
+    reset_all_records();
+    emul_ptr[0x0100] = c.bytes[0];
+    emul_ptr[0x0101] = c.bytes[1];
+    emul_ptr[0xFFF8] = 0xAB;
+    emul_ptr[0xFFF9] = 0xCD;
+    current.SP = 0x01FF;
+    current.CCR.all = 0x05;  // Z and C; X and I clear
+    current.ACCA.all = 0x11;
+    current.ACCB.all = 0x22;
+    current.INX = 0x3344;
+    current.INY = 0x5566;
+    execute_at(0x0100);
+    EXPECT_EQ(current.CYCLES, 1u);
+    EXPECT_EQ(current.PC, 0xABCD);
+    EXPECT_EQ(current.CCR.all, 0x55) << "X and I set, the rest kept";
+    EXPECT_EQ(current.SP, 0x01F6);
+    const uint8_t frame[9] = {0x05, 0x22, 0x11, 0x33, 0x44, 0x55, 0x66, 0x01, 0x00};  // from $01F7 up
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(emul_ptr[0x01F7 + i], frame[i]) << "at $" << std::hex << 0x01F7 + i;
+    EXPECT_EQ(interrupt_flags.illegal_opcode_trap, 0);
+    EXPECT_EQ(interrupt_occurred, TRUE);
+  }
 }
 
 TEST_F(DispatchTest, TimeConversionPerCrystal) {
