@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/crystal.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
@@ -27,11 +28,15 @@ void insetup() {
   install_instruction_handlers();
 }
 
+// Exact integer arithmetic: for every 32-bit count the truncated product
+// equals the one formed in double precision from 1, 0.5 or 0.477 (the
+// relative error of the double 0.477, below 2^-54, never carries a product
+// across a whole microsecond).
 uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
   switch (crystal_freq) {
-    case 1: return cycles;
-    case 2: return cycles >> 1;  // the same as truncating cycles * 0.5
-    case 3: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.477);
+    case 1: return cycles_to_us_at<1>(cycles);
+    case 2: return cycles_to_us_at<2>(cycles);
+    case 3: return cycles_to_us_at<3>(cycles);
     default: return previous;
   }
 }

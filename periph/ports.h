@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "memory/registers.h"
+
 // One port's file links. The field order is that of a saved port record; the
 // 86-byte file layout is written and read field by field, never by memcpy.
 struct PORT_INFO {
@@ -27,9 +29,10 @@ struct PORT_INFO {
 
 extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
 
-// Offsets of the port data registers from the register block base.
-enum : uint16_t { PORTA_OFFSET = 0x00, PORTB_OFFSET = 0x04, PORTC_OFFSET = 0x03,
-                  PORTCL_OFFSET = 0x05, PORTD_OFFSET = 0x08, PORTE_OFFSET = 0x0A };
+// Offsets of the port data registers from the register block base, by the
+// names the port records and dialogs use.
+enum : uint16_t { PORTA_OFFSET = PORTA, PORTB_OFFSET = PORTB, PORTC_OFFSET = PORTC,
+                  PORTCL_OFFSET = PORTCL, PORTD_OFFSET = PORTD, PORTE_OFFSET = PORTE };
 
 // True while any port has a "Time" or "Random" file link, whose transfers
 // porta_update .. porte_update make; the dispatcher calls them only then.

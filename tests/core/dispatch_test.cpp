@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -97,6 +99,20 @@ TEST_F(DispatchTest, TimeConversionPerCrystal) {
   EXPECT_EQ(cycles_to_us(3, 3, 0), 1u);  // 1.431 truncated
   EXPECT_EQ(cycles_to_us(1000, 0, 77), 77u);
   EXPECT_EQ(cycles_to_us(1000, 9, 77), 77u);
+}
+
+// At crystal 3 us is the count times the double-precision 0.477, truncated:
+// around every multiple of 1000 cycles (where the product is a whole number
+// and a rounding error would show) and at random counts up to 2^32 - 1.
+TEST_F(DispatchTest, TimeConversionOfTheThirdCrystalIsTheDoubleProduct) {
+  auto expected = [](uint32_t cycles) { return static_cast<uint32_t>(static_cast<double>(cycles) * 0.477); };
+  std::mt19937 rng(7);
+  std::vector<uint32_t> counts = {0, 1, 2, 3, 0xFFFFFFFFu, 0xFFFFFFFEu, 4294967000u};
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t thousand = static_cast<uint32_t>(rng() % 4294967u) * 1000u;
+    counts.insert(counts.end(), {thousand - 1, thousand, thousand + 1, static_cast<uint32_t>(rng())});
+  }
+  for (const uint32_t c : counts) ASSERT_EQ(cycles_to_us(c, 3, 0), expected(c)) << c;
 }
 
 TEST_F(DispatchTest, StepRecomputesMicroseconds) {
