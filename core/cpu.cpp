@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/crystal.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
@@ -27,11 +28,15 @@ void insetup() {
   install_instruction_handlers();
 }
 
+// Exact integer arithmetic: for every 32-bit count the truncated product
+// equals the one formed in double precision from 1, 0.5 or 0.477 (the
+// relative error of the double 0.477, below 2^-54, never carries a product
+// across a whole microsecond).
 uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
   switch (crystal_freq) {
-    case 1: return cycles;
-    case 2: return cycles >> 1;  // the same as truncating cycles * 0.5
-    case 3: return static_cast<uint32_t>(static_cast<double>(cycles) * 0.477);
+    case 1: return cycles_to_us_at<1>(cycles);
+    case 2: return cycles_to_us_at<2>(cycles);
+    case 3: return cycles_to_us_at<3>(cycles);
     default: return previous;
   }
 }
@@ -94,26 +99,25 @@ inline void after_execute() {
 }  // namespace
 
 void call_instruction() {
-  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
-  if (instruct_flag == EXECUTE && !(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
-    dispatch();
-    if (instruct_flag == EXECUTE) [[likely]] after_execute();
-    return;
-  }
-
-  // Disassembly, a mode in which the handlers do nothing, or a step that
-  // does not run the instruction (reset pending, stopped, waiting).
-  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
-  const bool skip = (instruct_flag == EXECUTE && interrupt_flags.reset) ||
-                    stop_processing_flag != 0 || waiting_for_interrupt != 0;
-  if (!skip) dispatch();
-  if (instruct_flag == EXECUTE) {
-    // The E clock keeps running while WAI waits: each waiting step is one
-    // cycle, so the timer goes on and can raise the interrupt that ends the
-    // wait. (STOP halts the clock; a pending reset runs nothing.)
+  if (instruct_flag == EXECUTE) [[likely]] {
+    const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+    if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+      dispatch();
+      if (instruct_flag == EXECUTE) [[likely]] after_execute();
+      return;
+    }
+    // A step that does not run the instruction (reset pending, stopped,
+    // waiting). The E clock keeps running while WAI waits: each waiting step
+    // is one cycle, so the timer goes on and can raise the interrupt that
+    // ends the wait. (STOP halts the clock; a pending reset runs nothing.)
     if (waiting_for_interrupt != 0 && stop_processing_flag == 0 && !reset) ++current.CYCLES;
     after_execute();
+    return;
   }
+  // Disassembly, whatever state the processor is in, or a mode in which the
+  // handlers do nothing.
+  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
+  dispatch();
 }
 
 void unknown() {

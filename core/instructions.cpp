@@ -425,11 +425,11 @@ inline bool condition() {
   else return (c.Z | (c.N ^ c.V)) == 1;  // BLE
 }
 
-// The offset is read at PC + 1 (PC equals instruct_mem whenever a branch is
-// handled), in both modes.
+// The offset is the operand byte of the instruction at instruct_mem, in both
+// modes, as for every other instruction.
 template <const OPCODE_INFO& I>
 inline void branch() {
-  const uint8_t offset = memread(static_cast<uint16_t>(current.PC + 1));
+  const uint8_t offset = operand(1);
   if (instruct_flag == DISASSEMBLE) return disassemble_branch<I>(offset);
   if (instruct_flag != EXECUTE) return;
   advance_pc<I>();

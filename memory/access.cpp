@@ -14,11 +14,9 @@ namespace {
 
 enum : int { WARN_NO_MEMORY = 1, WARN_WRITE_REFUSED = 2 };
 
-inline bool in_register_block(uint16_t a) {
-  return a >= current.initlo && a <= static_cast<uint16_t>(current.initlo + 0x3F);
-}
+inline bool in_register_block(uint16_t a) { return a >= REGISTER_BLOCK && a < REGISTER_BLOCK + REGISTER_COUNT; }
 
-inline uint8_t& reg(uint8_t offset) { return emul_ptr[static_cast<uint16_t>(current.initlo + offset)]; }
+inline uint8_t& reg(uint8_t offset) { return register_byte(offset); }
 
 // The bits of `value` selected by `mask` replace those of `old`.
 inline uint8_t merge(uint8_t old, uint8_t value, uint8_t mask) {
@@ -158,7 +156,7 @@ uint8_t memread(uint16_t a) {
     raise_warning(WARN_NO_MEMORY);
     return 0;
   }
-  const REGISTER_INFO& row = register_table[a - current.initlo];
+  const REGISTER_INFO& row = register_table[a - REGISTER_BLOCK];
   if (row.warning) raise_warning(row.warning);
   read_action(row.read);
   return emul_ptr[a];
@@ -175,7 +173,7 @@ void memwrite(uint16_t a, uint8_t v) {
     }
     return;
   }
-  const uint8_t offset = static_cast<uint8_t>(a - current.initlo);
+  const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
   if (row.warning) raise_warning(row.warning);
   write_action(offset, row.write, v);

@@ -8,6 +8,7 @@
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/state.h"
+#include "memory/registers.h"
 #include "memory/warnings.h"
 
 SIMULATION simulation = {5, 1, 1, 2, 0};
@@ -22,7 +23,7 @@ void set_simulation_defaults() { simulation = SIMULATION{5, 1, 1, 2, 0}; }
 
 void set_chip_defaults() {
   current.inithi = 0;
-  current.initlo = 0x1000;
+  current.initlo = REGISTER_BLOCK;
   current.PC = 0;
   current.SP = 0;
   current.CCR.all = 0x50;  // X and I set
@@ -53,7 +54,7 @@ void set_memory_map() {
   uint8_t* m = raw_map();
   for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= (MAP_BREAKPOINT | MAP_WATCHPOINT);
 
-  add_bits(0x1000, 0x103F, MAP_RAM1);            // register block
+  add_bits(REGISTER_BLOCK, REGISTER_BLOCK + REGISTER_COUNT - 1, MAP_RAM1);  // register block
   add_bits(0xFFC0, 0xFFFF, MAP_RAM1 | MAP_RAM2);  // vector area, read-only
 
   const uint8_t chip = simulation.chip;

@@ -1,8 +1,5 @@
 #include "memory/registers.h"
 
-#include "core/cpu.h"
-#include "memory/memory.h"
-
 namespace {
 using R = REG_READ;
 using W = REG_WRITE;
@@ -89,8 +86,4 @@ static_assert(rows_in_offset_order(), "register_table row i must describe offset
 
 const char* register_name(unsigned offset) {
   return offset < REGISTER_COUNT ? register_table[offset].name : "";
-}
-
-uint8_t& register_byte(uint8_t offset) {
-  return emul_ptr[static_cast<uint16_t>(current.initlo + offset)];
 }

@@ -1,9 +1,18 @@
-// The 64 registers of the on-chip register block: their offsets from the
-// block base (current.initlo, $1000), their names, and what a data access of
-// the simulated program does to each of them (memread/memwrite in
-// memory/access.h carry the actions out).
+// The 64 registers of the on-chip register block: where the block lies,
+// their offsets from its base, their names, the bits that more than one part
+// of the simulator looks at, and what a data access of the simulated program
+// does to each register (memread/memwrite in memory/access.h carry the
+// actions out). Every part of the simulator names the registers from here.
 #pragma once
 #include <cstdint>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+
+// The block's base address. A write to INIT does not move the block, so it
+// is a constant; current.initlo shows it (the processor defaults and the
+// reset set it from here).
+constexpr uint16_t REGISTER_BLOCK = 0x1000;
 
 // Offsets from the register block base. A 16-bit register is named by its
 // high byte; its low byte is the next offset.
@@ -26,8 +35,17 @@ enum REGISTER_OFFSET : uint8_t {
 
 constexpr int REGISTER_COUNT = 64;
 
-// Bits of PACTL and OC1M that the port A pin rules look at.
-enum : uint8_t { PACTL_DDRA7 = 0x80, PACTL_DDRA3 = 0x08, PACTL_I4O5 = 0x04 };
+// Register bits.
+enum : uint8_t {
+  // PACTL
+  PACTL_DDRA7 = 0x80, PACTL_PAEN = 0x40, PACTL_PAMOD = 0x20, PACTL_PEDGE = 0x10,
+  PACTL_DDRA3 = 0x08, PACTL_I4O5 = 0x04, PACTL_RTR = 0x03,
+  // TFLG2 flags, and TMSK2 enables at the same places
+  TFLG2_TOF = 0x80, TFLG2_RTIF = 0x40, TFLG2_PAOVF = 0x20, TFLG2_PAIF = 0x10,
+  TMSK2_FLAG_ENABLES = 0xF0, TMSK2_PR = 0x03,
+  // HPRIO
+  HPRIO_RBOOT = 0x80, HPRIO_PSEL = 0x0F,
+};
 
 // What a read of the register does before the stored byte is returned.
 enum class REG_READ : uint8_t {
@@ -69,6 +87,7 @@ extern const REGISTER_INFO register_table[REGISTER_COUNT];
 // The name of the register at `offset` (0 to $3F); "" for larger offsets.
 const char* register_name(unsigned offset);
 
-// The register's byte in the memory image, without any side effect (for the
-// reset, the peripherals, the dialogs and the windows).
-uint8_t& register_byte(uint8_t offset);
+// The block in the memory image, without any side effect (for the reset, the
+// peripherals, the dialogs and the windows): register_block()[offset].
+inline uint8_t* register_block() { return emul_ptr + REGISTER_BLOCK; }
+inline uint8_t& register_byte(uint8_t offset) { return register_block()[offset]; }

@@ -3,6 +3,7 @@
 #include "core/cpu.h"
 #include "memory/access.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 #include "periph/timer.h"
 
 INTERRUPT_FLAGS interrupt_flags = {};
@@ -12,15 +13,6 @@ BOOLEAN interrupt_occurred = FALSE;
 
 namespace {
 
-constexpr uint16_t REGS = 0x1000;
-enum : uint16_t {
-  PORTA = 0x00, PIOC = 0x02, PORTB = 0x04, DDRC = 0x07, PORTD = 0x08, DDRD = 0x09,
-  CFORC = 0x0B, OC1M = 0x0C, OC1D = 0x0D, TCNT = 0x0E, TOC1 = 0x16, TCTL1 = 0x20,
-  TMSK1 = 0x22, TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25, PACTL = 0x26, SPCR = 0x28,
-  SPSR = 0x29, BAUD = 0x2B, SCCR1 = 0x2C, SCCR2 = 0x2D, SCSR = 0x2E, ADCTL = 0x30,
-  BPROT = 0x35, EPROG = 0x36, OPTION = 0x39, COPRST = 0x3A, PPROG = 0x3B, HPRIO = 0x3C,
-  INIT = 0x3D, TEST1 = 0x3E, CONFIG = 0x3F
-};
 constexpr uint8_t MC68HC811E2 = 8;
 
 enum Vector : uint16_t {
@@ -38,7 +30,7 @@ enum Source : uint8_t {
 
 struct SourceInfo {
   uint16_t vector;
-  uint8_t flag_reg, mask_reg, bit;  // pending when flag and mask bits are set (0: not a register flag)
+  uint8_t flag_reg, mask_reg, bit;  // pending when flag and mask bits are set (IRQ, SPI: not a register flag)
 };
 constexpr SourceInfo sources[S_COUNT] = {
     {V_IRQ, 0, 0, 0},           {V_RTI, TFLG2, TMSK2, 0x40}, {V_IC1, TFLG1, TMSK1, 0x04},
@@ -89,7 +81,7 @@ void service(Source s, uint8_t hprio) {
 }  // namespace
 
 uint16_t vector_address(uint16_t vector, uint8_t hprio) {
-  if (simulation.mode == MODE_BOOTSTRAP && (hprio & 0x80)) return static_cast<uint16_t>(vector - 0x4000);
+  if (simulation.mode == MODE_BOOTSTRAP && (hprio & HPRIO_RBOOT)) return static_cast<uint16_t>(vector - 0x4000);
   return vector;
 }
 
@@ -99,9 +91,22 @@ void interrupts_work() {
   const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;
   if (!unmaskable && current.CCR.I) return;
 
-  const uint8_t* r = emul_ptr + REGS;
+  const uint8_t* r = register_block();
   const uint8_t hprio = r[HPRIO];  // chooses the vector table for the whole call
 
+  if (interrupt_flags.reset) {
+    // The reset comes first. An SWI or a trap of the step it ends belongs to
+    // the program it abandons, and goes with it.
+    set_register_defaults();
+    current.PC = vector_at(V_RESET, hprio);
+    current.CCR.all = 0x50;
+    interrupt_flags.reset = 0;
+    interrupt_flags.software_interrupt = 0;
+    interrupt_flags.illegal_opcode_trap = 0;
+    stop_processing_flag = 0;
+    waiting_for_interrupt = 0;
+    return;
+  }
   if (interrupt_flags.illegal_opcode_trap) {
     take_trap(V_TRAP, hprio);
     interrupt_flags.illegal_opcode_trap = 0;
@@ -110,15 +115,6 @@ void interrupts_work() {
   if (interrupt_flags.software_interrupt) {
     take_trap(V_SWI, hprio);
     interrupt_flags.software_interrupt = 0;
-    return;
-  }
-  if (interrupt_flags.reset) {
-    set_register_defaults();
-    current.PC = vector_at(V_RESET, hprio);
-    current.CCR.all = 0x50;
-    interrupt_flags.reset = 0;
-    stop_processing_flag = 0;
-    waiting_for_interrupt = 0;
     return;
   }
   if (interrupt_flags.xirq) {
@@ -137,9 +133,10 @@ void interrupts_work() {
     }
   }
   if (current.CCR.I) return;
-  if (!(f.irq | f.SPI_serial_transfer_complete) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & 0xF0)) return;
+  if (!(f.irq | f.SPI_serial_transfer_complete) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+    return;
 
-  const Source first = psel_source[hprio & 0x0F];
+  const Source first = psel_source[hprio & HPRIO_PSEL];
   if (pending(first, r)) {
     service(first, hprio);
     return;
@@ -168,13 +165,13 @@ void stack_cpu_registers() {
 
 void set_register_defaults() {
   current.inithi = 0;
-  current.initlo = REGS;
+  current.initlo = REGISTER_BLOCK;
   current.PC = 0;
   current.CYCLES = 0;
   current.us = 0;
-  restart_peripheral_time();
+  timer_reset();
 
-  uint8_t* r = emul_ptr + REGS;
+  uint8_t* r = register_block();
   r[PORTA] &= static_cast<uint8_t>(~0x70);
   r[PIOC] = static_cast<uint8_t>((r[PIOC] & 0x04) | 0x03);
   r[PORTB] = 0x00;
@@ -186,8 +183,8 @@ void set_register_defaults() {
   r[OC1D] = 0x00;
   r[TCNT] = 0x00;
   r[TCNT + 1] = 0x00;
-  for (uint16_t a = TOC1; a <= 0x1F; ++a) r[a] = 0xFF;  // TOC1..TOC4, TI4/O5
-  for (uint16_t a = TCTL1; a <= PACTL; ++a) r[a] = 0x00;
+  for (int a = TOC1; a <= TI4O5 + 1; ++a) r[a] = 0xFF;  // TOC1..TOC4, TI4/O5
+  for (int a = TCTL1; a <= PACTL; ++a) r[a] = 0x00;
   r[SPCR] = static_cast<uint8_t>((r[SPCR] & 0x03) | 0x04);
   r[SPSR] = 0x00;
   r[BAUD] &= 0x07;
@@ -218,15 +215,19 @@ void set_register_defaults() {
   }
 }
 
-void interrupt_defaults() {
+void clear_processor_states() {
   interrupt_flags = INTERRUPT_FLAGS{};
-  const uint8_t porta = emul_ptr[REGS + PORTA];
+  stop_processing_flag = 0;
+  waiting_for_interrupt = 0;
+}
+
+void interrupt_defaults() {
+  clear_processor_states();
+  const uint8_t porta = register_byte(PORTA);
   pacnt.oldb7 = porta >> 7;
   porta_saved.all = porta;
   const uint64_t period = gated_period(simulation.crystal_freq);
   if (period != 0) pacnt.nextinc = period;
   next_rti = 0;
   write_to_cforc = 0;
-  stop_processing_flag = 0;
-  waiting_for_interrupt = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/cpu.h"
 #include "core/types.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
 struct INTERRUPT_FLAGS {
@@ -36,6 +37,9 @@ void stack_cpu_registers();
 void set_register_defaults();
 // Start-up clearing of the interrupt and timing bookkeeping.
 void interrupt_defaults();
+// No source pending, not waiting, not stopped: the processor that a newly
+// loaded program starts on.
+void clear_processor_states();
 // Where the vector for `vector` ($FFFE, $FFF2 ...) is read with HPRIO holding
 // `hprio`: the bootstrap table lies $4000 lower while RBOOT is set in
 // bootstrap mode.
@@ -71,9 +75,9 @@ inline void interrupts() {
   const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
   if (!(f & UNMASKABLE_INTERRUPTS)) {
     if (current.CCR.I) return;
-    const uint8_t* r = emul_ptr + 0x1000;
-    constexpr uint16_t TMSK1 = 0x22, TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25;
-    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & 0xF0)) return;
+    const uint8_t* r = register_block();
+    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+      return;
   }
   interrupts_work();
 }

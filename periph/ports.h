@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "memory/registers.h"
+
 // One port's file links. The fields up to next_randin are those of a saved
 // port record, in its order; the 86-byte record layout is written and read
 // field by field (encode_port_record / decode_port_record), never by memcpy.
@@ -53,9 +55,10 @@ struct PORT_INFO {
 
 extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
 
-// Offsets of the port data registers from the register block base.
-enum : uint16_t { PORTA_OFFSET = 0x00, PORTB_OFFSET = 0x04, PORTC_OFFSET = 0x03,
-                  PORTCL_OFFSET = 0x05, PORTD_OFFSET = 0x08, PORTE_OFFSET = 0x0A };
+// Offsets of the port data registers from the register block base, by the
+// names the port records and dialogs use.
+enum : uint16_t { PORTA_OFFSET = PORTA, PORTB_OFFSET = PORTB, PORTC_OFFSET = PORTC,
+                  PORTCL_OFFSET = PORTCL, PORTD_OFFSET = PORTD, PORTE_OFFSET = PORTE };
 
 enum : uint8_t { PORT_VERBOSE = 0, PORT_TIME = 1, PORT_RANDOM = 2 };
 

@@ -1,8 +1,10 @@
 #include "periph/timer.h"
 
 #include "core/cpu.h"
+#include "core/crystal.h"
 #include "memory/access.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 
 WORD_SPLIT tcnt_start = {};
 uint8_t tcnt_overflow = 0;
@@ -17,17 +19,7 @@ bool tcnt_full_lap = false;
 
 namespace {
 
-constexpr uint16_t REGS = 0x1000;  // the register block never moves
-enum : uint16_t {
-  PORTA = 0x00, CFORC = 0x0B, OC1M = 0x0C, OC1D = 0x0D, TCNT = 0x0E, TIC1 = 0x10,
-  TIC2 = 0x12, TIC3 = 0x14, TOC1 = 0x16, TI4O5 = 0x1E, TCTL1 = 0x20, TCTL2 = 0x21,
-  TFLG1 = 0x23, TMSK2 = 0x24, TFLG2 = 0x25, PACTL = 0x26, PACNT = 0x27
-};
-enum : uint8_t { TOF = 0x80, RTIF = 0x40, PAOVF = 0x20, PAIF = 0x10 };
-enum : uint8_t { PAEN = 0x40, PAMOD = 0x20, PEDGE = 0x10, I4O5 = 0x04 };
-
-inline uint8_t* regs() { return emul_ptr + REGS; }
-inline uint16_t reg_word(const uint8_t* r, uint16_t offset) {
+inline uint16_t reg_word(const uint8_t* r, uint8_t offset) {
   return static_cast<uint16_t>(r[offset] << 8 | r[offset + 1]);
 }
 
@@ -41,40 +33,58 @@ uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us; periphera
 
 }  // namespace
 
+namespace {
+
+// The elapsed time the timer saw last, in 1/1000 us. With a crystal code
+// outside 1 to 3 us stands still and the lap time alone is taken.
+uint64_t last_seen_milli_us() {
+  return laps_milli_us + uint64_t{cycles_to_us(peripheral_seen_cycles, simulation.crystal_freq, 0)} * CYCLE_MILLI_US;
+}
+
+}  // namespace
+
 void peripheral_cycles_went_back(uint32_t cycles) {
   if (static_cast<uint32_t>(cycles - peripheral_seen_cycles) < LAP_WINDOW) {
     // One lap of 2^32 cycles at the crystal now in use (us stands still for
-    // a code without a conversion, so the lap adds nothing then).
-    uint64_t per_cycle_milli_us = 0;
-    switch (simulation.crystal_freq) {
-      case 1: per_cycle_milli_us = 1000; break;
-      case 2: per_cycle_milli_us = 500; break;
-      case 3: per_cycle_milli_us = 477; break;
-      default: break;
-    }
-    // Kept in 1/1000 us so that crystal 3's 0.32 us per lap is carried, not
-    // dropped: the extended time stays within 1 us of the exact product.
-    laps_milli_us += per_cycle_milli_us << 32;
-    peripheral_laps_us = laps_milli_us / 1000;
+    // a code without a conversion, so the lap adds nothing then). Kept in
+    // 1/1000 us so that crystal 3's 0.32 us per lap is carried, not dropped:
+    // the extended time stays within 1 us of the exact product.
+    const CRYSTAL_TIMING* t = crystal_timing(simulation.crystal_freq);
+    if (t) laps_milli_us += uint64_t{t->cycle} << 32;
   } else {
-    laps_milli_us = 0;
-    peripheral_laps_us = 0;
+    // Set back by someone who did not say so: taken as set back to 0 before
+    // this step, so the timer counts on from where it was.
+    laps_milli_us = last_seen_milli_us();
   }
+  peripheral_laps_us = laps_milli_us / CYCLE_MILLI_US;
 }
 
 void restart_peripheral_time() {
+  const uint64_t last = last_seen_milli_us();
+  const uint64_t now = uint64_t{current.us} * CYCLE_MILLI_US;
+  laps_milli_us = last > now ? last - now : 0;
+  peripheral_laps_us = laps_milli_us / CYCLE_MILLI_US;
+  peripheral_seen_cycles = current.CYCLES;
+}
+
+void timer_reset() {
   peripheral_seen_cycles = current.CYCLES;
   laps_milli_us = 0;
   peripheral_laps_us = 0;
+  const uint64_t now_us = current.us;  // 0 after the reset
+  tcnt_time = now_us * TIMER_TICKS_PER_US;
+  tcnt_start.all = 0;
+  tcnt_overflow = 0;
+  tcnt_full_lap = false;
+  write_to_cforc = 0;
+  next_rti = 0;
+  const uint64_t gated = gated_period(simulation.crystal_freq);
+  if (gated != 0) pacnt.nextinc = now_us * PACNT_TICKS_PER_US + gated;
 }
 
 uint64_t gated_period(uint8_t crystal_freq) {
-  switch (crystal_freq) {
-    case 1: return 6400;
-    case 2: return 3200;
-    case 3: return 3052;
-    default: return 0;
-  }
+  const CRYSTAL_TIMING* t = crystal_timing(crystal_freq);
+  return t ? t->gated : 0;
 }
 
 void timer_startup_state() {
@@ -111,7 +121,7 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 
 void output_compares_work() {
   const uint8_t forced = write_to_cforc;
-  uint8_t* r = regs();
+  uint8_t* r = register_block();
   const uint16_t start = tcnt_start.all;
   const uint16_t now = reg_word(r, TCNT);
   const bool wrapped = tcnt_overflow != 0;
@@ -127,12 +137,12 @@ void output_compares_work() {
     return wrapped ? (c > start || c <= now) : (start < c && c <= now);
   };
   const uint16_t toc1 = reg_word(r, TOC1);
-  const bool oc5_enabled = (r[PACTL] & I4O5) == 0;
+  const bool oc5_enabled = (r[PACTL] & PACTL_I4O5) == 0;
   auto channel_mode = [&](unsigned x) {  // OC2..OC5: the OMx:OLx pair, 0 for OC5 while I4/O5 is set
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
     return x != 5 || oc5_enabled ? mode : 0u;
   };
-  auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint16_t>(TOC1 + 2 * (x - 1))); };
+  auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint8_t>(TOC1 + 2 * (x - 1))); };
   if (!forced && !full_lap) {
     // Most steps pass no compare value: then no flag or pin changes. One
     // pass over the compares (OC5 only as OC5), without branches between them.
@@ -146,6 +156,14 @@ void output_compares_work() {
   const bool toc1_passed = passed(toc1);
   const bool oc1 = oc1m != 0 && (toc1_passed || (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
+  // When an action happened, in counts before the end of the step: a forced
+  // one at the CFORC write, which ends its instruction; a passed compare at
+  // the last count that reached it, how far it lies below now. So a step
+  // across the wrap orders its compares by when they were passed.
+  auto counts_back = [&](uint8_t foc_bit, uint16_t c) {
+    return (foc & foc_bit) ? uint16_t{0} : static_cast<uint16_t>(now - c);
+  };
+  const uint16_t oc1_back = counts_back(0x80, toc1);
 
   uint8_t porta = r[PORTA];
   uint8_t tflg1 = r[TFLG1];
@@ -163,12 +181,13 @@ void output_compares_work() {
     const bool matched = (x != 5 || oc5_enabled) && passed(tocx);
     const bool channel = channel_mode(x) != 0 && (matched || (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
-    // Every match sets the channel's flag, with or without a pin action.
-    if (matched && !forced) tflg1 |= pin;
+    // Every real match sets the channel's flag, with or without a pin action
+    // and in a step with a CFORC write too; the forced actions set none.
+    if (matched) tflg1 |= pin;
     if (!channel && !from_oc1) continue;
     any = true;
-    // The later action decides the pin; TOC1 wins on equal compare values.
-    if (from_oc1 && (!channel || toc1 < tocx)) {
+    // The later action decides the pin; OC1 wins when both happen together.
+    if (from_oc1 && (!channel || oc1_back > counts_back(pin, tocx))) {
       oc1_action(porta, pin, oc1d);
       channel_action(porta, pin, channel ? mode : 0);
     } else {
@@ -176,16 +195,16 @@ void output_compares_work() {
       if (from_oc1) oc1_action(porta, pin, oc1d);
     }
   }
-  if (toc1_passed && !forced) tflg1 |= 0x80;
+  if (toc1_passed) tflg1 |= 0x80;
 
   r[TFLG1] = tflg1;
   write_to_cforc = 0;
-  if (any) memwrite(static_cast<uint16_t>(REGS + PORTA), porta);
+  if (any) memwrite(REGISTER_BLOCK + PORTA, porta);
 }
 
 // --- input captures ----------------------------------------------------------
 void input_captures_work() {
-  uint8_t* r = regs();
+  uint8_t* r = register_block();
   const uint8_t now = r[PORTA];
   const uint8_t was = porta_saved.all;
   if (now == was) return;
@@ -198,7 +217,7 @@ void input_captures_work() {
       {0x04, 4, TIC1, 0x04}, {0x02, 2, TIC2, 0x02}, {0x01, 0, TIC3, 0x01}, {0x08, 6, TI4O5, 0x08}};
   const uint8_t changed = now ^ was;
   const uint8_t tctl2 = r[TCTL2];
-  const int count = (r[PACTL] & I4O5) ? 4 : 3;  // IC4 only when I4/O5 is 1
+  const int count = (r[PACTL] & PACTL_I4O5) ? 4 : 3;  // IC4 only when I4/O5 is 1
   uint8_t tflg1 = r[TFLG1];
   for (int i = 0; i < count; ++i) {
     const Channel& ch = channels[i];
@@ -216,33 +235,29 @@ void input_captures_work() {
 
 // --- real-time interrupt -----------------------------------------------------
 void real_time_interrupt_work() {
-  uint64_t base;  // the RTR = 00 period in us
-  switch (simulation.crystal_freq) {
-    case 1: base = 8192; break;
-    case 2: base = 4096; break;
-    default: return;  // the real-time interrupt has no rate for other crystals
-  }
-  uint8_t* r = regs();
-  const uint64_t period = base << (r[PACTL] & 3);
+  const CRYSTAL_TIMING* t = crystal_timing(simulation.crystal_freq);
+  if (!t || t->rti_base_us == 0) return;  // no rate for this crystal
+  uint8_t* r = register_block();
+  const uint64_t period = uint64_t{t->rti_base_us} << (r[PACTL] & PACTL_RTR);
   if (next_rti == 0) {
     next_rti = period;
     return;
   }
   if (next_rti <= peripheral_us()) {
-    r[TFLG2] |= RTIF;
+    r[TFLG2] |= TFLG2_RTIF;
     next_rti += period;
   }
 }
 
 // --- pulse accumulator ---------------------------------------------------------
 void pulse_accumulator_work() {
-  uint8_t* r = regs();
+  uint8_t* r = register_block();
   const uint8_t pactl = r[PACTL];
-  if (!(pactl & PAEN)) return;
+  if (!(pactl & PACTL_PAEN)) return;
   const uint8_t pa7 = r[PORTA] >> 7;
-  const uint8_t pedge = (pactl & PEDGE) ? 1 : 0;
+  const uint8_t pedge = (pactl & PACTL_PEDGE) ? 1 : 0;
 
-  if (pactl & PAMOD) {
+  if (pactl & PACTL_PAMOD) {
     // Gated time accumulation: one sample of PA7 stands for every whole
     // period that ended before now.
     const uint64_t period = gated_period(simulation.crystal_freq);
@@ -254,7 +269,7 @@ void pulse_accumulator_work() {
     pacnt.nextinc += periods * period;
     if (pa7 != pedge) {
       const uint64_t sum = r[PACNT] + periods;
-      if (sum > 0xFF) r[TFLG2] |= PAOVF;
+      if (sum > 0xFF) r[TFLG2] |= TFLG2_PAOVF;
       r[PACNT] = static_cast<uint8_t>(sum);
     }
     return;
@@ -265,7 +280,7 @@ void pulse_accumulator_work() {
   pacnt.oldb7 = pa7;
   if (pa7 == pedge) {
     r[PACNT] = static_cast<uint8_t>(r[PACNT] + 1);
-    r[TFLG2] |= PAIF;
-    if (r[PACNT] == 0) r[TFLG2] |= PAOVF;
+    r[TFLG2] |= TFLG2_PAIF;
+    if (r[PACNT] == 0) r[TFLG2] |= TFLG2_PAOVF;
   }
 }

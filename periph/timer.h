@@ -6,10 +6,10 @@
 // at 4 MHz); the timer extends the wrapping count to a 64-bit elapsed time in
 // microseconds, peripheral_us(), so the counter, the real-time interrupt and
 // the gated accumulator go on counting across the wrap as if nothing had
-// happened. Going back to a smaller CYCLES in any other way (a reset, a program
-// load, the user's "reset Cycles") starts that elapsed time again from the new
-// us; the timer's absolute times are kept, so each function then stands still
-// until the new elapsed time passes the time it holds.
+// happened. A reset (and so every program load) starts the timer afresh: TCNT,
+// the real-time interrupt and the gated accumulation count from the reset on,
+// as on the chip. The user's "reset Cycles" only sets the processor's count
+// back: the timer counts on from where it was.
 //
 // With a crystal code outside 1 to 3 (which the settings never hold) us stands
 // still, and the counter, the gated accumulation and the real-time interrupt
@@ -21,47 +21,51 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/crystal.h"
 #include "core/types.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 
 extern WORD_SPLIT tcnt_start;     // TCNT before this step's advance
 extern uint8_t tcnt_overflow;     // 1 when TCNT wrapped during this step
 extern uint8_t write_to_cforc;    // set by a CFORC write, cleared by output_compares
 extern BYTE_SPLIT porta_saved;    // PORTA as the edge detector saw it last
 
-// Sub-microsecond unit of the counter's time: 1/42 us, so that every count
-// period (prescale x 1 us, x 0.5 us, x 1/2.1 us) is a whole number of ticks.
-constexpr uint64_t TIMER_TICKS_PER_US = 42;
-// Time of the counter's last count, in 1/42 us. 0 at program start only.
+// Time of the counter's last count, in 1/42 us (TIMER_TICKS_PER_US).
 extern uint64_t tcnt_time;
 // Time of the next real-time interrupt in us; 0 = not started yet.
 extern uint64_t next_rti;
 
 // Pulse accumulator bookkeeping.
 struct PACNT_VAR {
-  uint64_t nextinc;  // time of the next gated count, in 1/100 us
+  uint64_t nextinc;  // time of the next gated count, in 1/100 us (PACNT_TICKS_PER_US)
   uint8_t oldb7;     // PA7 as event counting saw it last
 };
 extern PACNT_VAR pacnt;
-constexpr uint64_t PACNT_TICKS_PER_US = 100;
 
-// The per-step updates. Each is called after every executed step; the checks
+// The per-step updates, called after every executed step in this order by
+// the dispatcher, with `now_us` = peripheral_us() of the step. The checks
 // inline here return at once when the step changes nothing, and the work is
 // done out of line. Every check reads the registers and the settings afresh,
 // so a register or setting changed between steps (by a program, the screen or
 // a test) is seen on the next step, exactly as by the full update.
-inline void update_TCNT();  // (defined below)
+inline void update_TCNT_at(uint64_t now_us);
 inline void output_compares();
 inline void input_captures();
-inline void real_time_interrupt();
 inline void pulse_accumulator();
+inline void real_time_interrupt_at(uint64_t now_us);
 
 // Elapsed simulated time in microseconds as the timer sees it: current.us
 // extended past the 32-bit wrap of CYCLES.
 inline uint64_t peripheral_us();
-// Starts the elapsed time again from current.us (the processor reset has set
-// CYCLES and us to 0).
+// The cycle count has been set back (the user's "reset Cycles"): the
+// timer's elapsed time goes on from where it was, so TCNT, the real-time
+// interrupt and the gated accumulation count on without a pause.
 void restart_peripheral_time();
+// The timer's part of the reset: CYCLES and us are 0 again and every time
+// the timer keeps starts again from there (the next count one period on, the
+// real-time interrupt not started, the next gated count one gated period on).
+void timer_reset();
 
 // The gated accumulation period in 1/100 us for a crystal code, 0 for a code
 // without one.
@@ -85,10 +89,6 @@ extern bool tcnt_full_lap;               // the counter made a whole lap this st
 [[gnu::noinline]] void pulse_accumulator_work();
 
 namespace timer_fast {
-// Register addresses; the block never moves.
-constexpr uint16_t PORTA = 0x1000, OC1M = 0x100C, TCNT = 0x100E, TCTL1 = 0x1020, TFLG1 = 0x1023, TMSK2 = 0x1024,
-                   TFLG2 = 0x1025, PACTL = 0x1026;
-constexpr uint8_t PAEN = 0x40, I4O5 = 0x04;
 // The counter's period in 1/42 us by crystal code 1..3 and prescale bits,
 // with its reciprocal for a division by multiplication: for a period p below
 // 2^10 and m = floor(2^64 / p) + 1, the high half of n * m is n / p exactly for
@@ -96,33 +96,30 @@ constexpr uint8_t PAEN = 0x40, I4O5 = 0x04;
 constexpr uint64_t RECIPROCAL_LIMIT = uint64_t{1} << 54;
 // `span` is RECIPROCAL_LIMIT - ticks: an elapsed time of at least one period
 // and below the limit is one with (elapsed - ticks) below span, one compare.
-struct TcntPeriod {
+struct alignas(32) TcntPeriod {  // a power-of-two size makes the table index a shift
   uint64_t ticks;
   uint64_t reciprocal;
   uint64_t span;
-  uint64_t unused;  // a power-of-two size makes the table index a shift
 };
-constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1, RECIPROCAL_LIMIT - ticks, 0}; }
-constexpr TcntPeriod tcnt_periods[3][4] = {
-    {period_of(42), period_of(168), period_of(336), period_of(672)},
-    {period_of(21), period_of(84), period_of(168), period_of(336)},
-    {period_of(20), period_of(80), period_of(160), period_of(320)}};
-inline uint64_t whole_periods(uint64_t elapsed, const TcntPeriod& p) {
-  if (elapsed < RECIPROCAL_LIMIT) [[likely]] {
-    return static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * p.reciprocal) >> 64);
-  }
-  return elapsed / p.ticks;
+constexpr TcntPeriod period_of(uint64_t ticks) { return {ticks, UINT64_MAX / ticks + 1, RECIPROCAL_LIMIT - ticks}; }
+// Prescale 1, 4, 8, 16 for PR1:PR0 = 00, 01, 10, 11.
+constexpr TcntPeriod period_at(int crystal, int prescale_bits) {
+  return period_of(uint64_t{crystal_timings[crystal].count} << (prescale_bits == 0 ? 0 : prescale_bits + 1));
 }
+constexpr TcntPeriod tcnt_periods[3][4] = {
+    {period_at(0, 0), period_at(0, 1), period_at(0, 2), period_at(0, 3)},
+    {period_at(1, 0), period_at(1, 1), period_at(1, 2), period_at(1, 3)},
+    {period_at(2, 0), period_at(2, 1), period_at(2, 2), period_at(2, 3)}};
 // TCNT as one 16-bit access each way, so that the next step's read is served
 // straight from the write.
-inline uint16_t tcnt(const uint8_t* image) {
+inline uint16_t tcnt(const uint8_t* block) {
   uint16_t v;
-  std::memcpy(&v, image + TCNT, 2);
+  std::memcpy(&v, block + TCNT, 2);
   return __builtin_bswap16(v);
 }
-inline void set_tcnt(uint8_t* image, uint16_t value) {
+inline void set_tcnt(uint8_t* block, uint16_t value) {
   const uint16_t v = __builtin_bswap16(value);
-  std::memcpy(image + TCNT, &v, 2);
+  std::memcpy(block + TCNT, &v, 2);
 }
 }  // namespace timer_fast
 
@@ -136,13 +133,13 @@ inline uint64_t peripheral_us() {
 // One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
 // the counts are the whole periods between the last count and now, so a step
 // of any length costs the same and nothing is summed in floating point.
-// `now_us` is peripheral_us() of this step. Everything is read before the
-// first byte-sized store, which would make the compiler read it all again.
+// Everything is read before the first byte-sized store, which would make the
+// compiler read it all again.
 inline void update_TCNT_at(uint64_t now_us) {
-  uint8_t* const r = emul_ptr;
+  uint8_t* const r = register_block();
   const uint16_t start = timer_fast::tcnt(r);
   const unsigned crystal = simulation.crystal_freq - 1u;
-  const unsigned prescale = r[timer_fast::TMSK2] & 3;
+  const unsigned prescale = r[TMSK2] & TMSK2_PR;
   const uint64_t last = tcnt_time;
   tcnt_start.all = start;
   tcnt_full_lap = false;
@@ -166,25 +163,24 @@ inline void update_TCNT_at(uint64_t now_us) {
   const uint64_t sum = start + counts;
   timer_fast::set_tcnt(r, static_cast<uint16_t>(sum));
   if (sum > 0xFFFF) [[unlikely]] {
-    r[timer_fast::TFLG2] |= 0x80;  // TOF
+    r[TFLG2] |= TFLG2_TOF;
     tcnt_overflow = 1;
     tcnt_full_lap = counts > 0xFFFF;
   }
 }
-inline void update_TCNT() { update_TCNT_at(peripheral_us()); }
 
 // A match sets its flag whether or not the compare drives a pin, so a
 // compare without a pin action still works as a software timer.
 inline void output_compares() {
   if (write_to_cforc == 0) {
-    const uint8_t* const r = emul_ptr;
-    if (((r[timer_fast::OC1M] & 0xF8) | r[timer_fast::TCTL1]) == 0) [[likely]] {
+    const uint8_t* const r = register_block();
+    if (((r[OC1M] & 0xF8) | r[TCTL1]) == 0) [[likely]] {
       // No pin action: a match can only set a flag, so there is nothing to
       // do while every compare flag is set (OC5F counts as set while its
       // channel is IC4). (The lap mark is only ever set together with the
       // overflow, so it is already clear when the counter stood.)
-      const uint8_t flags = r[timer_fast::TFLG1];
-      if ((flags & 0xF8) == 0xF8 || ((flags & 0xF0) == 0xF0 && (r[timer_fast::PACTL] & timer_fast::I4O5))) [[likely]] {
+      const uint8_t flags = r[TFLG1];
+      if ((flags & 0xF8) == 0xF8 || ((flags & 0xF0) == 0xF0 && (r[PACTL] & PACTL_I4O5))) [[likely]] {
         tcnt_full_lap = false;
         return;
       }
@@ -195,26 +191,18 @@ inline void output_compares() {
 }
 
 inline void input_captures() {
-  if (emul_ptr[timer_fast::PORTA] == porta_saved.all) return;  // no pin changed
+  if (register_byte(PORTA) == porta_saved.all) return;  // no pin changed
   input_captures_work();
 }
 
-// `now_us` is peripheral_us() of this step.
 inline void real_time_interrupt_at(uint64_t now_us) {
-  const uint8_t crystal = simulation.crystal_freq;
-  if (crystal != 1 && crystal != 2) return;  // no rate for other crystals
+  if (!crystal_has_rti(simulation.crystal_freq)) return;  // no rate for this crystal
   const uint64_t due = next_rti;
   if (due != 0 && due > now_us) return;  // started and not due
   real_time_interrupt_work();
 }
-inline void real_time_interrupt() {
-  const uint8_t crystal = simulation.crystal_freq;
-  if (crystal != 1 && crystal != 2) return;
-  if (next_rti != 0 && next_rti > peripheral_us()) return;
-  real_time_interrupt_work();
-}
 
 inline void pulse_accumulator() {
-  if (!(emul_ptr[timer_fast::PACTL] & timer_fast::PAEN)) return;
+  if (!(register_byte(PACTL) & PACTL_PAEN)) return;
   pulse_accumulator_work();
 }

@@ -182,7 +182,7 @@ inline void step(Run& r) {
 // bit is clear and a timer or pulse-accumulator interrupt is enabled.
 bool internal_source_can_end_wait() {
   if (current.CCR.I) return false;
-  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & 0xF0) != 0;
+  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0;
 }
 
 // Runs while the processor is stopped or waiting. STOP halts the clock, so

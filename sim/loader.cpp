@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/run.h"
 #include "sim/state.h"
@@ -42,6 +43,9 @@ void reset_for_load() {
   set_memory_map();
   set_memory_emul();
   set_chip_defaults();
+  // A program left waiting, stopped or with a source pending must not hold
+  // up the next one.
+  clear_processor_states();
   clear_code_buffer();
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;

@@ -10,7 +10,8 @@ void get_new_pc();
 BOOLEAN file_name_box(char* name, int border);
 
 // The reset that starts every load: memory map, register block and marks,
-// processor registers, and an empty code buffer.
+// processor registers, no interrupt pending, no WAI or STOP in force, and an
+// empty code buffer.
 void reset_for_load();
 // Copies the S1 records of the file into the memory image. FALSE when the
 // file cannot be opened. Shared by loads19 and the headless runner.

@@ -33,10 +33,17 @@ int idle_polls = 0;
 
 constexpr uint64_t FRAME_MS = 16;  // about 60 frames a second
 
-// A small ring of pending key bytes.
-uint8_t keys[256];
+// A small ring of pending key bytes; one slot stays free to tell a full ring
+// from an empty one.
+uint8_t keys[KEY_QUEUE_SIZE + 1];
+static_assert(((KEY_QUEUE_SIZE + 1) & KEY_QUEUE_SIZE) == 0, "the ring's size is a power of two");
 unsigned key_head = 0, key_tail = 0;
 bool keys_empty() { return key_head == key_tail; }
+unsigned keys_queued() { return (key_tail - key_head) & KEY_QUEUE_SIZE; }
+// What the byte after a 0 (the scan code of an extended key) meets: the 0
+// was queued with room kept for it, or the 0 was dropped and so is it.
+enum class ScanCode : uint8_t { NONE, KEEP, DROP };
+ScanCode scan_code_next = ScanCode::NONE;
 
 MouseState mouse;
 // Counts the reads after which the program has seen the last change of the
@@ -220,7 +227,7 @@ uint8_t get_key() {
     idle_polls = 0;
   }
   const uint8_t k = keys[key_head];
-  key_head = (key_head + 1) & 255u;
+  key_head = (key_head + 1) & KEY_QUEUE_SIZE;
   return k;
 }
 
@@ -260,11 +267,24 @@ void console_set_running(bool r) {
   if (!r) present_now();
 }
 
+// A key is queued whole or dropped whole when the queue is full: an
+// extended key's 0 only with room for its scan code too, so that a lone 0
+// never waits to be completed by the next key.
 void console_push_key(uint8_t byte) {
-  const unsigned next = (key_tail + 1) & 255u;
-  if (next == key_head) return;  // queue full: the key is dropped
+  unsigned needed = 1;
+  if (scan_code_next != ScanCode::NONE) {
+    const bool keep = scan_code_next == ScanCode::KEEP;
+    scan_code_next = ScanCode::NONE;
+    if (!keep) return;
+    needed = 0;  // its room was kept with the 0
+  } else if (byte == 0) {
+    needed = 2;
+  }
+  const bool fits = keys_queued() + needed <= KEY_QUEUE_SIZE;
+  if (byte == 0 && needed == 2) scan_code_next = fits ? ScanCode::KEEP : ScanCode::DROP;
+  if (!fits) return;
   keys[key_tail] = byte;
-  key_tail = next;
+  key_tail = (key_tail + 1) & KEY_QUEUE_SIZE;
 }
 
 void console_set_mouse(const MouseState& state) {
@@ -279,6 +299,7 @@ void console_set_mouse(const MouseState& state) {
 
 void console_clear_input() {
   key_head = key_tail = 0;
+  scan_code_next = ScanCode::NONE;
   mouse = MouseState{};
   wait_left = wait_right = false;
   idle_polls = 0;

@@ -73,7 +73,11 @@ void console_flush();
 // A continuous run is in progress: idle polling must not sleep.
 void console_set_running(bool running);
 
-// Called by backends with the input they decoded.
+// Called by backends with the input they decoded, one key byte at a time:
+// an ordinary byte, or 0 and then the scan code of an extended key. The
+// queue holds KEY_QUEUE_SIZE bytes; a key that does not fit is dropped whole
+// (an extended key with both its bytes).
+constexpr unsigned KEY_QUEUE_SIZE = 255;
 void console_push_key(uint8_t byte);
 void console_set_mouse(const MouseState& state);
 // How many times the program has read the button that changed last (a

@@ -141,6 +141,27 @@ TEST_F(ControlTest, BranchOffsetsAreSignedAndWrap) {
   EXPECT_EQ(current.PC, 0x2012);
 }
 
+// A step executes the instruction at instruct_mem (the current code line),
+// which need not be at PC (a settings file with only_s19 = 0 lets them part):
+// a branch then takes its offset from that instruction, as every other
+// instruction takes its operands, and adds it to PC.
+TEST_F(ControlTest, BranchesReadTheirOffsetFromTheInstructionOfTheStep) {
+  poke(0x2000, {0x20, 0x04});  // BRA +4, the instruction of the step
+  poke(0x3000, {0x20, 0x10});  // what lies at PC
+  current.PC = 0x3000;
+  instruct_flag = EXECUTE;
+  instruct_mem = 0x2000;
+  call_instruction();
+  EXPECT_EQ(current.PC, 0x3006);
+
+  current.PC = 0x3000;
+  instruct_flag = DISASSEMBLE;
+  instruct_mem = 0x2000;
+  instruct_loc = 7;
+  call_instruction();
+  EXPECT_STREQ(code_array[7], "BRA $04 (4)");
+}
+
 // ---- calls and the stack ----------------------------------------------------
 
 TEST_F(ControlTest, JsrPushesTheReturnAddressLowByteFirstAndRtsReturns) {

@@ -96,37 +96,25 @@ TEST_F(FlagHelperTest, LogicAndLoadsClearVAndKeepC) {
 }
 
 TEST_F(FlagHelperTest, UnaryOperationsEveryValueAndCarry) {
+  using core_test::Unary;
+  using core_test::unary8;
+  const struct {
+    const char* name;
+    uint8_t (*perform)(uint8_t);
+    Unary op;
+  } ops[] = {{"NEG", neg_perform, Unary::NEG}, {"COM", com_perform, Unary::COM}, {"DEC", dec_perform, Unary::DEC},
+             {"INC", inc_perform, Unary::INC}, {"ASL", asl_perform, Unary::ASL}, {"ROL", rol_perform, Unary::ROL},
+             {"LSR", lsr_perform, Unary::LSR}, {"ASR", asr_perform, Unary::ASR}, {"ROR", ror_perform, Unary::ROR},
+             {"TST", tst_perform, Unary::TST}, {"CLR", clr_perform, Unary::CLR}};
   for (int cin = 0; cin < 2; ++cin)
-    for (int v = 0; v < 256; ++v) {
-      const uint8_t b = static_cast<uint8_t>(v);
-      auto check = [&](const char* name, uint8_t (*f)(uint8_t), int r, bool vflag, int c /* -1: unchanged */) {
+    for (int v = 0; v < 256; ++v)
+      for (const auto& op : ops) {
+        const Expect e = unary8(op.op, v, cin);
         current.CCR.all = cin ? 0xF1 : 0x00;  // H, I, X, S must survive too
-        EXPECT_EQ(f(b), r & 0xFF) << name << " " << v;
-        const int rr = r & 0xFF;
-        const bool cc = c < 0 ? cin : c;
-        EXPECT_EQ(current.CCR.all, (cin ? 0xF0 : 0x00) | (rr >= 0x80) << 3 | (rr == 0) << 2 | vflag << 1 | cc)
-            << name << " " << v << " carry " << cin;
-      };
-      // NEG: 0 - v borrows unless v is 0; -v overflows only for -128.
-      check("NEG", neg_perform, -v, -s8(v) > 127, v != 0);
-      check("COM", com_perform, 255 - v, false, 1);
-      // DEC/INC: signed overflow of v - 1 and v + 1; C untouched.
-      check("DEC", dec_perform, v - 1, s8(v) - 1 < -128, -1);
-      check("INC", inc_perform, v + 1, s8(v) + 1 > 127, -1);
-      // Shifts: the value halved or doubled; V is N XOR C by definition,
-      // which for ASL is exactly the signed overflow of 2v.
-      check("ASL", asl_perform, v * 2, s8(v) * 2 < -128 || s8(v) * 2 > 127, v * 2 > 255);
-      const int rol = v * 2 + cin;
-      check("ROL", rol_perform, rol, ((rol & 0xFF) >= 0x80) != (v >= 0x80), v >= 0x80);
-      const int lsr = v / 2;
-      check("LSR", lsr_perform, lsr, v % 2 == 1, v % 2);
-      const int asr = (s8(v) - (v % 2)) / 2;  // floor(v / 2) for signed v
-      check("ASR", asr_perform, asr, ((asr & 0xFF) >= 0x80) != (v % 2 == 1), v % 2);
-      const int ror = (v + 256 * cin) / 2;
-      check("ROR", ror_perform, ror, (ror >= 0x80) != (v % 2 == 1), v % 2);
-      check("TST", tst_perform, v, false, 0);
-      check("CLR", clr_perform, 0, false, 0);
-    }
+        EXPECT_EQ(op.perform(static_cast<uint8_t>(v)), e.r) << op.name << " " << v;
+        EXPECT_EQ(current.CCR.all, (cin ? 0xF0 : 0x00) | e.n << 3 | e.z << 2 | e.v << 1 | e.c)
+            << op.name << " " << v << " carry " << cin;
+      }
 }
 
 TEST_F(FlagHelperTest, SixteenBitAddSubtractAndCompares) {

@@ -3,7 +3,6 @@
 // stores where it should, with the flags of the arithmetic model.
 #include <gtest/gtest.h>
 
-#include "core/alu.h"
 #include "tests/core/alu_model.h"
 #include "tests/core/core_machine.h"
 
@@ -294,17 +293,18 @@ TEST_F(FormsTest, StoresWriteHighByteFirstAndSetFlags) {
       }
 }
 
-// The unary family: each form applies its helper to the right byte and
-// stores the result where it came from (TST stores nothing).
+// The unary family: each form applies its operation to the right byte and
+// stores the result where it came from (TST stores nothing), with the flags
+// of the arithmetic model.
 TEST_F(FormsTest, UnaryFormsApplyTheirOperationInPlace) {
-  struct Unary {
+  struct UnaryOp {
     const char* name;
     uint8_t low;
-    uint8_t (*perform)(uint8_t);
-  } ops[] = {{"NEG", 0x0, neg_perform}, {"COM", 0x3, com_perform}, {"LSR", 0x4, lsr_perform},
-             {"ROR", 0x6, ror_perform}, {"ASR", 0x7, asr_perform}, {"ASL", 0x8, asl_perform},
-             {"ROL", 0x9, rol_perform}, {"DEC", 0xA, dec_perform}, {"INC", 0xC, inc_perform},
-             {"TST", 0xD, tst_perform}, {"CLR", 0xF, clr_perform}};
+    Unary op;
+  } ops[] = {{"NEG", 0x0, Unary::NEG}, {"COM", 0x3, Unary::COM}, {"LSR", 0x4, Unary::LSR},
+             {"ROR", 0x6, Unary::ROR}, {"ASR", 0x7, Unary::ASR}, {"ASL", 0x8, Unary::ASL},
+             {"ROL", 0x9, Unary::ROL}, {"DEC", 0xA, Unary::DEC}, {"INC", 0xC, Unary::INC},
+             {"TST", 0xD, Unary::TST}, {"CLR", 0xF, Unary::CLR}};
   for (const auto& op : ops)
     for (int form = 0; form < 5; ++form)  // A, B, ext, ,X, ,Y
       for (int v : {0x00, 0x01, 0x7F, 0x80, 0x81, 0xFF})
@@ -323,18 +323,18 @@ TEST_F(FormsTest, UnaryFormsApplyTheirOperationInPlace) {
             case 4: poke(0x2000, {0x18, static_cast<uint8_t>(0x60 + op.low), OFFSET}); e = Y_BASE + OFFSET; break;
           }
           if (e) emul_ptr[e] = static_cast<uint8_t>(v);
-          current.CCR.all = cin ? 0xF1 : 0x00;
+          const uint8_t before = cin ? 0xF1 : 0x00;
+          current.CCR.all = before;
           current.PC = 0x2000;
           step();
-          const uint8_t got_ccr = current.CCR.all;
           const uint8_t got = form == 0 ? current.ACCA.all : form == 1 ? current.ACCB.all : emul_ptr[e];
-          // The expected value from the helper itself (tested exhaustively).
-          current.CCR.all = cin ? 0xF1 : 0x00;
-          uint8_t want = op.perform(static_cast<uint8_t>(v));
-          if (std::string(op.name) == "TST") want = static_cast<uint8_t>(v);
+          const Expect want = unary8(op.op, v, cin);
+          const int stored = op.op == Unary::TST ? v : want.r;
+          const uint8_t want_ccr =
+              static_cast<uint8_t>((before & 0xF0) | want.n << 3 | want.z << 2 | want.v << 1 | want.c);
           const std::string what = std::string(op.name) + " form " + std::to_string(form) + " v=" + std::to_string(v);
-          EXPECT_EQ(got, want) << what;
-          EXPECT_EQ(got_ccr, current.CCR.all) << what;
+          EXPECT_EQ(got, stored) << what;
+          EXPECT_EQ(current.CCR.all, want_ccr) << what;
           if (form != 0) {
             EXPECT_EQ(current.ACCA.all, 0x33) << what;
           }

@@ -64,6 +64,12 @@ e2e_mouse_drag 71 24
 e2e_mouse_release 71 24
 e2e_type "$(printf '\033[<64;3;3M\033[?1;2c\033[99~\033[<0;999;999M\033[<0;999;999m')"
 e2e_keys Escape
+# Input is taken in order: once the Modify menu that Alt+M opens after all of
+# it shows and closes again, everything before it has been handled.
+e2e_keys M-m
+e2e_wait_for "reset Cycles"
+e2e_keys Escape
+e2e_wait_gone "reset Cycles"
 [ -n "$(e2e_pid)" ] || e2e_fail "zorbu ended after input"
 expect_main_screen
 
@@ -75,8 +81,12 @@ e2e_wait_for "This one is 79 x 25."
 e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
 expect_main_screen
-# Larger than needed: the screen stays at the top left.
+# Larger than needed: the screen stays at the top left. Grown from too small,
+# so that the message going proves the new size was taken.
+e2e_resize 60 20
+e2e_wait_for "This one is 60 x 20."
 e2e_resize 100 30
+e2e_wait_gone "at least 80 x 25"
 expect_main_screen
 
 e2e_signal TERM
@@ -93,12 +103,10 @@ e2e_wait_for "This one is 60 x 20."
 e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
 # This time the title box goes by a mouse click on its button.
-if [ "expect_main_screen" = expect_main_screen ]; then
-  e2e_wait_for "[OK]"
-  read -r col row < <(e2e_find "[OK]")
-  e2e_click $((col + 1)) "$row"
-  e2e_wait_gone "[OK]"
-fi
+e2e_wait_for "[OK]"
+read -r col row < <(e2e_find "[OK]")
+e2e_click $((col + 1)) "$row"
+e2e_wait_gone "[OK]"
 expect_main_screen
 # Ctrl+C at the keyboard is SIGINT (the terminal keeps its interrupt key).
 e2e_keys C-c
@@ -128,15 +136,13 @@ E2E_TERM=linux E2E_LANG=C
 e2e_start 80 25
 e2e_wait_flag mouse_sgr_flag 1
 e2e_wait_flag cursor_flag 0
-if [ "expect_main_screen" = expect_main_screen ]; then
-  dismiss_title
-  row1=$(e2e_row 1)
-  [[ "$row1" == "+-------------------"" CODE "* && "$row1" == *"+" ]] ||
-    e2e_fail "row 1 is not an ASCII frame: \"$row1\""
-  [[ "${row1:45:1}" == "+" ]] || e2e_fail "no + at column 45 of row 1: \"$row1\""
-  [[ "$(e2e_row 2)" == "|"*"^"*"^" ]] || e2e_fail "row 2 has no | frame and ^ arrows: \"$(e2e_row 2)\""
-  [[ "$(e2e_row 17)" == *"us:"* ]] || e2e_fail "no us: on row 17: \"$(e2e_row 17)\""
-fi
+dismiss_title
+row1=$(e2e_row 1)
+[[ "$row1" == "+-------------------"" CODE "* && "$row1" == *"+" ]] ||
+  e2e_fail "row 1 is not an ASCII frame: \"$row1\""
+[[ "${row1:45:1}" == "+" ]] || e2e_fail "no + at column 45 of row 1: \"$row1\""
+[[ "$(e2e_row 2)" == "|"*"^"*"^" ]] || e2e_fail "row 2 has no | frame and ^ arrows: \"$(e2e_row 2)\""
+[[ "$(e2e_row 17)" == *"us:"* ]] || e2e_fail "no us: on row 17: \"$(e2e_row 17)\""
 e2e_signal QUIT
 e2e_wait_exit
 [ "$E2E_STATUS" = 131 ] || e2e_fail "after SIGQUIT the exit status is $E2E_STATUS, not 131"

@@ -77,7 +77,6 @@ TEST_F(InterruptsTest, PriorityAndMaskingDecideOneSourcePerStep) {
       {"trap sets X and I", F_TRAP, 0, 0, 0, 0, 6, 0x00, 0, 0xFFF8, 0, CCR_X | CCR_I, 0},
       {"trap before SWI", F_TRAP | F_SWI, 0, 0, 0, 0, 6, 0x00, 0, 0xFFF8, F_SWI, CCR_X | CCR_I, 0},
       {"SWI with I set", F_SWI, 0, 0, 0, 0, 6, CCR_I, 0, 0xFFF6, 0, CCR_X | CCR_I, 0},
-      {"SWI before reset", F_SWI | F_RESET, 0, 0, 0, 0, 6, 0x00, 0, 0xFFF6, F_RESET, CCR_X | CCR_I, 0},
       {"XIRQ ignores I", F_XIRQ, 0, 0, 0, 0, 6, CCR_I | 0x01, 0, 0xFFF4, 0, CCR_X | CCR_I | 0x01, 0},
       {"XIRQ masked by X", F_XIRQ, 0, 0, 0, 0, 6, CCR_X, 0, 0, F_XIRQ, CCR_X, 0},
       {"masked XIRQ lets IRQ through", F_XIRQ | F_IRQ, 0, 0, 0, 0, 6, CCR_X, 0, 0xFFF2, F_XIRQ, CCR_X | CCR_I, 0},
@@ -268,7 +267,6 @@ TEST_F(InterruptsTest, ResetKeepsTheWorkingRegistersAndStacksNothing) {
   current.CCR.all = 0x0F;
   current.CYCLES = 123456;
   current.us = 61728;
-  current.inithi = 0x7000;
   stop_processing_flag = 1;
   waiting_for_interrupt = 1;
   set_flags(F_RESET | F_IRQ);
@@ -284,13 +282,39 @@ TEST_F(InterruptsTest, ResetKeepsTheWorkingRegistersAndStacksNothing) {
   EXPECT_EQ(current.PC, target(0xFFFE));
   EXPECT_EQ(current.CYCLES, 0u);
   EXPECT_EQ(current.us, 0u);
-  EXPECT_EQ(current.inithi, 0);
   EXPECT_EQ(current.initlo, 0x1000);
   EXPECT_EQ(stop_processing_flag, 0);
   EXPECT_EQ(waiting_for_interrupt, 0);
   EXPECT_EQ(get_flags(), F_IRQ);
   EXPECT_EQ(interrupt_occurred, FALSE);
   EXPECT_EQ(reg(TCNT), 0x00);
+}
+
+// A reset raised in the step of an SWI or an illegal opcode is taken first:
+// the program starts again at the reset vector, nothing is stacked, and the
+// SWI or trap is not taken afterwards either.
+inline uint16_t raise_in_step = 0;
+inline void raise_with_reset() {
+  set_flags(raise_in_step | F_RESET);
+  current.PC = static_cast<uint16_t>(current.PC + 1);
+  current.CYCLES += 2;
+}
+
+TEST_F(InterruptsTest, AResetComesBeforeAnSwiOrATrapOfItsStep) {
+  for (const uint16_t source : {uint16_t{F_SWI}, uint16_t{F_TRAP}, uint16_t{F_SWI | F_TRAP}}) {
+    SCOPED_TRACE(source);
+    SetUp();
+    raise_in_step = source;
+    instructions[0x00] = raise_with_reset;
+    current.CCR.all = 0x00;
+    step(0);
+    EXPECT_EQ(current.PC, target(0xFFFE));
+    EXPECT_EQ(current.SP, START_SP) << "nothing stacked";
+    EXPECT_EQ(current.CCR.all, 0x50);
+    EXPECT_EQ(current.CYCLES, 0u);
+    EXPECT_EQ(get_flags(), 0);
+    EXPECT_EQ(interrupt_occurred, FALSE);
+  }
 }
 
 TEST_F(InterruptsTest, RegisterResetActsOnEveryRegisterOfTheBlock) {

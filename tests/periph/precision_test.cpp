@@ -65,40 +65,70 @@ TEST_F(PrecisionTest, CountingGoesOnAtOneCountPerPeriodLateInALongRun) {
   EXPECT_EQ(static_cast<uint16_t>(reg_word(TCNT) - start), 10);
 }
 
-TEST_F(PrecisionTest, AfterAResetTheTimerStandsStillUntilTheOldTimeIsPassed) {
+// The reset (which every program load performs) restarts the timer: after
+// ten simulated seconds TCNT, the real-time interrupt and the gated
+// accumulator count from the reset on, not from where the old run left
+// their times. Crystal 1, prescale 1: one count per us; RTR = 00: an RTI
+// every 8192 us; gated periods of 64 us.
+TEST_F(PrecisionTest, AfterAResetTheTimerCountsFromTheReset) {
   simulation.crystal_freq = 1;
-  reg(PACTL) = 0x60;  // gated
+  reg(PACTL) = 0x60;  // gated while PA7 is 1
   reg(PORTA) = 0x80;
-  step(10000);
-  EXPECT_EQ(reg_word(TCNT), 10000);
-  const uint8_t pacnt_before = reg(PACNT);
+  for (int i = 0; i < 1000; ++i) step(10000);  // 10 s
+  ASSERT_EQ(reg_word(TCNT), static_cast<uint16_t>(10000000));
 
-  // A program load resets the registers and the cycles, not the timer's times.
   set_register_defaults();
   reg(PACTL) = 0x60;
-  reg(PACNT) = pacnt_before;
+  reg(PACNT) = 0;
+  reg(TFLG2) = 0;
   step(5000);
-  step(5000);
-  EXPECT_EQ(current.us, 10000u);
-  EXPECT_EQ(reg_word(TCNT), 0);
-  EXPECT_EQ(reg(PACNT), pacnt_before);
+  EXPECT_EQ(current.us, 5000u);
+  EXPECT_EQ(reg_word(TCNT), 5000);
+  EXPECT_EQ(reg(PACNT), 78) << "the periods ending at 64 .. 4992 us";
+  step(3191);
+  EXPECT_EQ(reg_word(TCNT), 8191);
+  EXPECT_EQ(reg(TFLG2), 0x00) << "no RTI before 8192 us";
   step(1);
-  EXPECT_EQ(reg_word(TCNT), 1);
-  step(64);
-  EXPECT_EQ(reg(PACNT), static_cast<uint8_t>(pacnt_before + 1));
+  EXPECT_EQ(reg(TFLG2), 0x40) << "the first RTI at 8192 us";
+  EXPECT_EQ(reg(PACNT), 127) << "the periods ending at 64 .. 8128 us";
 }
 
-TEST_F(PrecisionTest, ClearingTheCyclesLateInTheCountIsNoWrap) {
-  simulation.crystal_freq = 1;
-  for (int i = 0; i < 3000; ++i) step(1000000);  // 3e9 cycles, past half the 32-bit range
-  const uint16_t tcnt = reg_word(TCNT);
-  reg(TFLG2) = 0;
-  // The user's "reset Cycles".
-  current.CYCLES = 0;
-  current.us = 0;
-  for (int i = 0; i < 100; ++i) step(1000);
-  EXPECT_EQ(reg_word(TCNT), tcnt);
-  EXPECT_EQ(reg(TFLG2), 0x00);
+// The user's "reset Cycles" late in a long run: CYCLES and us go back to 0
+// and the timer counts on from where TCNT was, without a pause and without
+// taking the step back for a wrap of the 32-bit count.
+TEST_F(PrecisionTest, ClearingTheCyclesKeepsTheTimerCounting) {
+  struct Case {
+    uint8_t crystal;
+    uint32_t steps;  // of 1,000,000 cycles
+    int counts, gated;  // in the 2100 cycles after the clearing
+  };
+  // 3e9 cycles lie past half the 32-bit range; 4294 steps end 967,296
+  // cycles short of the wrap. 2100 cycles are 2100 counts at either
+  // crystal (one per E cycle) and 2100 x 0.477 = 1001.7 us of 1/2.1 us
+  // counts at crystal 3; the gated periods: 2100, 1050 or 1001.7 us over
+  // 64, 32 or 30.52 us.
+  const Case cases[] = {{1, 3000, 2100, 32}, {2, 3000, 2100, 32}, {1, 4294, 2100, 32}, {3, 100, 2103, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "crystal " << int{c.crystal} << " after " << c.steps << " M cycles");
+    SetUp();
+    simulation.crystal_freq = c.crystal;
+    interrupt_defaults();
+    reg(PACTL) = 0x60;
+    reg(PORTA) = 0x80;
+    for (uint32_t i = 0; i < c.steps; ++i) step(1000000);
+    const uint16_t tcnt = reg_word(TCNT);
+    const uint8_t pacnt_before = reg(PACNT);
+    // The Modify menu's "reset Cycles".
+    current.CYCLES = 0;
+    current.us = 0;
+    restart_peripheral_time();
+    step(2100);
+    // Where the last count fell within its period decides one count more or
+    // less.
+    EXPECT_NEAR(static_cast<uint16_t>(reg_word(TCNT) - tcnt), c.counts, 1);
+    EXPECT_NEAR(static_cast<uint8_t>(reg(PACNT) - pacnt_before), c.gated, 1);
+    EXPECT_EQ(current.CYCLES, 2100u);
+  }
 }
 
 TEST_F(PrecisionTest, ACrystalWithoutAClockFreezesTheTimerAndNothingHangs) {

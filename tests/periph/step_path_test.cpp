@@ -10,27 +10,6 @@
 namespace periph_test {
 namespace {
 
-TEST(WholePeriods, MatchesDivisionForEveryPeriod) {
-  for (const auto& row : timer_fast::tcnt_periods) {
-    for (const auto& period : row) {
-      SCOPED_TRACE(testing::Message() << "period " << period.ticks);
-      const uint64_t p = period.ticks;
-      const uint64_t limit = timer_fast::RECIPROCAL_LIMIT;
-      // Both sides of every multiple near zero, near the limit of the
-      // multiplication and beyond it, where plain division takes over.
-      const uint64_t bases[] = {0, p * 1000, limit - limit % p, limit - limit % p + p, uint64_t{1} << 62,
-                                UINT64_MAX - UINT64_MAX % p};
-      for (uint64_t base : bases) {
-        for (uint64_t d = 0; d < 3 * p; ++d) {
-          for (uint64_t n : {base + d, base - d}) {
-            ASSERT_EQ(timer_fast::whole_periods(n, period), n / p) << "n = " << n;
-          }
-        }
-      }
-    }
-  }
-}
-
 // The counter's one-compare test of "a count is due and the reciprocal
 // holds": no count a tick short of a period or before the last count, the
 // exact whole periods on either side of one period and of the reciprocal's
@@ -38,9 +17,14 @@ TEST(WholePeriods, MatchesDivisionForEveryPeriod) {
 class TcntUpdateTest : public PeriphTest {};
 
 TEST_F(TcntUpdateTest, CountsWholePeriodsAroundEveryBoundary) {
+  // The counter counts at 1 MHz (4 MHz crystal), 2 MHz (8 MHz) or 2.1 MHz
+  // (crystal 3), divided by the prescale of PR1:PR0: its period in ticks of
+  // 1/42 us.
+  const uint64_t counter_tenths_of_mhz[] = {10, 20, 21};
+  const uint64_t prescales[] = {1, 4, 8, 16};
   for (uint8_t crystal = 1; crystal <= 3; ++crystal) {
     for (uint8_t prescale = 0; prescale < 4; ++prescale) {
-      const uint64_t p = timer_fast::tcnt_periods[crystal - 1][prescale].ticks;
+      const uint64_t p = TIMER_TICKS_PER_US * 10 * prescales[prescale] / counter_tenths_of_mhz[crystal - 1];
       const uint64_t limit = timer_fast::RECIPROCAL_LIMIT;
       const uint64_t last = 7 * p;  // a count time, as the counter keeps them
       // now_us values: below the last count, around one period after it and

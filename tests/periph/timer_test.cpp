@@ -212,23 +212,82 @@ TEST_F(TimerTest, AMatchWithoutAPinActionSetsItsFlagWhateverFlagsAreAlreadySet) 
   }
 }
 
-TEST_F(TimerTest, CforcForcesActionsWithoutAnyFlag) {
-  reg(TCTL1) = 0xC4;  // OC2 sets PA6, OC4 toggles PA4
-  reg(OC1M) = 0x80;
-  reg(OC1D) = 0x80;
-  set_reg_word(TOC4, 3);  // a real match in the same step
-  reg(CFORC) = 0xC0;      // FOC1, FOC2
-  write_to_cforc = 1;
-  step(4);
-  EXPECT_EQ(reg(PORTA), 0xD0);
-  EXPECT_EQ(reg(TFLG1), 0x00);
-  EXPECT_EQ(write_to_cforc, 0);
+// The forced actions set no flag (as on the chip); a real match in the same
+// step sets its own.
+TEST_F(TimerTest, CforcForcesActionsWithoutAFlagAndRealMatchesKeepTheirs) {
+  struct Case {
+    const char* what;
+    uint16_t toc2;
+    uint8_t tflg1;
+  };
+  const Case cases[] = {
+      {"OC2 forced only", 0xFFFF, 0x10},
+      {"OC2 forced and matched", 0x0002, 0x50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    reg(TCTL1) = 0xC4;  // OC2 sets PA6, OC4 toggles PA4
+    reg(OC1M) = 0x80;
+    reg(OC1D) = 0x80;
+    set_reg_word(TOC2, c.toc2);
+    set_reg_word(TOC4, 3);  // a real match in the same step
+    memwrite(0x100B, 0xC0);  // CFORC: FOC1, FOC2
+    step(4);
+    EXPECT_EQ(reg(PORTA), 0xD0);
+    EXPECT_EQ(reg(TFLG1), c.tflg1);
+    EXPECT_EQ(write_to_cforc, 0);
 
-  // Without a new CFORC write nothing is forced, whatever CFORC holds.
-  reg(PORTA) = 0x00;
-  step(4);
-  EXPECT_EQ(reg(PORTA), 0x00);
-  EXPECT_EQ(reg(TFLG1), 0x00);
+    // Without a new CFORC write nothing is forced, whatever CFORC holds.
+    reg(PORTA) = 0x00;
+    reg(TFLG1) = 0x00;
+    step(4);
+    EXPECT_EQ(reg(PORTA), 0x00);
+    EXPECT_EQ(reg(TFLG1), 0x00);
+  }
+}
+
+// OC1 and OC2 on PA6 in a step across the wrap, from $FFF0 to $0008: the
+// compare passed later decides the pin, whatever the raw values; OC1 when
+// both happen together. OC1 drives PA6 high (OC1M = OC1D = $40), OC2
+// clears it.
+TEST_F(TimerTest, TheCompareReachedLaterDecidesThePinAcrossTheWrap) {
+  struct Case {
+    const char* what;
+    uint16_t toc1, toc2;
+    bool forced_oc1;
+    uint8_t porta_before, porta_after;
+  };
+  const Case cases[] = {
+      {"TOC1 before the wrap, TOC2 after it: OC2 last", 0xFFF8, 0x0004, false, 0x40, 0x00},
+      {"TOC2 before the wrap, TOC1 after it: OC1 last", 0x0004, 0xFFF8, false, 0x00, 0x40},
+      {"both after the wrap, TOC1 first: OC2 last", 0x0002, 0x0006, false, 0x40, 0x00},
+      {"both before the wrap, TOC1 later: OC1 last", 0xFFFA, 0xFFF4, false, 0x00, 0x40},
+      {"equal across the wrap: OC1 decides", 0x0000, 0x0000, false, 0x00, 0x40},
+      // A forced action happens at the CFORC write, at the end of its
+      // instruction: after every count of the step.
+      {"OC1 forced, TOC2 passed: OC1 last", 0x8000, 0x0004, true, 0x00, 0x40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    reg(OC1M) = 0x40;
+    reg(OC1D) = 0x40;
+    reg(TCTL1) = 0x80;  // OM2:OL2 = 10
+    set_reg_word(TOC1, c.toc1);
+    set_reg_word(TOC2, c.toc2);
+    set_tcnt(0xFFF0);
+    reg(PORTA) = c.porta_before;
+    if (c.forced_oc1) memwrite(0x100B, 0x80);
+    step(0x18);
+    ASSERT_EQ(reg_word(TCNT), 0x0008);
+    EXPECT_EQ(reg(PORTA), c.porta_after);
+    // Every compare passed sets its flag, the forced OC1 none; TOC3 to TOC5
+    // keep their reset value $FFFF, which the step passes too.
+    EXPECT_EQ(reg(TFLG1), c.forced_oc1 ? 0x78 : 0xF8);
+  }
 }
 
 TEST_F(TimerTest, CforcOnADisabledChannelDoesNothing) {

@@ -12,8 +12,10 @@
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
+#include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/loader.h"
+#include "sim/run.h"
 #include "sim/state.h"
 #include "tests/support/machine.h"
 #include "tests/sim/recording_backend.h"
@@ -159,6 +161,51 @@ TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
       EXPECT_EQ(at(screen, c, 7).ch, ' ') << "column " << c;
       EXPECT_EQ(at(screen, c, 7).attr >> 4, s_colors.edit_value_background) << "column " << c;
     }
+  }
+}
+
+// A new program starts on a clean processor, whatever the last one left:
+// a WAI still waiting, a STOP in force, sources still pending.
+TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
+  struct Case {
+    const char* what;
+    const char* first;  // at $E000, run for two steps
+    bool waiting, stopped;
+    bool raise_pins;  // IRQ and XIRQ raised by the pins menu, masked by I and X
+  };
+  const Case cases[] = {
+      {"WAI", "S104E0003E00\n", true, false, false},
+      {"STOP", "S104E000CF00\n", false, true, false},
+      {"pending IRQ and XIRQ", "S105E00020FE00\n", false, false, true},  // BRA to itself
+  };
+  // CLI, LDAA #$42, BRA to itself: an IRQ still pending would be taken
+  // after the CLI.
+  write("second.s19", "S108E1000E864220FE00\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("prog.s19", c.first);
+    script.type("prog.s19").enter().type("$E000").enter();
+    loads19();
+    execute_line();
+    if (c.raise_pins) interrupt_flags.irq = interrupt_flags.xirq = 1;
+    execute_line();
+    ASSERT_EQ(waiting_for_interrupt, c.waiting ? 1 : 0);
+    ASSERT_EQ(stop_processing_flag, c.stopped ? 1 : 0);
+    ASSERT_EQ(interrupt_flags.irq, c.raise_pins ? 1 : 0);
+
+    script.type("second.s19").enter().type("$E100").enter();
+    loads19();
+    ASSERT_TRUE(script.script_done());
+    EXPECT_EQ(waiting_for_interrupt, 0);
+    EXPECT_EQ(stop_processing_flag, 0);
+    EXPECT_EQ(interrupt_flags.irq, 0);
+    EXPECT_EQ(interrupt_flags.xirq, 0);
+    EXPECT_EQ(std::string(code_array[code_position]), "CLI");
+    execute_line();
+    execute_line();
+    EXPECT_EQ(current.PC, 0xE103);
+    EXPECT_EQ(current.ACCA.all, 0x42);
+    EXPECT_EQ(current.CYCLES, 4u) << "CLI and LDAA";
   }
 }
 

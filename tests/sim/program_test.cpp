@@ -77,6 +77,23 @@ TEST_F(ProgramTest, StepsFollowTheProgram) {
   EXPECT_EQ(emul_ptr[0x01FF], 0x11);
 }
 
+// The code line after a WAI or a STOP shows the next instruction while the
+// processor waits or is stopped.
+TEST_F(ProgramTest, TheLineAfterAWaiOrAStopShowsItsInstruction) {
+  for (const uint8_t halt : {uint8_t{0x3E}, uint8_t{0xCF}}) {  // WAI, STOP
+    SCOPED_TRACE(halt == 0x3E ? "WAI" : "STOP");
+    SetUp();
+    emul_ptr[0xE100] = halt;
+    emul_ptr[0xE101] = 0x01;  // NOP
+    current.PC = 0xE100;
+    decode_line(current.PC);
+    execute_line();
+    ASSERT_TRUE(waiting_for_interrupt || stop_processing_flag);
+    EXPECT_EQ(code_map[code_position], 0xE101);
+    EXPECT_STREQ(code_array[code_position], "NOP");
+  }
+}
+
 TEST_F(ProgramTest, ListingHoldsEachInstructionOnceInAddressOrder) {
   for (int i = 0; i < 17; ++i) execute_line();
   const uint16_t addresses[] = {0xE000, 0xE003, 0xE005, 0xE006, 0xE007, 0xE008,

@@ -375,6 +375,27 @@ TEST_F(RunnerTest, CountsAndLimitsCarryOnThroughAWait) {
   EXPECT_GT(r.elapsed_cycles, 100u);
 }
 
+// One runner process may load program after program (the tests do): each
+// starts on a clean processor, whatever the one before left behind.
+TEST_F(RunnerTest, ASecondProgramRunsAfterOneLeftWaitingOrStopped) {
+  const std::string halt = runner_program("halt.s19");
+  const std::vector<std::string> firsts[] = {
+      {"--pc", "0xE00A", "--until", "0xE013", halt},  // waits with nothing to end it
+      {"--until", "0xE008", halt},                    // stops with nothing to end it
+      {"--until", "0xE008", "--irq-at", "100", halt},  // stops with IRQ pending
+  };
+  for (const auto& first : firsts) {
+    SCOPED_TRACE(first.back() + " " + first.front());
+    const StopReason halted = run_headless(first).reason;
+    ASSERT_TRUE(halted == StopReason::wait || halted == StopReason::stop);
+    const RunResult r = run_headless({"--until", "0xE0C8", runner_program("mix.s19")});
+    EXPECT_EQ(r.reason, StopReason::until);
+    EXPECT_EQ(current.PC, MIX_DONE);
+    EXPECT_EQ(emul_ptr[0x40], 0x86) << "the mixed program's first result";
+    EXPECT_EQ(interrupt_flags.irq, 0);
+  }
+}
+
 TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   // The second reset is raised during the STOP that follows the first.
   const RunResult r =
@@ -384,6 +405,22 @@ TEST_F(RunnerTest, ResetAtACycleRestartsFromTheResetVector) {
   EXPECT_EQ(current.CYCLES, 7u) << "LDS, LDAA and STOP since the last reset";
   EXPECT_EQ(r.elapsed_cycles, 5u + 7u + 7u) << "LDS+LDAA before the first reset, then twice to the STOP";
   EXPECT_EQ(interrupt_flags.reset, 0);
+}
+
+// After a reset the timer counts from the reset on: one second into a run
+// at 8 MHz, a reset, and 20,000 cycles later TCNT has counted them (one
+// count per E cycle at prescale 1).
+TEST_F(RunnerTest, TheTimerCountsFromAResetRaisedAtACycle) {
+  const RunnerOutput o = run_runner(
+      {"--reset-at", "2000000", "--max-cycles", "2020000", "--dump", "0x100E:2", runner_program("busy.s19")});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  const unsigned long cycles = std::stoul(value_of(o.out, "cycles"));
+  EXPECT_GE(cycles, 20000u);
+  EXPECT_LE(cycles, 20010u);
+  const std::string dump = value_of(o.out, "mem[$100E]");
+  ASSERT_EQ(dump.size(), 5u) << o.out;
+  const unsigned long tcnt = std::stoul(dump.substr(0, 2) + dump.substr(3, 2), nullptr, 16);
+  EXPECT_NEAR(static_cast<double>(tcnt), static_cast<double>(cycles), 1.0);
 }
 
 // ---- warnings ----

@@ -1,6 +1,8 @@
 // The cell buffer, save/restore of rectangles and the input queue.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/scripted_backend.h"
 #include "ui/console.h"
 
@@ -76,6 +78,27 @@ TEST(ConsoleTest, ExtendedKeysArriveAsZeroThenScanCode) {
   EXPECT_EQ(get_key(), 0);
   EXPECT_EQ(get_key(), SCAN_F2);
   EXPECT_THROW(get_key(), ScriptExhausted);
+}
+
+// A full queue takes an extended key whole or drops it whole: a lone 0
+// would otherwise wait there and pair with whatever key came next.
+TEST(ConsoleTest, AFullQueueTakesAnExtendedKeyWholeOrNotAtAll) {
+  for (const unsigned room : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(testing::Message() << room << " bytes free");
+    ScriptedBackend script;
+    const unsigned before = KEY_QUEUE_SIZE - room;
+    for (unsigned i = 0; i < before; ++i) console_push_key('a');
+    console_push_key(0);
+    console_push_key(SCAN_F2);
+    console_push_key('z');
+    for (unsigned i = 0; i < before; ++i) ASSERT_EQ(get_key(), 'a') << i;
+    std::vector<int> rest;
+    while (key_waiting()) rest.push_back(get_key());
+    std::vector<int> expected;
+    if (room >= 2) expected = {0, SCAN_F2};
+    if (room == 1 || room >= 3) expected.push_back('z');
+    EXPECT_EQ(rest, expected);
+  }
 }
 
 TEST(ConsoleTest, MouseStatesArriveOnePerPoll) {
