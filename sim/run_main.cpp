@@ -1,5 +1,5 @@
 // zorbu-run: the MC68HC11 simulator without a screen, for scripts, CI and
-// grading. Everything is in sim/headless.cpp.
+// grading. sim/headless.h lists the files that make it up.
 #include <cstdio>
 
 #include "periph/ports.h"

@@ -1,0 +1,36 @@
+// zorbu-run's run policy: the program runs through the same dispatcher as a
+// step of the code window, until a stop address, a STOP or WAI that nothing
+// can end any more, a limit or a warning; pins are raised at their cycles.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "sim/runner_options.h"
+
+enum class StopReason : uint8_t {
+  none,              // still running (internal)
+  until,             // the next instruction is at a stop address
+  stop,              // STOP, and no interrupt left that can end it
+  wait,              // WAI, and no interrupt left that can end it
+  max_instructions,  // the instruction limit was reached
+  max_cycles,        // the cycle limit was reached
+  warning,           // a warning, with --stop-on-warning
+};
+
+struct RunResult {
+  StopReason reason = StopReason::none;
+  uint64_t instructions = 0;  // dispatcher steps, halted ones included
+  uint64_t elapsed_cycles = 0;  // cycles counted by this run, across resets
+  uint64_t warnings = 0;
+};
+
+// Exit statuses.
+enum : int { RUN_OK = 0, RUN_LIMIT = 1, RUN_USAGE = 2, RUN_WARNING = 3 };
+
+// "until", "stop", "wait", "max-instructions", "max-cycles", "warning".
+const char* stop_reason_name(StopReason reason);
+int exit_status(StopReason reason);
+
+// Runs the loaded program. Warnings go to `err`; with a non-null `trace`,
+// one line per executed instruction goes there.
+RunResult run_loaded(const RunOptions& options, FILE* trace, FILE* err);

@@ -1,0 +1,24 @@
+// zorbu-run's warnings: each one on the error stream with the cycle count and
+// the address of the instruction that raised it, the first thousand shown and
+// the rest counted; with --stop-on-warning the first one stops the run.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// What the warning handler needs to know about the step in progress.
+struct WarningState {
+  FILE* err = nullptr;
+  bool stop_on_warning = false;
+  bool muted = false;       // the trace's disassembly reads are not the program's
+  bool stop_now = false;    // a warning asked the run to stop
+  uint64_t count = 0;
+  uint16_t step_pc = 0;     // address of the instruction in progress
+  uint32_t step_cycles = 0; // cycle count before it
+};
+extern WarningState warning_state;
+
+// Starts counting afresh and installs the runner's warning handler; warnings
+// go to `err` (none shown for nullptr).
+void install_runner_warnings(FILE* err, bool stop_on_warning);
+// Puts the default handler back.
+void remove_runner_warnings();
