@@ -5,9 +5,8 @@
 
 #include "core/crystal.h"
 #include "memory/memory.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
-#include "periph/ports.h"
-#include "periph/timer.h"
 #include "sim/code_buffer.h"
 
 CURRENT current;
@@ -69,49 +68,48 @@ inline void dispatch() {
   }
 }
 
-// What follows an executed instruction: time, the peripherals unless the
-// processor is stopped, and the interrupts. The checks are inline (timer.h,
-// interrupts.h); a function that has nothing to do costs a comparison or two.
-inline void after_execute() {
-  if (interrupt_flags.reset) [[unlikely]] {
+}  // namespace
+
+// A step that does not run the instruction: a reset pending, the processor
+// stopped or waiting.
+[[gnu::noinline]] static void halted_step() {
+  if (interrupt_flags.reset) {
+    interrupts();  // performs the reset; time and the peripherals stand still
+    return;
+  }
+  if (stop_processing_flag != 0) {
+    // STOP halts the clock: nothing but the interrupts.
+    current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
     interrupts();
     return;
   }
-  current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
-  if (stop_processing_flag == 0) {
-    const uint64_t now_us = peripheral_us();
-    update_TCNT_at(now_us);
-    output_compares();
-    if (timed_port_links_active) [[unlikely]] porta_update();
-    input_captures();
-    if (timed_port_links_active) [[unlikely]] {
-      portb_update();
-      portc_update();
-      portd_update();
-      porte_update();
-    }
-    pulse_accumulator();
-    real_time_interrupt_at(now_us);
-  }
+  // The E clock keeps running while WAI waits: each waiting step is one
+  // cycle, so the timer goes on and can raise the interrupt that ends the
+  // wait.
+  const uint32_t before = current.CYCLES;
+  ++current.CYCLES;
+  if (peripherals_due()) peripherals_update(before);
   interrupts();
 }
-
-}  // namespace
 
 void call_instruction() {
   if (instruct_flag == EXECUTE) [[likely]] {
     const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
     if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+      const uint32_t before = current.CYCLES;
       dispatch();
-      if (instruct_flag == EXECUTE) [[likely]] after_execute();
+      if (instruct_flag != EXECUTE) [[unlikely]] {
+        // The handler changed the mode: no update, no interrupts.
+        peripherals_skipped(before);
+        return;
+      }
+      // Time and the peripherals (the peripheral clock's one comparison
+      // unless something is due), then the interrupts.
+      if (peripherals_due()) [[unlikely]] peripherals_update(before);
+      interrupts();
       return;
     }
-    // A step that does not run the instruction (reset pending, stopped,
-    // waiting). The E clock keeps running while WAI waits: each waiting step
-    // is one cycle, so the timer goes on and can raise the interrupt that
-    // ends the wait. (STOP halts the clock; a pending reset runs nothing.)
-    if (waiting_for_interrupt != 0 && stop_processing_flag == 0 && !reset) ++current.CYCLES;
-    after_execute();
+    halted_step();
     return;
   }
   // Disassembly, whatever state the processor is in, or a mode in which the

@@ -16,6 +16,7 @@
 #include "core/alu.h"
 #include "core/format.h"
 #include "memory/access.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 
@@ -644,7 +645,10 @@ inline void inherent() {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
     } else {
       static_assert(op == Op::STOP);
-      if (ccr.S == 0) stop_processing_flag = 1;  // with S set: a no-operation
+      if (ccr.S == 0) {
+        stop_processing_flag = 1;  // with S set: a no-operation
+        peripherals_due_now();     // the peripheral clock halts with this step
+      }
     }
   });
 }

@@ -5,6 +5,7 @@
 #include "memory/port_hooks.h"
 #include "memory/registers.h"
 #include "memory/warnings.h"
+#include "periph/clock.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
 
@@ -62,6 +63,7 @@ void read_action(REG_READ action) {
       if (verbose_input(porta_info, PORT_A, &v)) {
         porta_saved.all = reg(PORTA);
         reg(PORTA) = merge(reg(PORTA), v, porta_input_mask());
+        peripherals_due_now();  // the captures and the pulse accumulator look at the pins
       }
       break;
     case REG_READ::PORTC_INPUT:
@@ -158,6 +160,7 @@ uint8_t memread(uint16_t a) {
   }
   const REGISTER_INFO& row = register_table[a - REGISTER_BLOCK];
   if (row.warning) raise_warning(row.warning);
+  peripherals_sync();  // TCNT as it stands now
   read_action(row.read);
   return emul_ptr[a];
 }
@@ -176,5 +179,12 @@ void memwrite(uint16_t a, uint8_t v) {
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
   if (row.warning) raise_warning(row.warning);
+  // The timer brought to now under the registers as they were, and the
+  // us of a "Verbose" line up to date; then the write.
+  peripherals_sync();
   write_action(offset, row.write, v);
+  // Only the data of ports B, C and D leave the schedule as it is: nothing
+  // but a timed transfer looks at them, when it happens.
+  if (row.write != REG_WRITE::PORTB_STORE && row.write != REG_WRITE::PORTC_PINS && row.write != REG_WRITE::PORTD_PINS)
+    peripherals_due_now();
 }

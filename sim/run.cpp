@@ -8,6 +8,7 @@
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/state.h"
@@ -218,6 +219,7 @@ void fastrun(uint8_t animated) {
   // While the run goes on only its own steps write the buffer, and they
   // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
+  peripherals_begin_run();
 
   // The key or button that ends the run is left for the main loop.
   while (!key_waiting() && !leftb_pressed() && !rightb_pressed()) {
@@ -227,6 +229,7 @@ void fastrun(uint8_t animated) {
     step_current_line();
     if (run_should_stop()) break;
     if (animated) {
+      peripherals_sync();  // the windows show TCNT and us as they stand
       refresh_code_window = TRUE;
       refresh_mem_window = TRUE;
       refresh_reg_window = TRUE;
@@ -242,6 +245,7 @@ void fastrun(uint8_t animated) {
     }
   }
 
+  peripherals_end_run();
   write_status("           ");
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;

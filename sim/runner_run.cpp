@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "memory/registers.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/runner_trace.h"
@@ -223,6 +224,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   r.trace = trace;
 
   RunResult result;
+  peripherals_begin_run();
   if (trace) {
     decode_for_trace();
     result.reason = run_loop<true>(r);
@@ -230,6 +232,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   } else {
     result.reason = run_loop<false>(r);
   }
+  peripherals_end_run();  // TCNT, us and the rest as the report shows them
   remove_runner_warnings();
   result.instructions = r.steps;
   result.elapsed_cycles = r.total;

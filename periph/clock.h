@@ -1,0 +1,86 @@
+// The chip's peripheral clock: one schedule for the timer, the output
+// compares, the input captures, the pulse accumulator, the real-time
+// interrupt and the timed port transfers.
+//
+// After every executed instruction the peripherals are updated in their fixed
+// order (update_TCNT, output_compares, porta_update, input_captures,
+// portb_update .. porte_update, pulse_accumulator, real_time_interrupt).
+// Most of those updates change nothing but the free-running counter and the
+// elapsed time, which are closed forms of the cycle count. So during a run
+// (fastrun, zorbu-run) the clock keeps the cycle count at which the next
+// update can do something visible anywhere on the chip:
+//   - TCNT reaching a compare value that matters (its flag is clear, or it
+//     drives a pin) or wrapping to $0000 (TOF),
+//   - the next real-time interrupt,
+//   - the next gated pulse-accumulator count,
+//   - the next timed port transfer,
+//   - and the 32-bit wrap of CYCLES itself;
+// and the step does one comparison until then. Anything that changes what
+// the schedule depends on makes the next step an update step: a write to the
+// register block (other than the data of ports B, C and D), a "Verbose" input
+// into PORTA, a STOP, a reset or a load. Whatever reads a time-dependent
+// value first brings the timer up to the present (peripherals_sync): a read
+// of the register block, the screen, the end of a run. Between updates
+// nothing moves but the counter, so bringing it forward by the closed form
+// gives exactly the counts and times that updating after every step would
+// have given.
+//
+// Outside a run (single steps, the tests) every step is an update step, so a
+// register or a setting changed between two steps (by the screen, a dialog or
+// a test) is seen on the next step as before, and the image is always up to
+// date.
+#pragma once
+#include <cstdint>
+
+#include "core/cpu.h"
+
+struct PERIPHERAL_CLOCK {
+  uint32_t from;    // CYCLES when the schedule was made
+  uint32_t span;    // cycles from `from` to the first step that updates; 0: every step
+  uint32_t synced;  // CYCLES of the last update or bringing forward
+  bool scheduled;   // a run is in progress: steps before the next event do not update
+  bool lazy;        // steps have passed without an update since `synced` and may be brought forward
+};
+extern PERIPHERAL_CLOCK peripheral_clock;
+
+// The step's one comparison: whether the step that has just run must update
+// the peripherals.
+inline bool peripherals_due() {
+  return static_cast<uint32_t>(current.CYCLES - peripheral_clock.from) >= peripheral_clock.span;
+}
+
+// The update of one executed step (the time, the peripherals unless the
+// processor is stopped), `cycles_before` being CYCLES before the step; then
+// the next event, during a run. The interrupts are the caller's.
+[[gnu::noinline]] void peripherals_update(uint32_t cycles_before);
+// A step that ran no update of its own although it executed (the handler
+// changed the mode of the dispatcher): the timer is held where the last
+// update left it.
+void peripherals_skipped(uint32_t cycles_before);
+
+// The next step updates, whatever the schedule says.
+inline void peripherals_due_now() {
+  peripheral_clock.from = current.CYCLES;
+  peripheral_clock.span = 0;
+}
+
+// Brings TCNT, us and the timer's bookkeeping to the present (CYCLES), as the
+// updates of the steps since the last one would have left them. Cheap when
+// there is nothing to bring.
+inline void peripherals_sync();
+[[gnu::noinline]] void peripherals_bring_forward();
+
+// A run starts (the schedule is kept from its first step on) and ends (every
+// value brought to the present, and every later step updates again).
+void peripherals_begin_run();
+void peripherals_end_run();
+// The timer's state has been set afresh (a reset, the start-up): nothing is
+// to be brought forward, and the next step updates.
+void peripherals_restart();
+
+// Start-up state of the clock.
+void peripheral_clock_startup_state();
+
+inline void peripherals_sync() {
+  if (peripheral_clock.synced != current.CYCLES) peripherals_bring_forward();
+}
