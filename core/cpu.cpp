@@ -5,6 +5,7 @@
 
 #include "core/crystal.h"
 #include "memory/memory.h"
+#include "core/step.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
@@ -40,39 +41,7 @@ uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) 
   }
 }
 
-namespace {
-
-// The handler of the instruction at instruct_mem, through its prefix table.
-inline void dispatch() {
-  const uint8_t opcode = emul_ptr[instruct_mem];
-  switch (opcode) {
-    case 0x18:
-      ++instruct_mem;
-      instructions_18[emul_ptr[instruct_mem]]();
-      break;
-    case 0x1A: {
-      ++instruct_mem;
-      const uint8_t op = emul_ptr[instruct_mem];
-      (op < 0xF0 ? instructions_1A[op] : unknown)();
-      break;
-    }
-    case 0xCD: {
-      ++instruct_mem;
-      const uint8_t op = emul_ptr[instruct_mem];
-      (op < 0xF0 ? instructions_CD[op] : unknown)();
-      break;
-    }
-    default:
-      instructions[opcode]();
-      break;
-  }
-}
-
-}  // namespace
-
-// A step that does not run the instruction: a reset pending, the processor
-// stopped or waiting.
-[[gnu::noinline]] static void halted_step() {
+void halted_step() {
   if (interrupt_flags.reset) {
     interrupts();  // performs the reset; time and the peripherals stand still
     return;
@@ -92,30 +61,17 @@ inline void dispatch() {
   interrupts();
 }
 
+void mode_changed_step(uint32_t cycles_before) { peripherals_skipped(cycles_before); }
+
 void call_instruction() {
   if (instruct_flag == EXECUTE) [[likely]] {
-    const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
-    if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
-      const uint32_t before = current.CYCLES;
-      dispatch();
-      if (instruct_flag != EXECUTE) [[unlikely]] {
-        // The handler changed the mode: no update, no interrupts.
-        peripherals_skipped(before);
-        return;
-      }
-      // Time and the peripherals (the peripheral clock's one comparison
-      // unless something is due), then the interrupts.
-      if (peripherals_due()) [[unlikely]] peripherals_update(before);
-      interrupts();
-      return;
-    }
-    halted_step();
+    execute_instruction();
     return;
   }
   // Disassembly, whatever state the processor is in, or a mode in which the
   // handlers do nothing.
   if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
-  dispatch();
+  dispatch_instruction();
 }
 
 void unknown() {

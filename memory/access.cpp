@@ -152,7 +152,7 @@ uint8_t porta_input_mask() {
   return mask;
 }
 
-uint8_t memread(uint16_t a) {
+uint8_t memread_other(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
     raise_warning(WARN_NO_MEMORY);
@@ -165,7 +165,7 @@ uint8_t memread(uint16_t a) {
   return emul_ptr[a];
 }
 
-void memwrite(uint16_t a, uint8_t v) {
+void memwrite_other(uint16_t a, uint8_t v) {
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) watch_modified = TRUE;
   if (!in_register_block(a)) {
@@ -186,5 +186,5 @@ void memwrite(uint16_t a, uint8_t v) {
   // Only the data of ports B, C and D leave the schedule as it is: nothing
   // but a timed transfer looks at them, when it happens.
   if (row.write != REG_WRITE::PORTB_STORE && row.write != REG_WRITE::PORTC_PINS && row.write != REG_WRITE::PORTD_PINS)
-    peripherals_due_now();
+    peripherals_changed();
 }

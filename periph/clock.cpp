@@ -98,6 +98,15 @@ void peripherals_update(uint32_t cycles_before) {
   }
 }
 
+void peripherals_changed() {
+  PERIPHERAL_CLOCK& c = peripheral_clock;
+  if (c.scheduled && c.lazy && c.synced == current.CYCLES) {
+    schedule_next(peripheral_laps_us + current.us);
+  } else {
+    peripherals_due_now();
+  }
+}
+
 void peripherals_skipped(uint32_t cycles_before) {
   PERIPHERAL_CLOCK& c = peripheral_clock;
   if (c.lazy) {

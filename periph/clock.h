@@ -16,9 +16,9 @@
 //   - the next timed port transfer,
 //   - and the 32-bit wrap of CYCLES itself;
 // and the step does one comparison until then. Anything that changes what
-// the schedule depends on makes the next step an update step: a write to the
-// register block (other than the data of ports B, C and D), a "Verbose" input
-// into PORTA, a STOP, a reset or a load. Whatever reads a time-dependent
+// the schedule depends on finds the next event again: a write to the
+// register block (other than the data of ports B, C and D); a "Verbose" input
+// into PORTA, a STOP, a reset or a load make the next step an update step. Whatever reads a time-dependent
 // value first brings the timer up to the present (peripherals_sync): a read
 // of the register block, the screen, the end of a run. Between updates
 // nothing moves but the counter, so bringing it forward by the closed form
@@ -63,6 +63,12 @@ inline void peripherals_due_now() {
   peripheral_clock.from = current.CYCLES;
   peripheral_clock.span = 0;
 }
+
+// A register the schedule depends on has been written (after
+// peripherals_sync, under the registers as they were): during a run the next
+// event is found again from the registers as they are now; otherwise the
+// next step updates.
+void peripherals_changed();
 
 // Brings TCNT, us and the timer's bookkeeping to the present (CYCLES), as the
 // updates of the steps since the last one would have left them. Cheap when

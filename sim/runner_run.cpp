@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cpu.h"
+#include "core/step.h"
 #include "memory/registers.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
@@ -73,7 +74,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
   instruct_flag = EXECUTE;
   instruct_mem = pc;
-  call_instruction();
+  execute_instruction();  // call_instruction() in execute mode
   ++steps;
   if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
   if constexpr (Trace) {
