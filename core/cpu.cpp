@@ -42,6 +42,7 @@ uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) 
 }
 
 void halted_step() {
+  refresh_timer_interrupts();
   if (interrupt_flags.reset) {
     interrupts();  // performs the reset; time and the peripherals stand still
     return;

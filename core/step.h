@@ -11,9 +11,11 @@
 #include "periph/interrupts.h"
 
 // The handler of the instruction at instruct_mem, through its prefix table:
-// one table lookup, at most one prefix byte read first.
-[[gnu::always_inline]] inline void dispatch_instruction() {
-  const uint8_t opcode = emul_ptr[instruct_mem];
+// one table lookup, at most one prefix byte read first. `at` is
+// instruct_mem, which a caller that has just set it passes on, so that the
+// opcode is read without waiting for the store.
+[[gnu::always_inline]] inline void dispatch_instruction(uint16_t at = instruct_mem) {
+  const uint8_t opcode = emul_ptr[at];
   switch (opcode) {
     case 0x18:
       ++instruct_mem;
@@ -68,12 +70,12 @@
 // interrupts.
 [[gnu::noinline]] void mode_changed_step(uint32_t cycles_before);
 
-// The step in execute mode (instruct_flag = EXECUTE, instruct_mem = PC).
-inline void execute_instruction() {
+// The step in execute mode (instruct_flag = EXECUTE, instruct_mem = `at`).
+inline void execute_instruction(uint16_t at = instruct_mem) {
   const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
   if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
     const uint32_t before = current.CYCLES;
-    dispatch_instruction();
+    dispatch_instruction(at);
     if (instruct_flag != EXECUTE) [[unlikely]] {
       mode_changed_step(before);
       return;
@@ -81,7 +83,7 @@ inline void execute_instruction() {
     // Time and the peripherals (one comparison unless something is due),
     // then the interrupts.
     if (peripherals_due()) [[unlikely]] peripherals_update(before);
-    interrupts();
+    interrupts_after_step();
     return;
   }
   halted_step();

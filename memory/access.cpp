@@ -6,6 +6,7 @@
 #include "memory/registers.h"
 #include "memory/warnings.h"
 #include "periph/clock.h"
+#include "periph/interrupts.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
 
@@ -183,6 +184,7 @@ void memwrite_other(uint16_t a, uint8_t v) {
   // us of a "Verbose" line up to date; then the write.
   peripherals_sync();
   write_action(offset, row.write, v);
+  refresh_timer_interrupts();
   // Only the data of ports B, C and D leave the schedule as it is: nothing
   // but a timed transfer looks at them, when it happens.
   if (row.write != REG_WRITE::PORTB_STORE && row.write != REG_WRITE::PORTC_PINS && row.write != REG_WRITE::PORTD_PINS)

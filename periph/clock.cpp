@@ -76,6 +76,7 @@ void peripherals_update(uint32_t cycles_before) {
   c.synced = current.CYCLES;
   c.from = current.CYCLES;
   c.span = 0;
+  refresh_timer_interrupts();  // (the registers may have been changed from outside since the last step)
   if (interrupt_flags.reset) [[unlikely]] return;  // the reset comes next; time does not advance
   current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
   if (stop_processing_flag != 0) return;  // STOP: no update until the processor runs again
@@ -92,6 +93,7 @@ void peripherals_update(uint32_t cycles_before) {
   }
   pulse_accumulator();
   real_time_interrupt_at(now_us);
+  refresh_timer_interrupts();
   if (c.scheduled) {
     schedule_next(now_us);
     c.lazy = true;

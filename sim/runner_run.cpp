@@ -74,7 +74,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
   instruct_flag = EXECUTE;
   instruct_mem = pc;
-  execute_instruction();  // call_instruction() in execute mode
+  execute_instruction(pc);  // call_instruction() in execute mode
   ++steps;
   if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
   if constexpr (Trace) {
