@@ -29,7 +29,7 @@ struct Run {
   uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
-  FILE* trace = nullptr;
+  TraceWriter* trace = nullptr;
 };
 
 void update_next_event(Run& r) {
@@ -78,12 +78,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   ++steps;
   if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
   if constexpr (Trace) {
-    if (executes) {
-      char line[TRACE_LINE_SIZE];
-      const int n = format_trace_line(line, cycles, pc, code_array[TRACE_CODE_LINE]);
-      line[n] = '\n';
-      std::fwrite(line, 1, static_cast<size_t>(n) + 1, r.trace);
-    }
+    if (executes) r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE]);
     decode_for_trace();
   }
 }
@@ -222,13 +217,18 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   std::stable_sort(r.events.begin(), r.events.end(),
                    [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
   update_next_event(r);
-  r.trace = trace;
 
   RunResult result;
   peripherals_begin_run();
   if (trace) {
+    // The writer's buffer is large for the stack: one, kept for every run.
+    static TraceWriter writer;
+    writer.attach(trace);
+    forget_trace_texts();
+    r.trace = &writer;
     decode_for_trace();
     result.reason = run_loop<true>(r);
+    writer.attach(nullptr);
     std::fflush(trace);
   } else {
     result.reason = run_loop<false>(r);
