@@ -63,6 +63,13 @@
   }
 }
 
+// Where the dispatcher leaves instruct_mem for the instruction at `address`:
+// on the opcode, past a prefix.
+inline uint16_t opcode_address(uint16_t address) {
+  const uint8_t first = emul_ptr[address];
+  return static_cast<uint16_t>(address + (first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0));
+}
+
 // A step that does not run the instruction: a reset pending, the processor
 // stopped or waiting.
 [[gnu::noinline]] void halted_step();

@@ -48,3 +48,15 @@ inline void memwrite(uint16_t address, uint8_t value) {
   }
   memwrite_other(address, value);
 }
+
+// Whether reading `count` addresses from `address` on through memread has no
+// side effect at all: RAM, ROM or EEPROM outside the register block (no
+// register action, no warning). The disassembly of an instruction there
+// depends on its bytes and its address alone.
+inline bool plain_memory(uint16_t address, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t a = static_cast<uint16_t>(address + i);
+    if (!outside_register_block(a) || !(map_bits(a) & (MAP_RAM1 | MAP_RAM2))) return false;
+  }
+  return true;
+}

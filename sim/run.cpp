@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/step.h"
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
@@ -23,8 +24,57 @@ constexpr int SPINNER_COL = 60;
 constexpr int SPINNER_ROW = 24;
 constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
 
+// The listing walk stops at the first line whose address is at or above the
+// one asked for. decode_line and single steps walk, eight lines at a time;
+// that holds for a buffer in any order (a trace read as a listing after the
+// method changed under it, addresses written by anyone). A run looks at the
+// order once: the listing itself keeps the buffer in ascending address order
+// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
+// one of start-up, are in order too), and on a buffer in order the line the
+// walk would stop at is the lower bound, found without walking.
+bool listing_ordered = false;  // code_map known to be in ascending order
+uint32_t generation = 1;        // of the lines found (below)
+void lose_listing_order() {
+  listing_ordered = false;
+  ++generation;
+}
+
+// Lines found while a run keeps the listing, by the low byte of their
+// address: the address, its line, and the bytes its text was made from when
+// they all lie in memory whose reading has no side effect (then the same
+// bytes again give the same text, and the line is not disassembled again).
+// An entry holds while its generation is the current one: moving lines,
+// losing the order of the listing or starting a run starts a new one.
+constexpr int LONGEST_INSTRUCTION = 5;  // a prefix, the opcode, three operand bytes
+constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
+constexpr uint64_t TEXT_NOT_KEPT = uint64_t{1} << 63;  // never equal to five bytes
+struct RunLine {
+  uint64_t bytes;
+  uint32_t generation;
+  uint16_t address;
+  uint16_t line;
+};
+RunLine run_lines[256];
+
+inline uint64_t bytes_at(uint16_t address) {
+  uint64_t v;
+  std::memcpy(&v, emul_ptr + address, sizeof v);
+  return v & ((uint64_t{1} << (8 * LONGEST_INSTRUCTION)) - 1);
+}
+
+// The line of `address` found (its text just written), for the next time.
+void remember_line(uint16_t address, int line) {
+  RunLine& e = run_lines[address & 0xFF];
+  e.address = address;
+  e.line = static_cast<uint16_t>(line);
+  e.generation = generation;
+  e.bytes = address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION) ? bytes_at(address)
+                                                                                          : TEXT_NOT_KEPT;
+}
+
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
 void shift_down(int first, int last) {
+  ++generation;
   if (last <= first) return;
   std::memmove(code_array[first + 1], code_array[first],
                static_cast<size_t>(last - first) * CODE_LINE_SIZE);
@@ -35,19 +85,10 @@ void shift_down(int first, int last) {
 // Every line moves one place up; line 0 is lost and line 1770 keeps a copy
 // of its old content until it is rewritten.
 void shift_up() {
+  ++generation;
   std::memmove(code_array[0], code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
   std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
 }
-
-// The listing walk stops at the first line whose address is at or above the
-// one asked for. decode_line and single steps walk, eight lines at a time;
-// that holds for a buffer in any order (a trace read as a listing after the
-// method changed under it, addresses written by anyone). A run looks at the
-// order once: the listing itself keeps the buffer in ascending address order
-// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
-// one of start-up, are in order too), and on a buffer in order the line the
-// walk would stop at is the lower bound, found without walking.
-bool listing_ordered = false;  // code_map known to be in ascending order
 
 bool map_in_order() {
   // The amount by which a line's address exceeds the next one's, saturated
@@ -78,16 +119,6 @@ int walk_to(uint16_t address) {
   return CODE_LINES;
 }
 
-// The line last found for each low address byte, set while the buffer is
-// known to be in order. A hint is only taken when the buffer itself
-// confirms it (its address matches, the line above is lower), so a stale
-// hint costs one search and nothing else.
-uint16_t line_hint[256];
-
-bool hint_holds(unsigned h, uint16_t address) {
-  return h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address);
-}
-
 int listing_line(uint16_t address) {
   const int i = listing_ordered
                     ? static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map)
@@ -99,7 +130,6 @@ int listing_line(uint16_t address) {
   }
   // Equal: rewrite in place; greater: open a gap here.
   if (code_map[i] != address) shift_down(i, LAST_LINE);
-  if (listing_ordered) line_hint[address & 0xFF] = static_cast<uint16_t>(i);
   return i;
 }
 
@@ -143,33 +173,46 @@ inline void disassemble_into(uint16_t address, int line) {
     line = listing_line(address);
     list_at(line);
   } else {
-    listing_ordered = false;  // a trace is in execution order
+    lose_listing_order();  // a trace is in execution order
     line = trace_line(address);
   }
   disassemble_into(address, line);
+  if (listing_ordered) remember_line(address, line);
 }
 
 // decode_line; with listing_ordered set, on a buffer known to be in order.
-// An address already listed on its hinted line (a loop) is rewritten there
-// without the search.
+// An address found before in this generation (a loop) is on its line
+// without a search, and its text is there already when its bytes are the
+// same.
 inline void decode_next(uint16_t address) {
-  if (listing_ordered && sim_flags.code_method) {
-    const unsigned h = line_hint[address & 0xFF];
-    if (hint_holds(h, address)) {
-      list_at(static_cast<int>(h));
-      disassemble_into(address, static_cast<int>(h));
+  const RunLine& e = run_lines[address & 0xFF];
+  if (e.generation == generation && e.address == address) {
+    const int line = e.line;
+    list_at(line);
+    if (e.bytes != TEXT_NOT_KEPT && e.bytes == bytes_at(address)) {  // (only kept for an address bytes_at reads)
+      // The disassembly's text and address are on the line already; what
+      // else it would leave: the dispatcher's mode and position (past a
+      // prefix, the first of the bytes).
+      const uint8_t first = static_cast<uint8_t>(e.bytes);
+      instruct_flag = DISASSEMBLE;
+      instruct_mem = static_cast<uint16_t>(address + (first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0));
+      instruct_loc = static_cast<uint16_t>(line);
       return;
     }
+    disassemble_into(address, line);
+    remember_line(address, line);
+    return;
   }
   decode_searching(address);
 }
 
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
+  const uint16_t at = code_map[code_position];
   instruct_flag = EXECUTE;
-  instruct_mem = code_map[code_position];
+  instruct_mem = at;
   instruct_loc = static_cast<uint16_t>(code_position);
-  call_instruction();
+  execute_instruction(at);  // call_instruction() in execute mode
   if (simulation.only_s19) decode_next(current.PC);
 }
 
@@ -186,6 +229,7 @@ constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last charac
 
 bool run_should_stop() {
   if (map_ptr[current.PC].breakpoint) return true;
+  if (!(error_occurred | watch_modified | interrupt_occurred)) return false;
   if (error_occurred && sim_flags.stop_on_error) return true;
   if (watch_modified && sim_flags.stop_on_watch_change) return true;
   if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
@@ -195,7 +239,7 @@ bool run_should_stop() {
 }  // namespace
 
 void decode_line(uint16_t address) {
-  listing_ordered = false;  // anyone may have written the buffer since
+  lose_listing_order();  // anyone may have written the buffer since
   decode_next(address);
 }
 
@@ -204,7 +248,7 @@ void execute_line() {
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;
   refresh_reg_window = TRUE;
-  listing_ordered = false;
+  lose_listing_order();
   step_current_line();
 }
 
@@ -219,10 +263,11 @@ void fastrun(uint8_t animated) {
   // While the run goes on only its own steps write the buffer, and they
   // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
+  ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
 
   // The key or button that ends the run is left for the main loop.
-  while (!key_waiting() && !leftb_pressed() && !rightb_pressed()) {
+  while (!console_run_interrupted()) {  // no key waiting, neither button down
     error_occurred = FALSE;
     watch_modified = FALSE;
     interrupt_occurred = FALSE;

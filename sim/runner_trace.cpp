@@ -5,6 +5,7 @@
 
 #include "core/cpu.h"
 #include "core/format.h"
+#include "core/step.h"
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
@@ -40,16 +41,6 @@ inline uint64_t bytes_at(uint16_t address) {
   return v & ((uint64_t{1} << (8 * LONGEST_INSTRUCTION)) - 1);
 }
 constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
-
-bool plain_memory(uint16_t address) {
-  for (int i = 0; i < LONGEST_INSTRUCTION; ++i) {
-    const uint16_t a = static_cast<uint16_t>(address + i);
-    if (!outside_register_block(a) || !(map_bits(a) & (MAP_RAM1 | MAP_RAM2))) return false;
-  }
-  return true;
-}
-
-bool is_prefix(uint8_t b) { return b == 0x18 || b == 0x1A || b == 0xCD; }
 
 void disassemble_at_pc() {
   const BOOLEAN error_before = error_occurred;
@@ -97,12 +88,12 @@ void decode_for_trace() {
     std::memcpy(code_array[TRACE_CODE_LINE], slot.text, CODE_LINE_SIZE);
     code_map[TRACE_CODE_LINE] = pc;
     instruct_flag = DISASSEMBLE;
-    instruct_mem = static_cast<uint16_t>(pc + (is_prefix(emul_ptr[pc]) ? 1 : 0));
+    instruct_mem = opcode_address(pc);
     instruct_loc = TRACE_CODE_LINE;
     return;
   }
   disassemble_at_pc();
-  if (plain_memory(pc)) {
+  if (plain_memory(pc, LONGEST_INSTRUCTION)) {
     slot.bytes = bytes;
     slot.address = pc;
     std::memcpy(slot.text, code_array[TRACE_CODE_LINE], CODE_LINE_SIZE);

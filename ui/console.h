@@ -72,6 +72,18 @@ void mouse_position(int* x, int* y);
 void console_flush();
 // A continuous run is in progress: idle polling must not sleep.
 void console_set_running(bool running);
+// key_waiting() || leftb_pressed() || rightb_pressed(), the test of a run
+// before every instruction, in one call; inline while the polls are known to
+// find nothing.
+extern int console_quiet_polls;
+bool console_run_interrupted_look();
+inline bool console_run_interrupted() {
+  if (console_quiet_polls > 0) {
+    --console_quiet_polls;
+    return false;
+  }
+  return console_run_interrupted_look();
+}
 
 // Called by backends with the input they decoded, one key byte at a time:
 // an ordinary byte, or 0 and then the scan code of an extended key. The

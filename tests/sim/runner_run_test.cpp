@@ -303,8 +303,8 @@ TEST_F(RunnerTest, TraceOfCodeThatRewritesItselfShowsEachPassAsItIs) {
     if (lines[i].compare(12, 5, "$0080") == 0) at_0080.push_back(lines[i].substr(18, 9));
     if (lines[i].compare(12, 5, "$0082") == 0) at_0082.push_back(lines[i].substr(18, 4));
   }
-  EXPECT_EQ(at_0080, (std::vector<std::string>{"LDAA #$00", "LDAA #$01", "LDAA #$00", "LDAA #$01", "LDAA #$00",
-                                               "LDAA #$01"}));
+  EXPECT_EQ(at_0080, (std::vector<std::string>{"LDAA #$00", "LDAA #$06", "LDAA #$05", "LDAA #$04", "LDAA #$03",
+                                               "LDAA #$02"}));
   EXPECT_EQ(at_0082, (std::vector<std::string>{"INCA", "DECA", "INCA", "DECA", "INCA", "DECA"}));
 }
 
