@@ -47,12 +47,18 @@ void lose_listing_order() {
 // losing the order of the listing or starting a run starts a new one.
 constexpr int LONGEST_INSTRUCTION = 5;  // a prefix, the opcode, three operand bytes
 constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
-constexpr uint64_t TEXT_NOT_KEPT = uint64_t{1} << 63;  // never equal to five bytes
+enum class Kept : uint8_t {
+  NO,     // the text is made again every time
+  FIXED,  // ROM or EEPROM, which no write of the program changes: the text holds
+  BYTES,  // RAM: the text holds while the bytes are the same
+};
 struct RunLine {
   uint64_t bytes;
   uint32_t generation;
   uint16_t address;
   uint16_t line;
+  Kept kept;
+  uint8_t opcode_offset;  // where the dispatcher leaves instruct_mem: 1 past a prefix
 };
 RunLine run_lines[256];
 
@@ -68,8 +74,15 @@ void remember_line(uint16_t address, int line) {
   e.address = address;
   e.line = static_cast<uint16_t>(line);
   e.generation = generation;
-  e.bytes = address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION) ? bytes_at(address)
-                                                                                          : TEXT_NOT_KEPT;
+  e.kept = Kept::NO;
+  if (address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION)) {
+    bool fixed = true;  // read only: ROM or EEPROM (RAM2 set)
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) fixed = fixed && (map_bits(static_cast<uint16_t>(address + i)) & MAP_RAM2);
+    e.kept = fixed ? Kept::FIXED : Kept::BYTES;
+    e.bytes = bytes_at(address);
+  }
+  const uint8_t first = emul_ptr[address];
+  e.opcode_offset = first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0;
 }
 
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
@@ -167,6 +180,9 @@ inline void disassemble_into(uint16_t address, int line) {
   call_instruction();
 }
 
+// The step, kept out of the run loop (its own function is faster there).
+[[gnu::noinline]] void run_step(uint16_t at) { execute_instruction(at); }
+
 [[gnu::noinline]] void decode_searching(uint16_t address) {
   int line;
   if (sim_flags.code_method) {
@@ -183,27 +199,25 @@ inline void disassemble_into(uint16_t address, int line) {
 // decode_line; with listing_ordered set, on a buffer known to be in order.
 // An address found before in this generation (a loop) is on its line
 // without a search, and its text is there already when its bytes are the
-// same.
+// same (or cannot have changed).
 inline void decode_next(uint16_t address) {
   const RunLine& e = run_lines[address & 0xFF];
-  if (e.generation == generation && e.address == address) {
-    const int line = e.line;
-    list_at(line);
-    if (e.bytes != TEXT_NOT_KEPT && e.bytes == bytes_at(address)) {  // (only kept for an address bytes_at reads)
-      // The disassembly's text and address are on the line already; what
-      // else it would leave: the dispatcher's mode and position (past a
-      // prefix, the first of the bytes).
-      const uint8_t first = static_cast<uint8_t>(e.bytes);
-      instruct_flag = DISASSEMBLE;
-      instruct_mem = static_cast<uint16_t>(address + (first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0));
-      instruct_loc = static_cast<uint16_t>(line);
-      return;
-    }
-    disassemble_into(address, line);
-    remember_line(address, line);
+  if (e.generation != generation || e.address != address) {
+    decode_searching(address);
     return;
   }
-  decode_searching(address);
+  const int line = e.line;
+  list_at(line);
+  if (e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == bytes_at(address))) {
+    // The disassembly's text and address are on the line already; what
+    // else it would leave: the dispatcher's mode and position.
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = static_cast<uint16_t>(address + e.opcode_offset);
+    instruct_loc = static_cast<uint16_t>(line);
+    return;
+  }
+  disassemble_into(address, line);
+  remember_line(address, line);
 }
 
 // The instruction of the current line, executed, then the next one listed.
@@ -266,12 +280,25 @@ void fastrun(uint8_t animated) {
   ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
 
+  // The address of the current line: after each step's decode, the line of
+  // the new PC.
+  uint16_t at = code_map[code_position];
   // The key or button that ends the run is left for the main loop.
   while (!console_run_interrupted()) {  // no key waiting, neither button down
-    error_occurred = FALSE;
-    watch_modified = FALSE;
-    interrupt_occurred = FALSE;
-    step_current_line();
+    if (error_occurred | watch_modified | interrupt_occurred) {  // (cleared only when set)
+      error_occurred = FALSE;
+      watch_modified = FALSE;
+      interrupt_occurred = FALSE;
+    }
+    // step_current_line(), with the line's address at hand
+    instruct_flag = EXECUTE;
+    instruct_mem = at;
+    instruct_loc = static_cast<uint16_t>(code_position);
+    run_step(at);
+    if (simulation.only_s19) {
+      at = current.PC;
+      decode_next(at);
+    }
     if (run_should_stop()) break;
     if (animated) {
       peripherals_sync();  // the windows show TCNT and us as they stand
