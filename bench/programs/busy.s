@@ -6,7 +6,7 @@ start:  ldab    #0x99
 outer:  ldx     #0
 inner:  dex
         bne     inner
-        decb
+next:   decb
         bne     outer
 done:   bra     done
 
