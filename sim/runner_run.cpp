@@ -221,14 +221,11 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   RunResult result;
   peripherals_begin_run();
   if (trace) {
-    // The writer's buffer is large for the stack: one, kept for every run.
-    static TraceWriter writer;
-    writer.attach(trace);
+    TraceWriter writer(trace);
     forget_trace_texts();
     r.trace = &writer;
     decode_for_trace();
     result.reason = run_loop<true>(r);
-    writer.attach(nullptr);
     std::fflush(trace);
   } else {
     result.reason = run_loop<false>(r);

@@ -25,37 +25,20 @@ void forget_trace_texts();
 constexpr size_t TRACE_LINE_SIZE = 128;
 int format_trace_line(char* out, uint32_t cycles_before, uint16_t pc, const char* text);
 
-// The trace's lines gathered in a buffer of its own and handed to the
-// stream a buffer at a time.
+// The trace's lines, each handed to the stream as it is made (so that the
+// stream's own buffering decides when they show, as for any other output:
+// line by line on a terminal, between the warnings of their steps). The
+// stream is used by this thread alone, so its lock is not taken per line.
 class TraceWriter {
  public:
-  TraceWriter() = default;
-  TraceWriter(const TraceWriter&) = delete;
-  TraceWriter& operator=(const TraceWriter&) = delete;
-
-  // The stream the lines go to from now on (nullptr: none); what was
-  // gathered for the last one goes to it first.
-  void attach(FILE* out) {
-    flush();
-    out_ = out;
-  }
-
+  explicit TraceWriter(FILE* out) : out_(out) {}
   void line(uint32_t cycles_before, uint16_t pc, const char* text) {
-    if (used_ + TRACE_LINE_SIZE > sizeof buffer_) flush();
-    char* p = buffer_ + used_;
-    const int n = format_trace_line(p, cycles_before, pc, text);
-    p[n] = '\n';
-    used_ += static_cast<size_t>(n) + 1;
-  }
-  // Everything gathered so far to the stream (write errors stay on it, for
-  // its owner to find).
-  void flush() {
-    if (used_ != 0 && out_) std::fwrite(buffer_, 1, used_, out_);
-    used_ = 0;
+    char buffer[TRACE_LINE_SIZE];
+    const int n = format_trace_line(buffer, cycles_before, pc, text);
+    buffer[n] = '\n';
+    fwrite_unlocked(buffer, 1, static_cast<size_t>(n) + 1, out_);
   }
 
  private:
-  FILE* out_ = nullptr;
-  size_t used_ = 0;
-  char buffer_[1 << 16];
+  FILE* out_;
 };
