@@ -185,8 +185,5 @@ void memwrite_other(uint16_t a, uint8_t v) {
   peripherals_sync();
   write_action(offset, row.write, v);
   refresh_timer_interrupts();
-  // Only the data of ports B, C and D leave the schedule as it is: nothing
-  // but a timed transfer looks at them, when it happens.
-  if (row.write != REG_WRITE::PORTB_STORE && row.write != REG_WRITE::PORTC_PINS && row.write != REG_WRITE::PORTD_PINS)
-    peripherals_changed();
+  if (register_moves_schedule(offset)) peripherals_changed();
 }

@@ -33,6 +33,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "memory/registers.h"
 
 struct PERIPHERAL_CLOCK {
   uint32_t from;    // CYCLES when the schedule was made
@@ -63,6 +64,21 @@ inline void peripherals_due_now() {
   peripheral_clock.from = current.CYCLES;
   peripheral_clock.span = 0;
 }
+
+// The registers whose value the next event depends on: PORTA (the input
+// captures and the pulse accumulator's edges), CFORC, OC1M, TCNT, the compare
+// registers TOC1 to TI4/O5, TCTL1, TFLG1 (a compare whose flag is set and
+// drives no pin changes nothing), TMSK2 (the prescale), PACTL (the real-time
+// rate, the pulse accumulator's modes, I4/O5). The others are only looked at
+// when something happens (OC1D, TCTL2, PACNT), by the interrupts after every
+// step (TMSK1, TFLG2), or not by the timer at all.
+constexpr uint64_t register_bit(unsigned offset) { return uint64_t{1} << offset; }
+constexpr uint64_t SCHEDULE_REGISTERS =
+    register_bit(PORTA) | register_bit(CFORC) | register_bit(OC1M) | register_bit(TCNT) | register_bit(TCNT + 1) |
+    register_bit(TOC1) | register_bit(TOC1 + 1) | register_bit(TOC2) | register_bit(TOC2 + 1) | register_bit(TOC3) |
+    register_bit(TOC3 + 1) | register_bit(TOC4) | register_bit(TOC4 + 1) | register_bit(TI4O5) |
+    register_bit(TI4O5 + 1) | register_bit(TCTL1) | register_bit(TFLG1) | register_bit(TMSK2) | register_bit(PACTL);
+inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SCHEDULE_REGISTERS >> offset) & 1); }
 
 // A register the schedule depends on has been written (after
 // peripherals_sync, under the registers as they were): during a run the next
