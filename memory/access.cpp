@@ -161,7 +161,7 @@ uint8_t memread_other(uint16_t a) {
   }
   const REGISTER_INFO& row = register_table[a - REGISTER_BLOCK];
   if (row.warning) raise_warning(row.warning);
-  peripherals_sync();  // TCNT as it stands now
+  if (a - REGISTER_BLOCK == TCNT || a - REGISTER_BLOCK == TCNT + 1) peripherals_sync();  // TCNT as it stands now
   read_action(row.read);
   return emul_ptr[a];
 }
@@ -180,9 +180,9 @@ void memwrite_other(uint16_t a, uint8_t v) {
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
   if (row.warning) raise_warning(row.warning);
-  // The timer brought to now under the registers as they were, and the
-  // us of a "Verbose" line up to date; then the write.
-  peripherals_sync();
+  // The timer brought to now under the registers as they were where the
+  // write needs it; then the write.
+  if (write_needs_sync(offset)) peripherals_sync();
   write_action(offset, row.write, v);
   refresh_timer_interrupts();
   if (register_moves_schedule(offset)) peripherals_changed();

@@ -35,8 +35,9 @@ void bring_to(uint32_t cycles) {
 uint32_t span_until(uint32_t now, uint64_t at_us) {
   const uint64_t to_wrap = (uint64_t{1} << 32) - now;
   const uint64_t lap = peripheral_laps_us;
+  if (at_us < lap) return 0;  // before this lap of the count began: due already
   uint64_t cycles = to_wrap;
-  if (at_us != UINT64_MAX && at_us >= lap && at_us - lap < (uint64_t{1} << 32)) {
+  if (at_us != UINT64_MAX && at_us - lap < (uint64_t{1} << 32)) {
     const uint64_t us = at_us - lap;  // the count of this lap that reaches it
     switch (simulation.crystal_freq) {
       case 1: cycles = us; break;
@@ -67,11 +68,40 @@ void schedule_next(uint64_t now_us) {
 
 }  // namespace
 
+// The next event from the registers as they are now, with the timer as it
+// stood at the start of the step: false when it falls within the step (or
+// one is due whatever the time), which then updates as any other.
+bool reschedule_from_step_start() {
+  uint64_t at_us;
+  bool known = next_timer_event(&at_us);
+  if (known && timed_port_links_active) {
+    uint64_t after_ns;
+    known = next_timed_port_transfer(&after_ns);
+    if (known && after_ns != UINT64_MAX && after_ns / 1000 + 1 < at_us) at_us = after_ns / 1000 + 1;
+  }
+  if (!known) return false;
+  const uint32_t span = span_until(current.CYCLES, at_us);
+  if (span == 0) return false;
+  PERIPHERAL_CLOCK& c = peripheral_clock;
+  c.from = current.CYCLES;
+  c.span = span;
+  return true;
+}
+
 void peripherals_update(uint32_t cycles_before) {
   PERIPHERAL_CLOCK& c = peripheral_clock;
   // The steps since the last update, as their own updates would have left
   // the timer: this step's update then starts where the last step ended.
   if (c.lazy) bring_to(cycles_before);
+  if (c.reschedule) {
+    // The step wrote a register the next event depends on. Unless that
+    // event falls within the step, the update has nothing to do but find it.
+    c.reschedule = false;
+    // (A step across the wrap of CYCLES updates: the lap is counted there.)
+    if (c.lazy && stop_processing_flag == 0 && !interrupt_flags.reset && current.CYCLES >= cycles_before &&
+        reschedule_from_step_start())
+      return;
+  }
   c.lazy = false;
   c.synced = current.CYCLES;
   c.from = current.CYCLES;
@@ -94,6 +124,7 @@ void peripherals_update(uint32_t cycles_before) {
   pulse_accumulator();
   real_time_interrupt_at(now_us);
   refresh_timer_interrupts();
+  c.reschedule = false;  // (a write made by the update itself: the schedule below sees it)
   if (c.scheduled) {
     schedule_next(now_us);
     c.lazy = true;
@@ -102,11 +133,10 @@ void peripherals_update(uint32_t cycles_before) {
 
 void peripherals_changed() {
   PERIPHERAL_CLOCK& c = peripheral_clock;
-  if (c.scheduled && c.lazy && c.synced == current.CYCLES) {
-    schedule_next(peripheral_laps_us + current.us);
-  } else {
-    peripherals_due_now();
-  }
+  // During a run, found again at the end of the step (once for the two
+  // bytes of a 16-bit write); otherwise the next step updates anyway.
+  c.reschedule = c.scheduled && c.lazy;
+  peripherals_due_now();
 }
 
 void peripherals_skipped(uint32_t cycles_before) {
@@ -131,6 +161,7 @@ void peripherals_begin_run() {
   PERIPHERAL_CLOCK& c = peripheral_clock;
   c.scheduled = true;
   c.lazy = false;  // the first step updates as a single step does
+  c.reschedule = false;
   peripherals_due_now();
 }
 
@@ -139,12 +170,14 @@ void peripherals_end_run() {
   peripherals_sync();
   c.scheduled = false;
   c.lazy = false;
+  c.reschedule = false;
   peripherals_due_now();
 }
 
 void peripherals_restart() {
   PERIPHERAL_CLOCK& c = peripheral_clock;
   c.lazy = false;
+  c.reschedule = false;
   c.synced = current.CYCLES;
   peripherals_due_now();
 }

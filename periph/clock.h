@@ -41,6 +41,7 @@ struct PERIPHERAL_CLOCK {
   uint32_t synced;  // CYCLES of the last update or bringing forward
   bool scheduled;   // a run is in progress: steps before the next event do not update
   bool lazy;        // steps have passed without an update since `synced` and may be brought forward
+  bool reschedule;  // this step wrote a register the next event depends on
 };
 extern PERIPHERAL_CLOCK peripheral_clock;
 
@@ -80,11 +81,17 @@ constexpr uint64_t SCHEDULE_REGISTERS =
     register_bit(TI4O5 + 1) | register_bit(TCTL1) | register_bit(TFLG1) | register_bit(TMSK2) | register_bit(PACTL);
 inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SCHEDULE_REGISTERS >> offset) & 1); }
 
-// A register the schedule depends on has been written (after
-// peripherals_sync, under the registers as they were): during a run the next
-// event is found again from the registers as they are now; otherwise the
-// next step updates.
+// A register the schedule depends on has been written: during a run the
+// next event is found again at the end of the step, from the registers as
+// they are then; otherwise the next step updates.
 void peripherals_changed();
+// The writes that need the timer brought to the present first: TMSK2 (the
+// counts so far are at the old prescale), TCNT (counting goes on from the
+// value written) and the port data registers (a "Verbose" line carries us).
+constexpr uint64_t SYNC_BEFORE_WRITE = register_bit(TMSK2) | register_bit(TCNT) | register_bit(TCNT + 1) |
+                                       register_bit(PORTA) | register_bit(PORTB) | register_bit(PORTC) |
+                                       register_bit(PORTD);
+inline bool write_needs_sync(uint8_t offset) { return offset < 64 && ((SYNC_BEFORE_WRITE >> offset) & 1); }
 
 // Brings TCNT, us and the timer's bookkeeping to the present (CYCLES), as the
 // updates of the steps since the last one would have left them. Cheap when
