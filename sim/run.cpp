@@ -271,6 +271,7 @@ void fastrun(uint8_t animated) {
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
   write_status(spinner_frames[0]);
+  const uint8_t spinner_attr = static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15));
   int phase = 1;
   int counter = 0;
   int shown = 0;  // the frame on the screen; only a change is written
@@ -308,7 +309,10 @@ void fastrun(uint8_t animated) {
       refresh_display();
     }
     if (phase != shown) {
-      write_status(spinner_frames[phase], SPINNER_CHAR);
+      // The frames differ in their last character alone: that cell, in the
+      // status text's colours (what write_status would write there).
+      put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]),
+               spinner_attr);
       shown = phase;
     }
     if (++counter == SPINNER_STEPS) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 Cell* vid_mem = nullptr;
+bool console_cells_changed = true;
 Cell* buf_ptr[2] = {nullptr, nullptr};
 
 namespace {
@@ -26,7 +27,6 @@ struct VideoInit {
 Backend* backend = nullptr;
 int cur_x = 0, cur_y = 0;
 uint8_t fg = 7, bg = 0;
-bool dirty = true;
 uint64_t last_present = 0;
 bool running = false;
 int poll_countdown = 0;
@@ -83,11 +83,11 @@ void present_now() {
   if (!backend) return;
   backend->present(vid_mem);
   last_present = backend->now_ms();
-  dirty = false;
+  console_cells_changed = false;
 }
 
 void present_if_due() {
-  if (!backend || !dirty) return;
+  if (!backend || !console_cells_changed) return;
   if (backend->now_ms() - last_present >= FRAME_MS) present_now();
 }
 
@@ -149,7 +149,7 @@ inline bool on_screen(int col, int row) {
 
 void console_attach(Backend* b) {
   backend = b;
-  dirty = true;
+  console_cells_changed = true;
   last_present = 0;
   poll_countdown = 0;
   idle_polls = 0;
@@ -179,7 +179,7 @@ void put_ch(uint8_t ch) {
   }
   if (on_screen(cur_x, cur_y)) {
     vid_mem[cur_y * SCREEN_COLS + cur_x] = Cell{ch, static_cast<uint8_t>(bg << 4 | fg)};
-    dirty = true;
+    console_cells_changed = true;
   }
   ++cur_x;
 }
@@ -197,7 +197,7 @@ void clrscr() {
   const uint8_t attr = static_cast<uint8_t>(bg << 4 | fg);
   for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) vid_mem[i] = Cell{' ', attr};
   cur_x = cur_y = 0;
-  dirty = true;
+  console_cells_changed = true;
 }
 
 void hide_text_cursor() {
@@ -210,14 +210,9 @@ void normal_text_cursor() {
 void set_attr(int col, int row, uint8_t attr) {
   if (!on_screen(col, row)) return;
   vid_mem[row * SCREEN_COLS + col].attr = attr;
-  dirty = true;
+  console_cells_changed = true;
 }
 
-void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
-  if (!on_screen(col, row)) return;
-  vid_mem[row * SCREEN_COLS + col] = Cell{ch, attr};
-  dirty = true;
-}
 
 Cell get_cell(int col, int row) {
   if (!on_screen(col, row)) return Cell{' ', 0};
@@ -235,7 +230,7 @@ void save_video(int x1, int x2, int y1, int y2, int k) {
       if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col].ch = ' ';
     }
   }
-  dirty = true;
+  console_cells_changed = true;
 }
 
 void restore_video(int x1, int x2, int y1, int y2, int k) {
@@ -248,7 +243,7 @@ void restore_video(int x1, int x2, int y1, int y2, int k) {
       if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col] = c;
     }
   }
-  dirty = true;
+  console_cells_changed = true;
 }
 
 bool key_waiting() {

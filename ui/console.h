@@ -46,7 +46,13 @@ void normal_text_cursor();
 
 // Direct cell access (used to colour a window's area).
 void set_attr(int col, int row, uint8_t attr);
-void put_cell(int col, int row, uint8_t ch, uint8_t attr);
+// The cells have changed since they were last sent to the terminal.
+extern bool console_cells_changed;
+inline void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (col < 0 || col >= SCREEN_COLS || row < 0 || row >= SCREEN_ROWS) return;
+  vid_mem[row * SCREEN_COLS + col] = Cell{ch, attr};
+  console_cells_changed = true;
+}
 Cell get_cell(int col, int row);
 
 // Copies columns x1..x2-1, rows y1..y2-1 into buffer k and blanks their
