@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,16 +42,21 @@ inline uint16_t symbol(const Program& p, const std::string& name) {
 }
 
 // Enters a fresh directory under /tmp for the rest of the process (the
-// settings file, the port files); once.
+// settings file, the port files), once; it goes with everything in it when
+// the process ends.
 inline void enter_work_directory() {
+  static char path[] = "/tmp/zorbu_bench_XXXXXX";
   static bool entered = false;
   if (entered) return;
-  char pattern[] = "/tmp/zorbu_bench_XXXXXX";
-  if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+  if (!mkdtemp(path) || chdir(path) != 0) {
     std::perror("bench: work directory");
     std::abort();
   }
   entered = true;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  });
 }
 
 }  // namespace bench
