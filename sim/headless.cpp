@@ -7,17 +7,36 @@
 #include "periph/ports.h"
 #include "sim/port_set.h"
 
+namespace {
+
+// A run that cannot start or finish: the message on the error stream and,
+// with --json, as one JSON object on the output stream. Returns the status.
+int fail(bool json, const std::string& message, FILE* out, FILE* err, bool usage = false) {
+  std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+  if (usage) std::fprintf(err, "Try '%s --help'.\n", RUNNER_NAME);
+  if (json) {
+    print_failure_json(RUN_USAGE, message, out);
+    std::fflush(out);
+  }
+  return RUN_USAGE;
+}
+
+}  // namespace
+
 int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
   RunOptions options;
   std::string error;
-  if (!parse_run_options(argc, argv, options, error)) {
-    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", RUNNER_NAME, error.c_str(), RUNNER_NAME);
-    return RUN_USAGE;
-  }
+  if (!parse_run_options(argc, argv, options, error))
+    return fail(asks_for_json(argc, argv), error, out, err, true);
   if (options.help) {
     std::fputs(run_usage(), out);
     return RUN_OK;
   }
+  if (options.version) {
+    std::fprintf(out, "%s %s\n", RUNNER_NAME, ZORBU_VERSION);
+    return RUN_OK;
+  }
+  const bool json = options.json;
 
   FILE* trace = nullptr;
   bool own_trace = false;
@@ -26,36 +45,33 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
       trace = out;
     } else {
       trace = std::fopen(options.trace_path.c_str(), "w");
-      if (!trace) {
-        std::fprintf(err, "%s: cannot open trace file '%s': %s\n", RUNNER_NAME, options.trace_path.c_str(),
-                     std::strerror(errno));
-        return RUN_USAGE;
-      }
+      if (!trace)
+        return fail(json, "cannot open trace file '" + options.trace_path + "': " + std::strerror(errno), out, err);
       own_trace = true;
       std::setvbuf(trace, nullptr, _IOFBF, 1 << 20);
     }
   }
 
-  if (!load_program(options, err)) {
+  if (!load_program(options, err, error)) {
     if (own_trace) std::fclose(trace);
-    return RUN_USAGE;
+    return fail(json, error, out, err);
   }
   // The links come after the load, whose start-up resets the port records.
   if (!options.ports.empty() && !load_port_set(options.ports.c_str())) {
-    std::fprintf(err, "%s: cannot open port set '%s': %s\n", RUNNER_NAME, options.ports.c_str(),
-                 std::strerror(errno));
+    const std::string reason = std::strerror(errno);
     if (own_trace) std::fclose(trace);
-    return RUN_USAGE;
+    return fail(json, "cannot open port set '" + options.ports + "': " + reason, out, err);
   }
+  apply_pokes_and_sets(options);
   const RunResult result = run_loaded(options, trace, err);
   close_all_port_files();  // every line written out before the report
-  bool trace_written = true;
   if (own_trace) {
-    trace_written = !std::ferror(trace);
+    bool trace_written = !std::ferror(trace);
     trace_written = std::fclose(trace) == 0 && trace_written;
+    // The run is over but its trace is incomplete: a failure, not a result.
     if (!trace_written)
-      std::fprintf(err, "%s: cannot write trace file '%s': %s\n", RUNNER_NAME, options.trace_path.c_str(),
-                   std::strerror(errno));
+      return fail(json, "cannot write trace file '" + options.trace_path + "': " + std::strerror(errno), out,
+                  err);
   }
   print_final_state(options, result, out);
   std::fflush(out);
@@ -63,5 +79,5 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
     return RUN_USAGE;
   }
-  return trace_written ? exit_status(result.reason) : RUN_USAGE;
+  return exit_status(result.reason);
 }

@@ -4,10 +4,15 @@
 #include "memory/warnings.h"
 #include "periph/ports.h"
 #include "sim/main_loop.h"
+#include "sim/zorbu_options.h"
 #include "ui/console.h"
 #include "ui/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The command line is settled before the terminal is touched.
+  ZorbuOptions options;
+  int status;
+  if (command_line_ends_here(argc, argv, options, stdout, stderr, status)) return status;
   Backend* terminal = open_terminal_backend();
   if (!terminal) return 1;
   console_attach(terminal);
@@ -16,7 +21,7 @@ int main() {
   // files out first and then hands the signal on to them; a fatal error
   // (or any exit) closes them through atexit.
   install_port_file_exit_handlers();
-  startup();
+  startup(options);
   main_loop();
   close_all_port_files();
   shutdown_console();

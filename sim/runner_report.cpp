@@ -33,8 +33,9 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
                  stop_reason_name(r.reason), exit_status(r.reason), current.PC, a, b, d, current.INX, current.INY,
                  current.SP, current.CCR.all, current.CYCLES, current.us,
                  static_cast<unsigned long long>(r.instructions), static_cast<unsigned long long>(r.warnings));
+    // Of several programs (a monitor, then a user program), the last.
     std::fputs(",\"program\":", out);
-    put_json_string(out, o.program.c_str());
+    put_json_string(out, o.programs.empty() ? "" : o.programs.back().c_str());
     std::fputs(",\"dumps\":[", out);
     for (size_t i = 0; i < o.dumps.size(); ++i) {
       const DumpRange& range = o.dumps[i];
@@ -61,4 +62,10 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
       std::fputc('\n', out);
     }
   }
+}
+
+void print_failure_json(int status, const std::string& message, FILE* out) {
+  std::fprintf(out, "{\"stop\":\"error\",\"status\":%d,\"message\":", status);
+  put_json_string(out, message.c_str());
+  std::fputs("}\n", out);
 }

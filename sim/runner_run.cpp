@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/cpu.h"
+#include "memory/memory.h"
 #include "memory/registers.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
@@ -15,6 +16,13 @@ namespace {
 
 // One byte per address: nonzero where the run stops before executing.
 uint8_t until_table[0x10000];
+
+// The opcode of SWI (page 1), before which --stop-on-swi stops.
+constexpr uint8_t SWI_OPCODE = 0x3F;
+
+// The instruction at the address is an SWI, read from the image as the
+// dispatcher fetches it (a program may write one there as it runs).
+bool swi_at(uint16_t address) { return emul_ptr[address] == SWI_OPCODE; }
 
 bool halted() { return (stop_processing_flag | waiting_for_interrupt) != 0; }
 
@@ -27,6 +35,7 @@ struct Run {
   uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
+  bool stop_on_swi = false;
   FILE* trace = nullptr;
 };
 
@@ -138,6 +147,7 @@ StopReason run_loop(Run& r) {
   uint64_t total = r.total;
   uint64_t cycle_check = r.cycle_check;
   const uint64_t max_instructions = r.max_instructions;
+  const bool stop_on_swi = r.stop_on_swi;
   StopReason reason = StopReason::none;
   for (;;) {
     if (steps >= max_instructions) {
@@ -169,8 +179,9 @@ StopReason run_loop(Run& r) {
       cycle_check = r.cycle_check;
       if (reason != StopReason::none) break;
     }
-    if (until_table[current.PC]) [[unlikely]] {
-      reason = StopReason::until;
+    // One test for both stops before the next instruction.
+    if (until_table[current.PC] | (stop_on_swi & swi_at(current.PC))) [[unlikely]] {
+      reason = until_table[current.PC] ? StopReason::until : StopReason::swi;
       break;
     }
   }
@@ -190,6 +201,7 @@ const char* stop_reason_name(StopReason reason) {
     case StopReason::max_instructions: return "max-instructions";
     case StopReason::max_cycles: return "max-cycles";
     case StopReason::warning: return "warning";
+    case StopReason::swi: return "swi";
   }
   return "none";
 }
@@ -197,6 +209,7 @@ const char* stop_reason_name(StopReason reason) {
 int exit_status(StopReason reason) {
   switch (reason) {
     case StopReason::until:
+    case StopReason::swi:
     case StopReason::stop:
     case StopReason::wait: return RUN_OK;
     case StopReason::max_instructions:
@@ -220,10 +233,14 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   std::stable_sort(r.events.begin(), r.events.end(),
                    [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
   update_next_event(r);
+  r.stop_on_swi = o.stop_on_swi;
   r.trace = trace;
 
   RunResult result;
-  if (trace) {
+  if (o.stop_on_swi && swi_at(current.PC)) {
+    // The first instruction is already the SWI: nothing runs.
+    result.reason = StopReason::swi;
+  } else if (trace) {
     decode_for_trace();
     result.reason = run_loop<true>(r);
     std::fflush(trace);

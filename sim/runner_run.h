@@ -15,6 +15,7 @@ enum class StopReason : uint8_t {
   max_instructions,  // the instruction limit was reached
   max_cycles,        // the cycle limit was reached
   warning,           // a warning, with --stop-on-warning
+  swi,               // the next instruction is an SWI, with --stop-on-swi
 };
 
 struct RunResult {
@@ -27,7 +28,7 @@ struct RunResult {
 // Exit statuses.
 enum : int { RUN_OK = 0, RUN_LIMIT = 1, RUN_USAGE = 2, RUN_WARNING = 3 };
 
-// "until", "stop", "wait", "max-instructions", "max-cycles", "warning".
+// "until", "stop", "wait", "max-instructions", "max-cycles", "warning", "swi".
 const char* stop_reason_name(StopReason reason);
 int exit_status(StopReason reason);
 

@@ -6,6 +6,7 @@
 #include "memory/memory.h"
 #include "periph/ports.h"
 #include "sim/code_buffer.h"
+#include "sim/command_line.h"
 #include "sim/state.h"
 #include "ui/colors.h"
 #include "ui/console.h"
@@ -314,7 +315,7 @@ void display_title() {
   window_back(13, 65, 5, 20, s_colors.menu_background, s_colors.window_border, 0);
   text_color(s_colors.window_text_highlight);
   text_background(s_colors.menu_background);
-  label(33, 6, "ZORBU - 3.1");
+  label(33, 6, "ZORBU - " ZORBU_VERSION);
   label(27, 8, "Motorola HC11 Simulator");
   label(22, 9, "MC68HC11 E-series microcontrollers");
   // The keys: what each does, in two columns inside the frame (14 to 63).

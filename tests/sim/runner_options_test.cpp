@@ -66,13 +66,13 @@ TEST(RunnerOptions, EveryOptionLandsInItsField) {
                      "--dump", "$0040:16", "--dump=0xFFFE:2", "--trace", "-", "prog.s19"},
                     o, error))
       << error;
-  EXPECT_EQ(o.program, "prog.s19");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"prog.s19"});
   EXPECT_TRUE(o.pc_given);
   EXPECT_EQ(o.pc, 0xE000);
-  EXPECT_EQ(o.chip, 7);
-  EXPECT_EQ(o.mode, MODE_BOOTSTRAP);
-  EXPECT_EQ(o.crystal_freq, 1);
-  EXPECT_TRUE(o.pru);
+  EXPECT_EQ(o.machine.chip, 7);
+  EXPECT_EQ(o.machine.mode, MODE_BOOTSTRAP);
+  EXPECT_EQ(o.machine.crystal_freq, 1);
+  EXPECT_TRUE(o.machine.pru);
   EXPECT_EQ(o.max_cycles, 5000u);
   EXPECT_EQ(o.max_instructions, 256u);
   EXPECT_EQ(o.until, (std::vector<uint16_t>{0xE0FF, 0xE100}));
@@ -97,10 +97,10 @@ TEST(RunnerOptions, DefaultsAreTheSettingsDefaultsAndASafeLimit) {
   std::string error;
   ASSERT_TRUE(parse({"prog.s19"}, o, error));
   EXPECT_FALSE(o.pc_given);
-  EXPECT_EQ(o.chip, 5);
-  EXPECT_EQ(o.mode, MODE_SINGLE_CHIP);
-  EXPECT_EQ(o.crystal_freq, 2);
-  EXPECT_FALSE(o.pru);
+  EXPECT_EQ(o.machine.chip, 5);
+  EXPECT_EQ(o.machine.mode, MODE_SINGLE_CHIP);
+  EXPECT_EQ(o.machine.crystal_freq, 2);
+  EXPECT_FALSE(o.machine.pru);
   EXPECT_EQ(o.max_instructions, DEFAULT_MAX_INSTRUCTIONS);
   EXPECT_FALSE(o.trace);
   EXPECT_FALSE(o.json);
@@ -115,7 +115,7 @@ TEST(RunnerOptions, ChipsByNumberAndByEveryFormOfTheirName) {
       RunOptions o;
       std::string error;
       ASSERT_TRUE(parse({"--chip", name.c_str(), "p.s19"}, o, error)) << name << ": " << error;
-      EXPECT_EQ(o.chip, chip) << name;
+      EXPECT_EQ(o.machine.chip, chip) << name;
     }
   }
 }
@@ -124,9 +124,9 @@ TEST(RunnerOptions, ADashAndAnythingAfterDoubleDashIsTheProgram) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(parse({"--json", "--", "--odd-name.s19"}, o, error)) << error;
-  EXPECT_EQ(o.program, "--odd-name.s19");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"--odd-name.s19"});
   ASSERT_TRUE(parse({"-"}, o, error)) << error;
-  EXPECT_EQ(o.program, "-");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"-"});
 }
 
 TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
@@ -136,7 +136,6 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
   };
   const Case cases[] = {
       {{}, "no program"},
-      {{"a.s19", "b.s19"}, "more than one program"},
       {{"--bogus", "p.s19"}, "unknown option '--bogus'"},
       {{"-x", "p.s19"}, "unknown option '-x'"},
       {{"p.s19", "--pc"}, "--pc needs a value"},

@@ -95,7 +95,7 @@ class RunnerTest : public MachineTest {
     RunOptions options;
     std::string error;
     EXPECT_TRUE(parse_run_options(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
-    EXPECT_TRUE(load_program(options, stderr));
+    EXPECT_TRUE(load_program(options, stderr, error)) << error;
     return run_loaded(options, trace, nullptr);
   }
 
