@@ -229,8 +229,8 @@ TEST_F(RunnerLabTest, AMonitorAndAUserProgramLoadedTogether) {
 
 TEST_F(RunnerLabTest, ALaterProgramOverwritesAnEarlierOneWhereTheyMeet) {
   TempDir dir;
-  TempDir::write("first.s19", "S1070040AABBCC00AF\nS9030000FC\n");
-  TempDir::write("second.s19", "S1050041DDEEFF\nS9030000FC\n");
+  TempDir::write("first.s19", "S1060040AABBCC88\nS9030000FC\n");
+  TempDir::write("second.s19", "S1060041DDEEFFEE\nS9030000FC\n");
   const RunnerOutput o = run_vector({"--pc", "0", "--max-instructions", "0", "--dump", "$0040:3", "first.s19",
                                      "second.s19"});
   EXPECT_EQ(o.status, RUN_LIMIT) << o.err;
