@@ -119,24 +119,23 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 
 }  // namespace
 
+// Called when a CFORC write forces actions, the counter made a whole lap, or
+// an enabled compare was passed (the inline output_compares looked).
 void output_compares_work() {
   const uint8_t forced = write_to_cforc;
   uint8_t* r = register_block();
   const uint16_t start = tcnt_start.all;
   const uint16_t now = reg_word(r, TCNT);
-  const bool wrapped = tcnt_overflow != 0;
-  if (!forced && !wrapped && start == now) return;  // nothing passed, nothing forced
   const bool full_lap = tcnt_full_lap;
   tcnt_full_lap = false;
-
   const uint8_t oc1m = r[OC1M] & 0xF8;
   const uint8_t tctl1 = r[TCTL1];
-  if (!forced && oc1m == 0 && tctl1 == 0) return;  // every pin action is off
 
-  auto passed = [&](uint16_t c) {
-    if (full_lap) return true;
-    return wrapped ? (c > start || c <= now) : (start < c && c <= now);
-  };
+  // The counts of this step are start + 1 .. now (modulo 2^16, across a wrap
+  // too): C is passed when it lies that many counts or fewer above start;
+  // after a whole lap every value is.
+  const uint16_t counted = static_cast<uint16_t>(now - start);
+  auto passed = [&](uint16_t c) { return full_lap | (static_cast<uint16_t>(c - start - 1) < counted); };
   const uint16_t toc1 = reg_word(r, TOC1);
   const bool oc5_enabled = (r[PACTL] & PACTL_I4O5) == 0;
   auto channel_mode = [&](unsigned x) {  // OC2..OC5: the OMx:OLx pair, 0 for OC5 while I4/O5 is set
@@ -144,14 +143,6 @@ void output_compares_work() {
     return x != 5 || oc5_enabled ? mode : 0u;
   };
   auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint8_t>(TOC1 + 2 * (x - 1))); };
-  if (!forced && !full_lap) {
-    // Most steps pass no enabled compare value: then no flag or pin changes.
-    // One pass over the enabled compares, without branches between them.
-    const uint8_t modes = static_cast<uint8_t>(tctl1 & (oc5_enabled ? 0xFF : 0xFC));
-    bool any_passed = oc1m != 0 && passed(toc1);
-    for (unsigned x = 2; x <= 5; ++x) any_passed |= ((modes >> (2 * (5 - x))) & 3) != 0 && passed(toc(x));
-    if (!any_passed) return;
-  }
 
   const uint8_t foc = forced ? r[CFORC] : 0;
   const bool oc1_passed = oc1m != 0 && passed(toc1);

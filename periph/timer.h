@@ -121,6 +121,23 @@ inline void set_tcnt(uint8_t* block, uint16_t value) {
   const uint16_t v = __builtin_bswap16(value);
   std::memcpy(block + TCNT, &v, 2);
 }
+inline uint16_t word_at(const uint8_t* block, uint8_t offset) {
+  uint16_t v;
+  std::memcpy(&v, block + offset, 2);
+  return __builtin_bswap16(v);
+}
+// Whether this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16, across a
+// wrap too; not a whole lap), passed the compare value of a compare whose pin
+// action is on. No branch between the five compares.
+inline bool enabled_compare_passed(const uint8_t* block, uint8_t oc1m, uint8_t tctl1) {
+  const uint16_t start = tcnt_start.all;
+  const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
+  auto passed = [&](uint8_t offset) { return static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted; };
+  const uint8_t modes = static_cast<uint8_t>(tctl1 & ((block[PACTL] & PACTL_I4O5) ? 0xFC : 0xFF));  // OC5 off
+  return ((oc1m != 0) & passed(TOC1)) | (((modes & 0xC0) != 0) & passed(TOC2)) |
+         (((modes & 0x30) != 0) & passed(TOC3)) | (((modes & 0x0C) != 0) & passed(TOC4)) |
+         (((modes & 0x03) != 0) & passed(TI4O5));
+}
 }  // namespace timer_fast
 
 inline uint64_t peripheral_us() {
@@ -170,32 +187,33 @@ inline void update_TCNT_at(uint64_t now_us) {
 }
 
 inline void output_compares() {
-  if (write_to_cforc == 0) {
+  if (write_to_cforc == 0) [[likely]] {
     const uint8_t* const r = register_block();
-    if (((r[OC1M] & 0xF8) | r[TCTL1]) == 0) {
+    const uint8_t oc1m = r[OC1M] & 0xF8, tctl1 = r[TCTL1];
+    if ((oc1m | tctl1) == 0) [[likely]] {
       // Every pin action is off. (The lap mark is only ever set together
       // with the overflow, so it is already clear when the counter stood.)
       tcnt_full_lap = false;
       return;
     }
-    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
+    if (!tcnt_full_lap && !timer_fast::enabled_compare_passed(r, oc1m, tctl1)) [[likely]] return;
   }
   output_compares_work();
 }
 
 inline void input_captures() {
-  if (register_byte(PORTA) == porta_saved.all) return;  // no pin changed
+  if (register_byte(PORTA) == porta_saved.all) [[likely]] return;  // no pin changed
   input_captures_work();
 }
 
 inline void real_time_interrupt_at(uint64_t now_us) {
-  if (!crystal_has_rti(simulation.crystal_freq)) return;  // no rate for this crystal
+  if (!crystal_has_rti(simulation.crystal_freq)) [[unlikely]] return;  // no rate for this crystal
   const uint64_t due = next_rti;
-  if (due != 0 && due > now_us) return;  // started and not due
+  if (due != 0 && due > now_us) [[likely]] return;  // started and not due
   real_time_interrupt_work();
 }
 
 inline void pulse_accumulator() {
-  if (!(register_byte(PACTL) & PACTL_PAEN)) return;
+  if (!(register_byte(PACTL) & PACTL_PAEN)) [[likely]] return;
   pulse_accumulator_work();
 }
