@@ -41,17 +41,6 @@ void verbose_output(PORT_INFO& info, PORT_ID port, uint8_t value) {
   port_hooks(port).output(info, value);
 }
 
-// Port A input pins: PA2-PA0 always; PA7 unless it is an output (DDRA7) or
-// driven by OC1; PA3 only when it is the input capture IC4 (I4/O5 set) and
-// neither an output nor driven by OC1. PA6-PA4 are output compare pins.
-uint8_t porta_input_mask() {
-  const uint8_t pactl = reg(PACTL), oc1m = reg(OC1M);
-  uint8_t mask = 0x07;
-  if (!(pactl & PACTL_DDRA7) && !(oc1m & 0x80)) mask |= 0x80;
-  if ((pactl & PACTL_I4O5) && !(pactl & PACTL_DDRA3) && !(oc1m & 0x08)) mask |= 0x08;
-  return mask;
-}
-
 // The PORTA bits a write reaches: PA6-PA4 always; PA7 when it is an output
 // or driven by OC1; PA3 when it is an output, the output compare OC5
 // (I4/O5 clear) or driven by OC1. PA2-PA0 are input only.
@@ -149,6 +138,17 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
 }
 
 }  // namespace
+
+// PA2-PA0 always; PA7 unless it is an output (DDRA7) or driven by OC1; PA3
+// only when it is the input capture IC4 (I4/O5 set) and neither an output
+// nor driven by OC1. PA6-PA4 are output compare pins.
+uint8_t porta_input_mask() {
+  const uint8_t pactl = reg(PACTL), oc1m = reg(OC1M);
+  uint8_t mask = 0x07;
+  if (!(pactl & PACTL_DDRA7) && !(oc1m & 0x80)) mask |= 0x80;
+  if ((pactl & PACTL_I4O5) && !(pactl & PACTL_DDRA3) && !(oc1m & 0x08)) mask |= 0x08;
+  return mask;
+}
 
 uint8_t memread(uint16_t a) {
   if (!in_register_block(a)) {

@@ -15,3 +15,7 @@ extern BOOLEAN watch_modified;  // raised by a write to a watched address
 
 uint8_t memread(uint16_t address);
 void memwrite(uint16_t address, uint8_t value);
+
+// The PORTA bits that take their values from outside (a port A input file):
+// the pin rule of PACTL (DDRA7, DDRA3, I4/O5) and OC1M.
+uint8_t porta_input_mask();

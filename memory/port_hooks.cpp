@@ -80,12 +80,19 @@ void write_port_line(FILE* out, uint32_t us, uint8_t value, int bits) {
   std::fprintf(out, "%lu us %s\n", static_cast<unsigned long>(us), digits);
 }
 
-bool default_port_input(PORT_INFO& port, uint8_t* value) { return read_port_value(port.input, value); }
+// The file work runs inside PortFileWork, so that a signal that ends the
+// program meanwhile waits until the stream is in a known state.
+bool default_port_input(PORT_INFO& port, uint8_t* value) {
+  PortFileWork work;
+  return read_port_value(port.input, value);
+}
 
 void default_port_output(PORT_INFO& port, uint8_t value) {
+  PortFileWork work;
   write_port_line(port.output, current.us, value, 8);
 }
 
 void default_portd_output(PORT_INFO& port, uint8_t value) {
+  PortFileWork work;
   write_port_line(port.output, current.us, value, 6);
 }

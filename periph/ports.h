@@ -1,12 +1,31 @@
 // The parallel ports A to E and their links to text files.
+//
+// Each port can take its input pins from a text file of hexadecimal numbers
+// and log its value to a text file of "<us> us <bits>" lines, by one of three
+// methods per direction: "Verbose" (at every read or write of the port by the
+// program, done by the memory path through memory/port_hooks.h), "Time"
+// (at fixed gaps of simulated time) or "Random" (at random gaps within a
+// range), done by porta_update .. porte_update after every executed step.
+//
+// Timed transfers compare exact times: whole nanoseconds of the elapsed
+// simulated time (the timer's 64-bit peripheral_us(), which goes on across
+// the 32-bit wrap of the cycle count). A gap is its float value in seconds
+// rounded to the nearest nanosecond. The float time fields of the record
+// show the same times in seconds for the saved record; nothing compares them.
+// A gap of 0 or less (or one that rounds to 0 ns, or is not a number) makes
+// one transfer in each step in which the time has moved past the time held,
+// which then becomes the step's time: the loop always ends.
 #pragma once
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "memory/registers.h"
 
-// One port's file links. The field order is that of a saved port record; the
-// 86-byte file layout is written and read field by field, never by memcpy.
+// One port's file links. The fields up to next_randin are those of a saved
+// port record, in its order; the 86-byte record layout is written and read
+// field by field (encode_port_record / decode_port_record), never by memcpy.
 struct PORT_INFO {
   uint16_t address;            // offset of the data register in the block
   char input_filename[13];     // "none" when no file is linked
@@ -20,11 +39,18 @@ struct PORT_INFO {
   float output_interval;
   float output_range[2];
   float next_inrandom_time;    // not used; kept 0
-  float next_ininterval_time;  // next "Time" input, 0 = not started
+  float next_ininterval_time;  // next "Time" input in seconds, 0 = not started
   float next_outrandom_time;   // not used; kept 0
-  float next_outinterval_time;
-  float next_randout;
-  float next_randin;
+  float next_outinterval_time; // next "Time" output line
+  float next_randout;          // next "Random" output line
+  float next_randin;           // next "Random" input
+
+  // Not part of the saved record: the exact times (ns of elapsed simulated
+  // time, 0 = not started) that the four float times above show.
+  uint64_t ininterval_ns;
+  uint64_t randin_ns;
+  uint64_t outinterval_ns;
+  uint64_t randout_ns;
 };
 
 extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
@@ -34,15 +60,86 @@ extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
 enum : uint16_t { PORTA_OFFSET = PORTA, PORTB_OFFSET = PORTB, PORTC_OFFSET = PORTC,
                   PORTCL_OFFSET = PORTCL, PORTD_OFFSET = PORTD, PORTE_OFFSET = PORTE };
 
+enum : uint8_t { PORT_VERBOSE = 0, PORT_TIME = 1, PORT_RANDOM = 2 };
+
 // True while any port has a "Time" or "Random" file link, whose transfers
 // porta_update .. porte_update make; the dispatcher calls them only then.
-// Whatever opens or closes such a link keeps this up to date.
+// update_timed_port_links() recomputes it; everything that opens or closes a
+// link or changes a method calls it.
 extern bool timed_port_links_active;
+void update_timed_port_links();
 
+// All five records to their start-up values (open links are closed first),
+// and the random generator back to the start of its sequence.
 void port_defaults();
 void porta_update();
 void portb_update();
 void portc_update();
 void portd_update();
 void porte_update();
+// low + (r / 32767) x (high - low), r drawn uniformly from 0 to 32767 by a
+// generator that is never seeded: every run draws the same sequence.
 float random_float(float low, float high);
+// The generator's integer, 0 to 32767.
+int port_random();
+
+// ---- the saved record ----
+constexpr size_t PORT_RECORD_SIZE = 86;
+// Byte offsets of the fields in a saved record (little-endian, no padding).
+enum : size_t {
+  REC_ADDRESS = 0, REC_INPUT_FILENAME = 2, REC_INPUT = 15, REC_INPUT_METHOD = 19,
+  REC_INPUT_INTERVAL = 20, REC_INPUT_RANGE = 24, REC_OUTPUT_FILENAME = 32, REC_OUTPUT = 45,
+  REC_OUTPUT_METHOD = 49, REC_OUTPUT_INTERVAL = 50, REC_OUTPUT_RANGE = 54,
+  REC_NEXT_INRANDOM_TIME = 62, REC_NEXT_ININTERVAL_TIME = 66, REC_NEXT_OUTRANDOM_TIME = 70,
+  REC_NEXT_OUTINTERVAL_TIME = 74, REC_NEXT_RANDOUT = 78, REC_NEXT_RANDIN = 82,
+};
+// The record's 86 bytes. The two stream fields are written as 0.
+void encode_port_record(const PORT_INFO& port, uint8_t out[PORT_RECORD_SIZE]);
+// Every saved field from the 86 bytes; the streams and exact times are left
+// alone. A file name without its terminator within its 13 bytes is damaged
+// and reads as "none", so that no file of a cut-off name is opened (or, for
+// output, emptied).
+void decode_port_record(const uint8_t in[PORT_RECORD_SIZE], PORT_INFO& port);
+
+// ---- the links ----
+// "none" in any letter case: no file linked.
+bool port_name_is_none(const char* name);
+// Closes the input (output) link if it is open, takes `name` (at most 12
+// characters are kept) and, unless it is "none", opens the file for reading
+// as text (for writing as text, which empties it). false when the file
+// cannot be opened: the link is then closed and its name "none".
+bool link_port_input(PORT_INFO& port, const char* name);
+bool link_port_output(PORT_INFO& port, const char* name);
+// Closes one link (output lines written out first); the name is kept.
+void close_port_input(PORT_INFO& port);
+void close_port_output(PORT_INFO& port);
+// Closes every open link of the five ports, their lines written out.
+void close_all_port_files();
+// The port records in the order A to E.
+extern PORT_INFO* const all_port_records[5];
+
+// ---- ending the program with links open ----
+// The port streams are buffered. At a normal end close_all_port_files()
+// writes them out; install_port_file_exit_handlers() makes sure that the
+// other ends do too: an exit() anywhere (a fatal error) through atexit, and
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT through a handler placed in front of
+// the one installed before it (the terminal's, which gives the terminal back
+// and ends the program). The handler writes the output streams out before
+// passing the signal on; if the signal arrives while a port stream is being
+// used, that work is finished first (PortFileWork below) and the signal
+// passed on right after it, so no stream is flushed in an unknown state.
+void install_port_file_exit_handlers();
+
+// Every use of a port stream runs inside one of these.
+extern volatile sig_atomic_t port_file_work_depth;
+extern volatile sig_atomic_t port_file_pending_signal;
+[[gnu::noinline]] void finish_pending_port_signal();
+struct PortFileWork {
+  PortFileWork() { port_file_work_depth = port_file_work_depth + 1; }
+  ~PortFileWork() {
+    port_file_work_depth = port_file_work_depth - 1;
+    if (port_file_work_depth == 0 && port_file_pending_signal != 0) [[unlikely]] finish_pending_port_signal();
+  }
+  PortFileWork(const PortFileWork&) = delete;
+  PortFileWork& operator=(const PortFileWork&) = delete;
+};

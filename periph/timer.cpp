@@ -120,7 +120,7 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 }  // namespace
 
 // Called when a CFORC write forces actions, the counter made a whole lap, or
-// an enabled compare was passed (the inline output_compares looked).
+// a compare value was passed (the inline output_compares looked).
 void output_compares_work() {
   const uint8_t forced = write_to_cforc;
   uint8_t* r = register_block();
@@ -145,8 +145,8 @@ void output_compares_work() {
   auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint8_t>(TOC1 + 2 * (x - 1))); };
 
   const uint8_t foc = forced ? r[CFORC] : 0;
-  const bool oc1_passed = oc1m != 0 && passed(toc1);
-  const bool oc1 = oc1_passed || (oc1m != 0 && (foc & 0x80));
+  const bool toc1_passed = passed(toc1);
+  const bool oc1 = oc1m != 0 && (toc1_passed || (foc & 0x80));
   const uint8_t oc1d = r[OC1D];
   // When an action happened, in counts before the end of the step: a forced
   // one at the CFORC write, which ends its instruction; a passed compare at
@@ -170,13 +170,12 @@ void output_compares_work() {
     const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
     const uint16_t tocx = toc(x);
-    const bool enabled = channel_mode(x) != 0;
-    const bool channel_passed = enabled && passed(tocx);
-    const bool channel = channel_passed || (enabled && (foc & pin));
+    const bool matched = (x != 5 || oc5_enabled) && passed(tocx);
+    const bool channel = channel_mode(x) != 0 && (matched || (foc & pin));
     const bool from_oc1 = oc1 && (oc1m & pin);
-    // A real match sets its flag, in a step with a CFORC write too; the
-    // forced actions set none.
-    if (channel_passed) tflg1 |= pin;
+    // Every real match sets the channel's flag, with or without a pin action
+    // and in a step with a CFORC write too; the forced actions set none.
+    if (matched) tflg1 |= pin;
     if (!channel && !from_oc1) continue;
     any = true;
     // The later action decides the pin; OC1 wins when both happen together.
@@ -188,7 +187,7 @@ void output_compares_work() {
       if (from_oc1) oc1_action(porta, pin, oc1d);
     }
   }
-  if (oc1_passed) tflg1 |= 0x80;
+  if (toc1_passed) tflg1 |= 0x80;
 
   r[TFLG1] = tflg1;
   write_to_cforc = 0;

@@ -127,16 +127,14 @@ inline uint16_t word_at(const uint8_t* block, uint8_t offset) {
   return __builtin_bswap16(v);
 }
 // Whether this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16, across a
-// wrap too; not a whole lap), passed the compare value of a compare whose pin
-// action is on. No branch between the five compares.
-inline bool enabled_compare_passed(const uint8_t* block, uint8_t oc1m, uint8_t tctl1) {
+// wrap too; not a whole lap), passed a compare value: TOC1 to TOC4, and
+// TI4/O5 while it is OC5. No branch between the five compares.
+inline bool compare_passed(const uint8_t* block) {
   const uint16_t start = tcnt_start.all;
   const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
   auto passed = [&](uint8_t offset) { return static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted; };
-  const uint8_t modes = static_cast<uint8_t>(tctl1 & ((block[PACTL] & PACTL_I4O5) ? 0xFC : 0xFF));  // OC5 off
-  return ((oc1m != 0) & passed(TOC1)) | (((modes & 0xC0) != 0) & passed(TOC2)) |
-         (((modes & 0x30) != 0) & passed(TOC3)) | (((modes & 0x0C) != 0) & passed(TOC4)) |
-         (((modes & 0x03) != 0) & passed(TI4O5));
+  const bool oc5 = (block[PACTL] & PACTL_I4O5) == 0;
+  return passed(TOC1) | passed(TOC2) | passed(TOC3) | passed(TOC4) | (oc5 & passed(TI4O5));
 }
 }  // namespace timer_fast
 
@@ -186,17 +184,23 @@ inline void update_TCNT_at(uint64_t now_us) {
   }
 }
 
+// A match sets its flag whether or not the compare drives a pin, so a
+// compare without a pin action still works as a software timer.
 inline void output_compares() {
   if (write_to_cforc == 0) [[likely]] {
     const uint8_t* const r = register_block();
-    const uint8_t oc1m = r[OC1M] & 0xF8, tctl1 = r[TCTL1];
-    if ((oc1m | tctl1) == 0) [[likely]] {
-      // Every pin action is off. (The lap mark is only ever set together
-      // with the overflow, so it is already clear when the counter stood.)
-      tcnt_full_lap = false;
-      return;
+    if (((r[OC1M] & 0xF8) | r[TCTL1]) == 0) [[likely]] {
+      // No pin action: a match can only set a flag, so there is nothing to
+      // do while every compare flag is set (OC5F counts as set while its
+      // channel is IC4). (The lap mark is only ever set together with the
+      // overflow, so it is already clear when the counter stood.)
+      const uint8_t flags = r[TFLG1];
+      if ((flags & 0xF8) == 0xF8 || ((flags & 0xF0) == 0xF0 && (r[PACTL] & PACTL_I4O5))) [[likely]] {
+        tcnt_full_lap = false;
+        return;
+      }
     }
-    if (!tcnt_full_lap && !timer_fast::enabled_compare_passed(r, oc1m, tctl1)) [[likely]] return;
+    if (!tcnt_full_lap && !timer_fast::compare_passed(r)) [[likely]] return;
   }
   output_compares_work();
 }

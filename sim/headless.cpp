@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "periph/ports.h"
+#include "sim/port_set.h"
+
 int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
   RunOptions options;
   std::string error;
@@ -37,7 +40,15 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     if (own_trace) std::fclose(trace);
     return RUN_USAGE;
   }
+  // The links come after the load, whose start-up resets the port records.
+  if (!options.ports.empty() && !load_port_set(options.ports.c_str())) {
+    std::fprintf(err, "%s: cannot open port set '%s': %s\n", RUNNER_NAME, options.ports.c_str(),
+                 std::strerror(errno));
+    if (own_trace) std::fclose(trace);
+    return RUN_USAGE;
+  }
   const RunResult result = run_loaded(options, trace, err);
+  close_all_port_files();  // every line written out before the report
   bool trace_written = true;
   if (own_trace) {
     trace_written = !std::ferror(trace);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "memory/warnings.h"
+#include "periph/ports.h"
 #include "sim/main_loop.h"
 #include "ui/console.h"
 #include "ui/terminal.h"
@@ -11,8 +12,13 @@ int main() {
   if (!terminal) return 1;
   console_attach(terminal);
   set_fatal_cleanup(console_shutdown);
+  // After the terminal's signal handlers, so that ours writes the port
+  // files out first and then hands the signal on to them; a fatal error
+  // (or any exit) closes them through atexit.
+  install_port_file_exit_handlers();
   startup();
   main_loop();
+  close_all_port_files();
   shutdown_console();
   return 0;
 }

@@ -1,5 +1,23 @@
-// The Options menu.
+// The Options menu and the breakpoint and watch list files.
 #pragma once
 #include <cstdint>
 
+#include "core/types.h"
+
 void optionmenu(uint8_t* direction);
+
+// Options, "tOggle code display": the other method, the buffer emptied and,
+// when a program is loaded, the current instruction disassembled afresh.
+void toggle_code_display();
+// Empties the code buffer for a method that has changed and, if the buffer
+// was in use, starts it again with the instruction at the PC.
+void restart_code_display();
+
+// The breakpoint or watch list (mark MAP_BREAKPOINT or MAP_WATCHPOINT): one
+// "%x\n" line per marked address, ascending. FALSE when the file cannot be
+// created or written.
+BOOLEAN save_mark_file(const char* path, uint8_t mark);
+// Replaces every mark of the kind by the addresses of the file's lines
+// (lines without a number at their start are skipped). FALSE, with the
+// marks unchanged, when the file cannot be opened or read.
+BOOLEAN load_mark_file(const char* path, uint8_t mark);

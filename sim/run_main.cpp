@@ -2,6 +2,11 @@
 // grading. sim/headless.h lists the files that make it up.
 #include <cstdio>
 
+#include "periph/ports.h"
 #include "sim/headless.h"
 
-int main(int argc, char** argv) { return headless_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  // Port files linked by --ports are written out on an interrupting signal too.
+  install_port_file_exit_handlers();
+  return headless_main(argc, argv, stdout, stderr);
+}

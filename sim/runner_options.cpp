@@ -56,6 +56,8 @@ const char* run_usage() {
          "  --mode MODE            single, bootstrap or expanded (default single)\n"
          "  --crystal 4|8          crystal in MHz (default 8)\n"
          "  --pru                  a port replacement unit is fitted\n"
+         "  --ports FILE           link the ports to files from a saved port set\n"
+         "                         (as the Options menu's \"load ports\" does)\n"
          "Stopping:\n"
          "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"
@@ -171,6 +173,13 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     } else if (name == "--pru") {
       if (!flag()) return false;
       o.pru = true;
+    } else if (name == "--ports") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--ports needs a file name";
+        return false;
+      }
+      o.ports = v;
     } else if (name == "--max-cycles") {
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
     } else if (name == "--max-instructions") {

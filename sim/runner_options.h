@@ -32,6 +32,7 @@ struct RunOptions {
   uint8_t mode = 1;
   uint8_t crystal_freq = 2;
   bool pru = false;
+  std::string ports;  // a saved port set to link the ports from, as "load ports" does
   uint64_t max_cycles = UINT64_MAX;
   uint64_t max_instructions = DEFAULT_MAX_INSTRUCTIONS;
   std::vector<uint16_t> until;

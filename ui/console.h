@@ -15,6 +15,8 @@ enum : uint8_t {
   SCAN_F2 = 60, SCAN_F4 = 62, SCAN_F10 = 68,
   SCAN_UP = 72, SCAN_PAGE_UP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77,
   SCAN_DOWN = 80, SCAN_PAGE_DOWN = 81,
+  // Ctrl with the cursor keys (scrolling the memory window).
+  SCAN_CTRL_PAGE_DOWN = 118, SCAN_CTRL_PAGE_UP = 132, SCAN_CTRL_UP = 141, SCAN_CTRL_DOWN = 145,
 };
 
 // Installs the backend the console uses (not owned). nullptr detaches.

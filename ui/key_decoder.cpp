@@ -1,16 +1,22 @@
 #include "ui/key_decoder.h"
 
 #include "ui/console.h"
+#include "ui/screen.h"
 
 namespace {
 
 constexpr int MAX_PARAM = 100000;  // larger numbers are clamped (no overflow)
 
+// xterm's modifier parameter (ESC [ 1 ; m A, ESC [ 5 ; m ~, ESC O m A) is 1
+// plus Shift 1, Alt 2, Ctrl 4, Meta 8. Only Ctrl changes a key here: Shift,
+// Alt and Meta give the plain key.
+bool ctrl_modifier(int m) { return m >= 2 && ((m - 1) & 4) != 0; }
+
 // Function keys as the terminals number them in ESC [ n ~.
-uint8_t tilde_scan(int n) {
+uint8_t tilde_scan(int n, bool ctrl) {
   switch (n) {
-    case 5: return SCAN_PAGE_UP;
-    case 6: return SCAN_PAGE_DOWN;
+    case 5: return ctrl ? SCAN_CTRL_PAGE_UP : SCAN_PAGE_UP;
+    case 6: return ctrl ? SCAN_CTRL_PAGE_DOWN : SCAN_PAGE_DOWN;
     case 12: return SCAN_F2;
     case 14: return SCAN_F4;
     case 21: return SCAN_F10;
@@ -19,10 +25,10 @@ uint8_t tilde_scan(int n) {
 }
 
 // Final bytes shared by CSI and SS3: the arrows and F1 to F4.
-uint8_t final_scan(uint8_t final_byte) {
+uint8_t final_scan(uint8_t final_byte, bool ctrl) {
   switch (final_byte) {
-    case 'A': return SCAN_UP;
-    case 'B': return SCAN_DOWN;
+    case 'A': return ctrl ? SCAN_CTRL_UP : SCAN_UP;
+    case 'B': return ctrl ? SCAN_CTRL_DOWN : SCAN_DOWN;
     case 'C': return SCAN_RIGHT;
     case 'D': return SCAN_LEFT;
     case 'Q': return SCAN_F2;
@@ -158,7 +164,10 @@ void KeyDecoder::feed(uint8_t b, std::vector<InputEvent>& out) {
 
     case SS3:
       if (b >= '0' && b <= '9') {
-        digits_ = true;  // a modifier (ESC O 2 Q): ignored
+        // A modifier (ESC O 5 A, ESC O 2 Q).
+        params_[0] = params_[0] * 10 + (b - '0');
+        if (params_[0] > MAX_PARAM) params_[0] = MAX_PARAM;
+        digits_ = true;
       } else if (b >= 0x40 && b <= 0x7e) {
         state_ = GROUND;
         finish_ss3(b, out);
@@ -204,13 +213,17 @@ void KeyDecoder::finish_csi(uint8_t final_byte, std::vector<InputEvent>& out) {
     if (params_[0] >= 32) mouse_report(params_[0] - 32, params_[1], params_[2], false, true, out);
     return;
   }
+  const bool ctrl = count >= 2 && ctrl_modifier(params_[1]);
   if (final_byte == '~') {
-    extended(tilde_scan(params_[0]), out);
+    extended(tilde_scan(params_[0], ctrl), out);
+  } else if ((final_byte == '^' || final_byte == '@') && count == 1) {
+    // rxvt: ESC [ 5 ^ is Ctrl+PgUp, ESC [ 5 @ Ctrl+Shift+PgUp.
+    extended(tilde_scan(params_[0], true), out);
   } else if (final_byte == 'Z') {
     extended(SCAN_SHIFT_TAB, out);
   } else {
-    // Arrows, and F2/F4 with a modifier (ESC [ 1 ; 2 Q); modifiers ignored.
-    extended(final_scan(final_byte), out);
+    // Arrows, and F2/F4 with a modifier (ESC [ 1 ; 2 Q).
+    extended(final_scan(final_byte, ctrl), out);
   }
 }
 
@@ -223,8 +236,11 @@ void KeyDecoder::finish_ss3(uint8_t final_byte, std::vector<InputEvent>& out) {
   } else if (final_byte >= 'j' && final_byte <= 'o') {
     static const char keypad[] = "*+,-./";
     key(static_cast<uint8_t>(keypad[final_byte - 'j']), out);
+  } else if (final_byte == 'a' || final_byte == 'b') {
+    // rxvt: Ctrl+Up and Ctrl+Down.
+    extended(final_byte == 'a' ? SCAN_CTRL_UP : SCAN_CTRL_DOWN, out);
   } else {
-    extended(final_scan(final_byte), out);
+    extended(final_scan(final_byte, digits_ && ctrl_modifier(params_[0])), out);
   }
 }
 
@@ -286,4 +302,16 @@ void MousePacer::release_all() {
   queue_.clear();
   last_.left = last_.right = false;
   change_pending_ = false;
+}
+
+bool InputGate::fits(int cols, int rows) { return cols >= SCREEN_COLS && rows >= SCREEN_ROWS; }
+
+bool InputGate::resize(int cols, int rows) {
+  const bool was_open = open_;
+  open_ = fits(cols, rows);
+  return open_ != was_open;
+}
+
+void InputGate::filter(std::vector<InputEvent>& events) const {
+  if (!open_) events.clear();
 }

@@ -89,3 +89,24 @@ class MousePacer {
   unsigned change_reads_ = 0;
   uint64_t change_ms_ = 0;
 };
+
+// The screen needs a terminal of at least 80 x 25; a smaller one shows a
+// message instead, and input typed at it would act on a screen nobody sees
+// (a Space would step the program, an Enter close a box). While the terminal
+// is too small every decoded key and mouse report is dropped; once it is
+// large enough again input goes through as before. Across a change the
+// buttons count as released, so that no click is left held.
+class InputGate {
+ public:
+  static bool fits(int cols, int rows);
+
+  // The terminal's size now. True when that changed whether the screen
+  // fits: the caller then lets the buttons go.
+  bool resize(int cols, int rows);
+  bool open() const { return open_; }
+  // Keeps the events that may reach the program now (all or none).
+  void filter(std::vector<InputEvent>& events) const;
+
+ private:
+  bool open_ = true;
+};

@@ -10,6 +10,7 @@
 #include "ui/colors.h"
 #include "ui/console.h"
 #include "ui/input.h"
+#include "ui/layout.h"
 #include "ui/windows.h"
 
 namespace {
@@ -20,21 +21,10 @@ constexpr uint8_t HORIZONTAL = 0xC4, VERTICAL = 0xB3;
 constexpr uint8_t TEE_DOWN = 0xC2, TEE_UP = 0xC1, TEE_RIGHT = 0xC3, TEE_LEFT = 0xB4;
 constexpr uint8_t MICRO = 0xE6;
 
-// Window geometry.
-constexpr int DIVIDER_COLUMN = 45;      // between CODE and MEMORY
-constexpr int RIGHT_COLUMN = 79;
-constexpr int FIRST_WINDOW_ROW = 2;     // first content row of CODE and MEMORY
-constexpr int WINDOW_ROWS = 13;         // rows 2 to 14
-constexpr int REGISTER_TITLE_ROW = 15;
-constexpr int BOTTOM_FRAME_ROW = 23;
+using namespace layout;
 
-constexpr int CODE_BLANK_COLUMN = 1, CODE_BLANK_WIDTH = 43;
-constexpr int CODE_TEXT_COLUMN = 3;
-
-constexpr int MEM_BLANK_COLUMN = 47, MEM_BLANK_WIDTH = 30;
-constexpr int MEM_ADDRESS_COLUMN = 47, MEM_HEX_COLUMN = 54, MEM_DEC_COLUMN = 60;
-
-constexpr int PORT_VALUE_COLUMN = 57, PORT_LINK_COLUMN = 70;
+// Width of the register window's fields that can shrink (cleared first).
+constexpr int COUNTER_WIDTH = 14, BYTE_WIDTH = 13, WORD_WIDTH = 18;
 
 void put_at(int col, int row, uint8_t ch) {
   goto_xy(col, row);
@@ -52,8 +42,8 @@ void fill_row(int row, int background) {
 }
 
 void horizontal_line(int row, uint8_t left, uint8_t right) {
-  put_at(0, row, left);
-  for (int col = 1; col < RIGHT_COLUMN; ++col) put_at(col, row, HORIZONTAL);
+  put_at(LEFT_COLUMN, row, left);
+  for (int col = LEFT_COLUMN + 1; col < RIGHT_COLUMN; ++col) put_at(col, row, HORIZONTAL);
   put_at(RIGHT_COLUMN, row, right);
 }
 
@@ -61,6 +51,8 @@ void label(int col, int row, const char* text) {
   goto_xy(col, row);
   cprintf("%s", text);
 }
+
+void label(Pos at, const char* text) { label(at.col, at.row, text); }
 
 struct MenuTitle {
   int column;
@@ -151,28 +143,31 @@ void draw_memory_window() {
 
 // ---- REGISTERS ----
 
-void address_field(int col, int row, uint16_t v) {
-  goto_xy(col, row);
+void address_field(Pos at, uint16_t v) {
+  goto_xy(at.col, at.row);
   cprintf("$%4.4X", v);
 }
 
 // Counters shrink when they wrap or are reset: their field is cleared first.
-void counter_field(int col, int row, uint32_t v) {
-  spaces(col, row, 14);
+void counter_field(Pos at, uint32_t v) {
+  const int col = at.col, row = at.row;
+  spaces(col, row, COUNTER_WIDTH);
   goto_xy(col, row);
   cprintf("%lu", static_cast<unsigned long>(v));
 }
 
-void byte_field(int col, int row, uint8_t v) {
-  spaces(col, row, 13);
+void byte_field(Pos at, uint8_t v) {
+  const int col = at.col, row = at.row;
+  spaces(col, row, BYTE_WIDTH);
   goto_xy(col, row);
   cprintf("$%2.2X ", v);
   cprintf("(%d)", v);
 }
 
 // 16-bit values show their decimal form signed: $FFFF is (-1).
-void word_field(int col, int row, uint16_t v) {
-  spaces(col, row, 18);
+void word_field(Pos at, uint16_t v) {
+  const int col = at.col, row = at.row;
+  spaces(col, row, WORD_WIDTH);
   goto_xy(col, row);
   cprintf("$%4.4X ", v);
   cprintf("(%d)", static_cast<int16_t>(v));
@@ -196,9 +191,12 @@ struct PortLine {
 
 void draw_port_lines() {
   const PortLine lines[] = {
-      {16, PORTA_OFFSET, &porta_info, 12, false}, {17, PORTB_OFFSET, &portb_info, 16, true},
-      {18, PORTC_OFFSET, &portc_info, 12, true},  {19, PORTCL_OFFSET, nullptr, 12, true},
-      {20, PORTD_OFFSET, &portd_info, 12, false}, {21, PORTE_OFFSET, &porte_info, 12, false},
+      {PORTA_ROW, PORTA_OFFSET, &porta_info, 12, false},
+      {PORTB_ROW, PORTB_OFFSET, &portb_info, 16, true},
+      {PORTC_ROW, PORTC_OFFSET, &portc_info, 12, true},
+      {PORTCL_ROW, PORTCL_OFFSET, nullptr, 12, true},
+      {PORTD_ROW, PORTD_OFFSET, &portd_info, 12, false},
+      {PORTE_ROW, PORTE_OFFSET, &porte_info, 12, false},
   };
   const bool external_bus =
       simulation.mode == MODE_EXPANDED && simulation.port_replacement_unit == 0;
@@ -219,17 +217,17 @@ void draw_port_lines() {
 void draw_register_window() {
   text_color(s_colors.register_values);
   text_background(s_colors.editor_background);
-  address_field(5, 16, current.PC);
-  address_field(5, 18, current.SP);
-  goto_xy(17, 16);
+  address_field(PC_VALUE, current.PC);
+  address_field(SP_VALUE, current.SP);
+  goto_xy(CCR_BITS.col, CCR_BITS.row);
   for (int bit = 7; bit >= 0; --bit) cprintf("%1.1d", (current.CCR.all >> bit) & 1);
-  counter_field(35, 16, current.CYCLES);
-  counter_field(35, 17, current.us);
-  byte_field(7, 20, current.ACCA.all);
-  byte_field(7, 21, current.ACCB.all);
-  word_field(7, 22, static_cast<uint16_t>(current.ACCA.all << 8 | current.ACCB.all));
-  word_field(30, 21, current.INX);
-  word_field(30, 22, current.INY);
+  counter_field(CYCLES_VALUE, current.CYCLES);
+  counter_field(MICROSECONDS_VALUE, current.us);
+  byte_field(ACCA_VALUE, current.ACCA.all);
+  byte_field(ACCB_VALUE, current.ACCB.all);
+  word_field(ACCD_VALUE, static_cast<uint16_t>(current.ACCA.all << 8 | current.ACCB.all));
+  word_field(INX_VALUE, current.INX);
+  word_field(INY_VALUE, current.INY);
   draw_port_lines();
 }
 
@@ -240,24 +238,24 @@ void display_screen() {
   text_color(s_colors.editor_border);
   text_background(s_colors.editor_background);
   clrscr();
-  for (int row = 1; row < SCREEN_ROWS; ++row) fill_row(row, s_colors.editor_background);
+  for (int row = TOP_FRAME_ROW; row < SCREEN_ROWS; ++row) fill_row(row, s_colors.editor_background);
   text_color(s_colors.menu_text);
-  fill_row(0, s_colors.menu_background);
+  fill_row(MENU_ROW, s_colors.menu_background);
 
   text_background(s_colors.menu_background);
   for (const MenuTitle& title : menu_titles) {
     text_color(s_colors.menu_highlight);
-    label(title.column, 0, title.letter);
+    label(title.column, MENU_ROW, title.letter);
     text_color(s_colors.menu_text);
     cprintf("%s", title.rest);
   }
 
   text_color(s_colors.editor_border);
   text_background(s_colors.editor_background);
-  horizontal_line(1, TOP_LEFT, TOP_RIGHT);
-  put_at(DIVIDER_COLUMN, 1, TEE_DOWN);
+  horizontal_line(TOP_FRAME_ROW, TOP_LEFT, TOP_RIGHT);
+  put_at(DIVIDER_COLUMN, TOP_FRAME_ROW, TEE_DOWN);
   for (int row = FIRST_WINDOW_ROW; row < BOTTOM_FRAME_ROW; ++row) {
-    put_at(0, row, VERTICAL);
+    put_at(LEFT_COLUMN, row, VERTICAL);
     put_at(RIGHT_COLUMN, row, VERTICAL);
     if (row < REGISTER_TITLE_ROW) put_at(DIVIDER_COLUMN, row, VERTICAL);
   }
@@ -265,32 +263,33 @@ void display_screen() {
   put_at(DIVIDER_COLUMN, REGISTER_TITLE_ROW, TEE_UP);
   horizontal_line(BOTTOM_FRAME_ROW, BOTTOM_LEFT, BOTTOM_RIGHT);
 
-  label(20, 1, " CODE ");
-  label(60, 1, " MEMORY ");
-  label(34, REGISTER_TITLE_ROW, " REGISTERS ");
+  label(CODE_TITLE, " CODE ");
+  label(MEMORY_TITLE, " MEMORY ");
+  label(REGISTERS_TITLE, " REGISTERS ");
 
   text_color(s_colors.register_labels);
-  label(1, 16, "PC: ");
-  label(1, 18, "SP: ");
-  label(12, 16, "CCR: ");
-  label(17, 17, "SXHINZVC");
-  label(27, 16, "Cycles: ");
-  put_at(31, 17, MICRO);
+  label(PC_LABEL, "PC: ");
+  label(SP_LABEL, "SP: ");
+  label(CCR_LABEL, "CCR: ");
+  label(CCR_BIT_NAMES, "SXHINZVC");
+  label(CYCLES_LABEL, "Cycles: ");
+  put_at(MICROSECONDS_LABEL.col, MICROSECONDS_LABEL.row, MICRO);
   cprintf("s:");
-  label(1, 20, "ACCA: ");
-  label(1, 21, "ACCB: ");
-  label(1, 22, "ACCD: ");
-  label(25, 21, "INX: ");
-  label(25, 22, "INY: ");
-  label(50, 16, "PORTA: ");
-  label(50, 17, "PORTB: ");
-  label(50, 18, "PORTC: ");
-  label(49, 19, "PORTCL: ");
-  label(50, 20, "PORTD: ");
-  label(50, 21, "PORTE: ");
+  label(ACCA_LABEL, "ACCA: ");
+  label(ACCB_LABEL, "ACCB: ");
+  label(ACCD_LABEL, "ACCD: ");
+  label(INX_LABEL, "INX: ");
+  label(INY_LABEL, "INY: ");
+  label(PORT_LABEL_COLUMN, PORTA_ROW, "PORTA: ");
+  label(PORT_LABEL_COLUMN, PORTB_ROW, "PORTB: ");
+  label(PORT_LABEL_COLUMN, PORTC_ROW, "PORTC: ");
+  label(PORTCL_LABEL_COLUMN, PORTCL_ROW, "PORTCL: ");
+  label(PORT_LABEL_COLUMN, PORTD_ROW, "PORTD: ");
+  label(PORT_LABEL_COLUMN, PORTE_ROW, "PORTE: ");
 
-  draw_scroll(DIVIDER_COLUMN, FIRST_WINDOW_ROW);
-  draw_scroll(RIGHT_COLUMN, FIRST_WINDOW_ROW);
+  // The arrows are drawn from the up arrow's row down.
+  draw_scroll(CODE_SCROLL_COLUMN, SCROLL_UP_ROW);
+  draw_scroll(MEMORY_SCROLL_COLUMN, SCROLL_UP_ROW);
   cursor_on();
 }
 
@@ -317,10 +316,24 @@ void display_title() {
   text_background(s_colors.menu_background);
   label(33, 6, "ZORBU - 3.1");
   label(27, 8, "Motorola HC11 Simulator");
-  label(19, 10, "MC68HC11 E-series microcontrollers");
-  label(19, 11, "Load S19 programs, step them, run them");
-  label(19, 12, "and watch code, memory and registers.");
-  label(19, 14, "F2 load   Space/F4 step   F10 menus");
+  label(22, 9, "MC68HC11 E-series microcontrollers");
+  // The keys: what each does, in two columns inside the frame (14 to 63).
+  const struct {
+    const char* keys;
+    const char* action;
+  } key_lines[] = {
+      {"F2", "load a program"},
+      {"Space or F4", "step"},
+      {"F10 or Alt+letter", "menus"},
+      {"Arrows, PgUp/PgDn", "scroll code"},
+      {"Ctrl+arrows, Ctrl+PgUp/PgDn", "scroll memory"},
+  };
+  int row = 11;
+  for (const auto& line : key_lines) {
+    label(17, row, line.keys);
+    label(46, row, line.action);
+    ++row;
+  }
   put_button(38, 17, "OK", s_colors.menu_background, s_colors.button_background, s_colors.button_text,
              1);
   acknowledge_ok(38, 17, s_colors.menu_background, s_colors.button_background, s_colors.button_text);

@@ -176,6 +176,7 @@ void mainmenu(int n) {
   if (n < 1 || n > BAR_MENUS) return;
   uint8_t direction;
   do {
+    direction = MENU_STAYED;
     bar[n - 1].body(&direction);
     if (direction == MENU_RIGHT) {
       n = n % BAR_MENUS + 1;

@@ -134,6 +134,14 @@ CellLook cell_look(uint8_t attr, ColourDepth depth) {
     if (look.fg == 0 && look.bg == 0) {
       look.fg = 7;  // 8 colours: dark grey on black, shown light grey
       look.bold = false;
+    } else if (look.fg == look.bg) {
+      // 8 colours: a colour on its own twin (white on light grey, the
+      // frames of every menu and box). Not every terminal shows bold text
+      // brighter, so the text takes the contrasting colour instead: black
+      // on the light backgrounds, light grey on the dark ones. Bold stays,
+      // for the terminals that do brighten it.
+      const bool light = look.bg == 2 || look.bg == 3 || look.bg == 6 || look.bg == 7;
+      look.fg = light ? 0 : 7;
     }
     look.pair = look.bg * colours + look.fg;
   }
@@ -253,7 +261,7 @@ class TerminalBackend : public Backend {
   void check_size();
   void draw_cell(int index, Cell cell);
   void draw_too_small();
-  bool deliver(const std::vector<InputEvent>& events);
+  bool deliver(std::vector<InputEvent>& events);
   bool deliver_mouse();
   bool mouse_held();
   [[noreturn]] void terminal_gone();
@@ -262,7 +270,8 @@ class TerminalBackend : public Backend {
   bool active_ = false;
   bool utf8_ = false;
   ColourDepth depth_ = ColourDepth::MONO;
-  bool too_small_ = false;
+  InputGate gate_;          // no input while the terminal is too small
+  bool too_small_ = false;  // the message shows instead of the screen
   bool force_redraw_ = true;
   bool cursor_visible_ = false;
   Cell back_[SCREEN_ROWS * SCREEN_COLS] = {};
@@ -501,7 +510,15 @@ void TerminalBackend::check_size() {
   const sigset_t set = handled_set();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &set, &old);
-  too_small_ = COLS < SCREEN_COLS || LINES < SCREEN_ROWS;
+  const bool fit_changed = gate_.resize(COLS, LINES);
+  too_small_ = !gate_.open();
+  if (fit_changed) {
+    // A button held at the change could never be seen released (the reports
+    // in between are dropped): let it go.
+    decoder_.release_buttons();
+    pacer_.release_all();
+    console_set_mouse(decoder_.mouse());
+  }
   attrset(A_NORMAL);
   erase();
   clearok(curscr, TRUE);
@@ -509,11 +526,6 @@ void TerminalBackend::check_size() {
     curs_set(0);
     draw_too_small();
     refresh();
-    // A button held now could never be seen released: let it go.
-    decoder_.release_buttons();
-    pacer_.release_all();
-    MouseState up = decoder_.mouse();
-    console_set_mouse(up);
   } else {
     force_redraw_ = true;
     curs_set(cursor_visible_ ? 1 : 0);
@@ -523,14 +535,15 @@ void TerminalBackend::check_size() {
 }
 
 // Hands decoded input to the console: keys at once, mouse states through
-// the pacer (see MousePacer).
-bool TerminalBackend::deliver(const std::vector<InputEvent>& events) {
+// the pacer (see MousePacer); nothing while the terminal is too small.
+bool TerminalBackend::deliver(std::vector<InputEvent>& events) {
+  gate_.filter(events);
   bool delivered = false;
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::KEY) {
       console_push_key(e.byte);
       delivered = true;
-    } else if (!too_small_) {  // no screen to point at while too small
+    } else {
       pacer_.push(e.mouse);
     }
   }
@@ -552,7 +565,7 @@ bool TerminalBackend::mouse_held() { return pacer_.held(now_ms(), console_button
 void TerminalBackend::terminal_gone() {
   shutdown();
   std::fprintf(stderr, "zorbu: the terminal has gone away.\n");
-  std::_Exit(1);
+  std::exit(1);  // through the exit handlers: linked port files are written out
 }
 
 void TerminalBackend::pump(int timeout_ms) {

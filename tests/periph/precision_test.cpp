@@ -162,7 +162,8 @@ TEST_F(PrecisionTest, AStepOfMoreThanOneLapPassesEveryCompare) {
   step(2 * 0x10000 + 0x1000);  // ends at $0000, below the start: $8000 lies outside both ends
   EXPECT_EQ(reg_word(TCNT), 0x0000);
   EXPECT_EQ(reg(TFLG2), 0x80);
-  EXPECT_EQ(reg(TFLG1), 0x40);
+  EXPECT_EQ(reg(TFLG1), 0xF8);  // every compare, with or without a pin action
+  EXPECT_EQ(reg(PORTA), 0x40);  // OC2 toggled once
 }
 
 }  // namespace

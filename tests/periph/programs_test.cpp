@@ -141,6 +141,23 @@ TEST_F(ProgramTest, InputCapturePeriodFromPortAChanges) {
   EXPECT_EQ(peek_word(0x0000), 6103) << "last capture";
 }
 
+TEST_F(ProgramTest, PollingOc2fWithoutAPinActionFinishes) {
+  load("oc2_poll");
+  simulation.crystal_freq = 1;  // one count per cycle
+  const uint8_t porta = reg(0x00);
+  // Five waits of 1000 counts each, from a counter value read a few cycles
+  // into each round: the program ends a little after 5000 cycles.
+  while (current.PC != sym["done"]) {
+    step();
+    ASSERT_LT(current.CYCLES, 20000u) << "the wait for OC2F never ends";
+  }
+  EXPECT_EQ(emul_ptr[0x0000], 5) << "ticks";
+  EXPECT_GT(current.CYCLES, 5000u);
+  EXPECT_LT(current.CYCLES, 5200u);
+  EXPECT_EQ(reg(0x20), 0x00) << "TCTL1: no pin action";
+  EXPECT_EQ(reg(0x00), porta) << "PA6 stays as it was";
+}
+
 TEST_F(ProgramTest, SwiRoundTripsAndAnIllegalOpcodeTrap) {
   load("swi_trap");
   const uint16_t after_swi = static_cast<uint16_t>(sym["again"] + 1);

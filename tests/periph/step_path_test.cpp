@@ -82,7 +82,7 @@ TEST_F(StepPathTest, AFlagRaisedByTheStepIsTakenInThatStep) {
   const SameStepCase cases[] = {
       {"TOF", [] { set_reg_word(TCNT, 0xFFFF); reg(TMSK2) = 0x80; }, 2, 0xFFDE},
       {"OC2", [] { reg(TCTL1) = 0x40; set_reg_word(TOC2, 1); reg(TMSK1) = 0x40; }, 2, 0xFFE6},
-      {"OC2 without a pin action", [] { set_reg_word(TOC2, 1); reg(TMSK1) = 0x40; }, 2, 0},
+      {"OC2 without a pin action", [] { set_reg_word(TOC2, 1); reg(TMSK1) = 0x40; }, 2, 0xFFE6},
       {"OC2 flag without its mask bit", [] { reg(TCTL1) = 0x40; set_reg_word(TOC2, 1); }, 2, 0},
       {"IC1 rising edge", [] { reg(TCTL2) = 0x10; reg(TMSK1) = 0x04; reg(PORTA) |= 0x04; }, 2, 0xFFEE},
       {"RTI", [] { reg(TMSK2) = 0x40; step(1); }, 8192, 0xFFF0},

@@ -102,7 +102,8 @@ TEST_F(TimerTest, CompareIsPassedWhenTheCountGoesBeyondIt) {
     set_reg_word(TOC2, c.compare);
     set_tcnt(c.start);
     step(c.counts);
-    EXPECT_EQ(reg(TFLG1), c.passed ? 0x40 : 0x00);
+    // (The other compares hold $FFFF, which the wrapping cases pass too.)
+    EXPECT_EQ(reg(TFLG1) & 0x40, c.passed ? 0x40 : 0x00);
     EXPECT_EQ(reg(PORTA), c.passed ? 0x40 : 0x00);
   }
 }
@@ -151,15 +152,18 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
   struct Case {
     const char* what;
     uint8_t tctl1, pactl, porta_before, porta_after, tflg1;
+    bool pins_written;
   };
-  // Every compare register holds 2, passed by a 4-cycle step.
+  // Every compare register holds 2, passed by a 4-cycle step. Every match
+  // sets its flag, whether or not the compare drives a pin (OC1M is 0); OC5
+  // only while I4/O5 is 0, for with I4/O5 = 1 the channel is IC4.
   const Case cases[] = {
-      {"OC2..OC5 toggle", 0x55, 0x00, 0x50, 0x28, 0x78},
-      {"OC2..OC5 clear", 0xAA, 0x00, 0x78, 0x00, 0x78},
-      {"OC2..OC5 set", 0xFF, 0x00, 0x00, 0x78, 0x78},
-      {"all disabled", 0x00, 0x00, 0x50, 0x50, 0x00},
-      {"OC3 only", 0x30, 0x00, 0x00, 0x20, 0x20},
-      {"OC5 off while I4/O5 is 1", 0x03, 0x04, 0x00, 0x00, 0x00},
+      {"OC2..OC5 toggle", 0x55, 0x00, 0x50, 0x28, 0xF8, true},
+      {"OC2..OC5 clear", 0xAA, 0x00, 0x78, 0x00, 0xF8, true},
+      {"OC2..OC5 set", 0xFF, 0x00, 0x00, 0x78, 0xF8, true},
+      {"all disabled", 0x00, 0x00, 0x50, 0x50, 0xF8, false},
+      {"OC3 only", 0x30, 0x00, 0x00, 0x20, 0xF8, true},
+      {"OC5 off while I4/O5 is 1", 0x03, 0x04, 0x00, 0x00, 0xF0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,7 +179,36 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
     EXPECT_EQ(reg(PORTA), c.porta_after);
     EXPECT_EQ(reg(TFLG1), c.tflg1);
     // The pins are written through the data path, and only when an action ran.
-    EXPECT_EQ(watch_modified, c.tflg1 != 0 ? TRUE : FALSE);
+    EXPECT_EQ(watch_modified, c.pins_written ? TRUE : FALSE);
+  }
+}
+
+TEST_F(TimerTest, AMatchWithoutAPinActionSetsItsFlagWhateverFlagsAreAlreadySet) {
+  struct Case {
+    const char* what;
+    uint16_t compare;  // the register that holds 2, passed by the step
+    uint8_t pactl, tflg1_before, tflg1_after;
+  };
+  // The other compares hold $FFFF, not passed; no pin action anywhere.
+  const Case cases[] = {
+      {"OC2F the only one clear", TOC2, 0x00, 0xB8, 0xF8},
+      {"OC5F the only one clear", TI4O5, 0x00, 0xF0, 0xF8},
+      {"OC5F clear, the channel is IC4", TI4O5, 0x04, 0xF0, 0xF0},
+      {"OC1F from a clear TFLG1", TOC1, 0x00, 0x00, 0x80},
+      {"input capture flags kept", TOC3, 0x00, 0x07, 0x27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    simulation.crystal_freq = 1;
+    for (uint16_t r = TOC1; r <= TI4O5; r = static_cast<uint16_t>(r + 2)) set_reg_word(r, 0xFFFF);
+    set_reg_word(c.compare, 2);
+    reg(PACTL) = c.pactl;
+    reg(TFLG1) = c.tflg1_before;
+    reg(PORTA) = 0x00;
+    step(4);
+    EXPECT_EQ(reg(TFLG1), c.tflg1_after);
+    EXPECT_EQ(reg(PORTA), 0x00);
   }
 }
 
@@ -251,7 +284,9 @@ TEST_F(TimerTest, TheCompareReachedLaterDecidesThePinAcrossTheWrap) {
     step(0x18);
     ASSERT_EQ(reg_word(TCNT), 0x0008);
     EXPECT_EQ(reg(PORTA), c.porta_after);
-    EXPECT_EQ(reg(TFLG1), c.forced_oc1 ? 0x40 : 0xC0);
+    // Every compare passed sets its flag, the forced OC1 none; TOC3 to TOC5
+    // keep their reset value $FFFF, which the step passes too.
+    EXPECT_EQ(reg(TFLG1), c.forced_oc1 ? 0x78 : 0xF8);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "tests/support/machine.h"
 #include "tests/sim/recording_backend.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 #include "ui/colors.h"
 #include "ui/console.h"
 
@@ -32,22 +33,10 @@ class LoadDialogTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
-    char pattern[] = "/tmp/zorbu_load_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     // A recognisable screen to compare against after the boxes close.
     for (int r = 0; r < SCREEN_ROWS; ++r)
       for (int c = 0; c < SCREEN_COLS; ++c)
         put_cell(c, r, static_cast<uint8_t>('a' + (r + c) % 26), static_cast<uint8_t>(r * 3 + c));
-  }
-  void TearDown() override {
-    std::remove("prog.s19");
-    std::remove("second.s19");
-    std::remove("empty.s19");
-    EXPECT_EQ(chdir(old_dir_), 0);
-    rmdir(dir_.c_str());
   }
   static void write(const char* name, const char* text) {
     std::FILE* f = std::fopen(name, "w");
@@ -76,8 +65,7 @@ class LoadDialogTest : public MachineTest {
     EXPECT_EQ(current.ACCA.all, 0);
     EXPECT_EQ(code_position, -1);
   }
-  char old_dir_[PATH_MAX];
-  std::string dir_;
+  TempDir dir_;
   RecordingBackend script;
 };
 

@@ -96,6 +96,102 @@ TEST_F(MainLoopTest, CodeArrowsDoNothingBeforeALoad) {
   EXPECT_EQ(code_top, 3);
 }
 
+// Up/Down move the code window a line, PgUp/PgDn a window of 13 lines, both
+// within 0..1770 as the scroll arrows do; nothing steps.
+TEST_F(MainLoopTest, CursorKeysScrollTheCodeWindowWithinItsBounds) {
+  load_nops();
+  struct Case {
+    const char* name;
+    int from;
+    uint8_t scan;
+    int to;
+  };
+  const Case cases[] = {
+      {"Down", 0, 80, 1},          {"Up", 7, 72, 6},
+      {"Up at the top", 0, 72, 0}, {"Down at the bottom", 1770, 80, 1770},
+      {"PgDn", 100, 81, 113},      {"PgUp", 100, 73, 87},
+      {"PgUp near the top", 5, 73, 0},
+      {"PgDn near the bottom", 1760, 81, 1770},
+      {"PgDn at the bottom", 1770, 81, 1770},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    code_top = static_cast<int16_t>(c.from);
+    refresh_code_window = FALSE;
+    script.extended(c.scan);
+    passes(1);
+    EXPECT_TRUE(script.script_done());
+    EXPECT_EQ(code_top, c.to);
+    EXPECT_EQ(refresh_code_window, c.to != c.from);
+    EXPECT_EQ(current.PC, 0x0100);
+  }
+  // Held down (the keyboard repeats), PgDn stops at the last line.
+  code_top = 0;
+  for (int i = 0; i < 140; ++i) {
+    script.extended(81);
+    passes(1);
+  }
+  EXPECT_EQ(code_top, 1770);
+}
+
+TEST_F(MainLoopTest, CodeScrollKeysDoNothingBeforeALoad) {
+  code_top = 3;
+  refresh_code_window = FALSE;
+  script.extended(80).extended(72).extended(81).extended(73);
+  passes(4);
+  EXPECT_TRUE(script.script_done());
+  EXPECT_EQ(code_top, 3);
+  EXPECT_FALSE(refresh_code_window);
+}
+
+// Ctrl+Up/Down (scan codes 141/145) move the memory window a step, Ctrl+PgUp
+// and Ctrl+PgDn (132/118) 13 steps, wrapping in 16 bits; also before a load.
+TEST_F(MainLoopTest, CtrlCursorKeysScrollTheMemoryWindow) {
+  struct Case {
+    const char* name;
+    uint16_t from;
+    uint8_t scan;
+    uint16_t to;
+  };
+  const Case cases[] = {
+      {"Ctrl+Down", 0x1234, 145, 0x1235},     {"Ctrl+Up", 0x1234, 141, 0x1233},
+      {"Ctrl+Up wraps", 0x0000, 141, 0xFFFF}, {"Ctrl+PgDn", 0x1000, 118, 0x100D},
+      {"Ctrl+PgUp", 0x1000, 132, 0x0FF3},     {"Ctrl+PgUp wraps", 0x0005, 132, 0xFFF8},
+      {"Ctrl+PgDn wraps", 0xFFF8, 118, 0x0005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mem_view_top = c.from;
+    refresh_mem_window = FALSE;
+    script.extended(c.scan);
+    passes(1);
+    EXPECT_TRUE(script.script_done());
+    EXPECT_EQ(mem_view_top, c.to);
+    EXPECT_TRUE(refresh_mem_window);
+    EXPECT_EQ(code_top, 0);
+  }
+}
+
+TEST_F(MainLoopTest, CtrlCursorKeysStepThroughTheWatchedAddresses) {
+  sim_flags.memory_watches = 1;
+  for (uint16_t a : {0x0010, 0x0020, 0x0030}) map_ptr[a].watchpoint = 1;
+  mem_first_watch = 0x0010;
+  script.extended(145);
+  passes(1);
+  EXPECT_EQ(mem_first_watch, 0x0020);
+  script.extended(141).extended(141);
+  passes(2);
+  EXPECT_EQ(mem_first_watch, 0x0030);  // down past $0010, wrapping
+  // 13 steps round three watches: one place on.
+  script.extended(118);
+  passes(1);
+  EXPECT_EQ(mem_first_watch, 0x0010);
+  script.extended(132);
+  passes(1);
+  EXPECT_EQ(mem_first_watch, 0x0030);
+  EXPECT_EQ(mem_view_top, 0);
+}
+
 TEST_F(MainLoopTest, HeldRightButtonTogglesACcrBitEveryPass) {
   struct Case {
     int col;

@@ -24,6 +24,11 @@ std::string scan_name(int scan) {
     case 73: return "PgUp";
     case 81: return "PgDn";
     case 15: return "BTab";
+    // Ctrl with the cursor keys, PC BIOS codes
+    case 141: return "C-Up";
+    case 145: return "C-Down";
+    case 132: return "C-PgUp";
+    case 118: return "C-PgDn";
     default: return "0:" + std::to_string(scan);
   }
 }
@@ -82,7 +87,36 @@ const Case key_cases[] = {
     {"xterm application cursor", "\x1bOB", "Down"},
     {"xterm application cursor", "\x1bOD", "Left"},
     {"xterm application cursor", "\x1bOC", "Right"},
-    {"xterm modified", "\x1b[1;5A", "Up"},
+    // xterm modifiers (1 + Shift 1, Alt 2, Ctrl 4, Meta 8): Ctrl gives the
+    // Ctrl forms of Up, Down, PgUp and PgDn; every other modifier, and Ctrl
+    // on the other keys, the plain key.
+    {"xterm Ctrl", "\x1b[1;5A", "C-Up"},
+    {"xterm Ctrl", "\x1b[1;5B", "C-Down"},
+    {"xterm Ctrl", "\x1b[5;5~", "C-PgUp"},
+    {"xterm Ctrl", "\x1b[6;5~", "C-PgDn"},
+    {"xterm Ctrl+Shift", "\x1b[1;6A", "C-Up"},
+    {"xterm Ctrl+Alt", "\x1b[6;7~", "C-PgDn"},
+    {"xterm Ctrl+Meta", "\x1b[1;13B", "C-Down"},
+    {"xterm Shift", "\x1b[1;2A", "Up"},
+    {"xterm Alt", "\x1b[1;3B", "Down"},
+    {"xterm Shift+Alt", "\x1b[5;4~", "PgUp"},
+    {"xterm Meta", "\x1b[6;9~", "PgDn"},
+    {"xterm no modifier", "\x1b[1;1A", "Up"},
+    {"xterm Ctrl", "\x1b[1;5D", "Left"},
+    {"xterm Ctrl", "\x1b[1;5C", "Right"},
+    {"xterm Ctrl", "\x1b[1;5Q", "F2"},
+    {"xterm Ctrl", "\x1b[21;5~", "F10"},
+    {"xterm Ctrl", "\x1b[2;5~", ""},
+    {"old xterm Ctrl", "\x1bO5A", "C-Up"},
+    {"old xterm Ctrl", "\x1bO5B", "C-Down"},
+    {"old xterm Shift", "\x1bO2A", "Up"},
+    {"rxvt Ctrl", "\x1bOa", "C-Up"},
+    {"rxvt Ctrl", "\x1bOb", "C-Down"},
+    {"rxvt Ctrl", "\x1b[5^", "C-PgUp"},
+    {"rxvt Ctrl", "\x1b[6^", "C-PgDn"},
+    {"rxvt Ctrl+Shift", "\x1b[5@", "C-PgUp"},
+    {"rxvt Ctrl", "\x1b[12^", "F2"},
+    {"rxvt Ctrl", "\x1b[2^", ""},
     {"xterm modified", "\x1b[1;2Q", "F2"},
     {"xterm modified", "\x1b[21;3~", "F10"},
     {"old xterm modified", "\x1bO2S", "F4"},
@@ -249,8 +283,8 @@ TEST(KeyDecoder, X10AndUrxvtMouseReports) {
 TEST(KeyDecoder, RandomStreamsGiveOnlyProtocolOutput) {
   const std::set<int> scans = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33,
                                34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50, 60, 62, 68,
-                               72, 73, 75, 77, 80, 81};
-  const std::string alphabet = "\x1b\x1b\x1b[[[<OOM;;;0123456789~ABCDPQRSZmMa\r\x7f\x08";
+                               72, 73, 75, 77, 80, 81, 118, 132, 141, 145};
+  const std::string alphabet = "\x1b\x1b\x1b[[[<OOM;;;0123456789~^@ABCDPQRSZmMab\r\x7f\x08";
   std::mt19937 rng(12345);
   KeyDecoder d;
   std::vector<InputEvent> out;
@@ -362,6 +396,55 @@ TEST(MousePacer, ReleaseAllDropsTheQueueAndLetsTheButtonsUp) {
   // The buttons count as up: the next press is a change and goes at once.
   p.push(at(4, 4, true));
   EXPECT_EQ(take(p, 1, 0), "L(4,4)");
+}
+
+}  // namespace
+
+namespace {
+
+// What reaches the program of some terminal bytes, through the gate.
+std::string gated(KeyDecoder& d, const InputGate& gate, const std::string& bytes) {
+  std::vector<InputEvent> out;
+  for (char c : bytes) d.feed(static_cast<uint8_t>(c), out);
+  d.flush(out);
+  gate.filter(out);
+  return render(out);
+}
+
+TEST(InputGate, TheScreenFitsFrom80By25) {
+  const struct { int cols, rows; bool fits; } sizes[] = {
+      {80, 25, true}, {81, 25, true}, {80, 26, true}, {200, 60, true},
+      {79, 25, false}, {80, 24, false}, {60, 20, false}, {0, 0, false}, {1000, 1, false},
+  };
+  for (const auto& s : sizes)
+    EXPECT_EQ(InputGate::fits(s.cols, s.rows), s.fits) << s.cols << " x " << s.rows;
+}
+
+// A shrink closes the gate, a grow back opens it; only a change of whether
+// the screen fits counts as a change (the buttons are then let go).
+TEST(InputGate, OpensAndClosesWithTheSize) {
+  InputGate gate;
+  EXPECT_TRUE(gate.open());
+  EXPECT_FALSE(gate.resize(100, 30));
+  EXPECT_TRUE(gate.resize(60, 20));
+  EXPECT_FALSE(gate.open());
+  EXPECT_FALSE(gate.resize(79, 25));  // still too small
+  EXPECT_FALSE(gate.open());
+  EXPECT_TRUE(gate.resize(80, 25));
+  EXPECT_TRUE(gate.open());
+  EXPECT_FALSE(gate.resize(80, 25));
+}
+
+// While too small nothing gets through: no Space, no Enter, no extended key,
+// no mouse report. Grown back, the same bytes act again.
+TEST(InputGate, DropsEveryKeyAndMouseReportWhileTooSmall) {
+  const std::string typed = std::string(" \r\x1b[A\x1bOS\x1b" "f") + "\x1b[<0;5;3M\x1b[<0;5;3m";
+  KeyDecoder d;
+  InputGate gate;
+  gate.resize(79, 24);
+  EXPECT_EQ(gated(d, gate, typed), "");
+  gate.resize(80, 25);
+  EXPECT_EQ(gated(d, gate, typed), "32 13 Up F4 0:33 L(32,16) -(32,16)");
 }
 
 }  // namespace

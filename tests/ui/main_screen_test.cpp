@@ -472,6 +472,21 @@ TEST_F(MainScreenTest, TitleBoxWaitsForOkThenRestores) {
   EXPECT_EQ(screen_diff(before, snapshot()), "");
 }
 
+// The credit rows name every key of the main screen, inside the frame.
+TEST_F(MainScreenTest, TitleBoxListsTheKeys) {
+  hold_open([] { display_title(); });
+  std::string credits;
+  for (int row = 9; row <= 15; ++row) {
+    EXPECT_EQ(S::char_at(13, row), 0xB3) << row;
+    EXPECT_EQ(S::char_at(64, row), 0xB3) << row;
+    credits += S::text_at(14, row, 50) + "\n";
+  }
+  for (const char* key : {"F2", "Space", "F4", "F10", "Alt+letter", "Arrows", "PgUp/PgDn",
+                          "Ctrl+arrows", "Ctrl+PgUp/PgDn", "scroll code", "scroll memory"})
+    EXPECT_NE(credits.find(key), std::string::npos) << key << " missing from\n" << credits;
+  restore_video(13, 66, 5, 21, 0);
+}
+
 // ---- memory window movements ----
 
 TEST_F(MainScreenTest, MemoryScrollInNormalModeWraps) {

@@ -80,7 +80,13 @@ TEST(TerminalColours, AttributesToPairsAtEachDepth) {
       // 8 colours: bright text by bold, bright backgrounds as the dark twin
       {0x9E, ColourDepth::EIGHT, 6, 1, 14, true, false},
       {0x1F, ColourDepth::EIGHT, 7, 1, 15, true, false},
-      {0x19, ColourDepth::EIGHT, 1, 1, 9, true, false},  // bright blue on blue stays visible
+      // a colour on its own twin takes the contrasting text colour, so it
+      // stays visible where bold is not shown brighter
+      {0x19, ColourDepth::EIGHT, 7, 1, 15, true, false},   // bright blue on blue
+      {0x7F, ColourDepth::EIGHT, 0, 7, 56, true, false},   // white on light grey: the box frames
+      {0x91, ColourDepth::EIGHT, 7, 1, 15, false, false},  // blue on bright blue
+      {0xF7, ColourDepth::EIGHT, 0, 7, 56, false, false},  // light grey on white
+      {0x7F, ColourDepth::SIXTEEN, 15, 7, 127, false, false},
       {0x99, ColourDepth::EIGHT, 1, 1, 15, false, true},
       {0x08, ColourDepth::EIGHT, 7, 0, 7, false, false},  // dark grey on black: grey
   };
@@ -100,6 +106,57 @@ TEST(TerminalColours, AttributesToPairsAtEachDepth) {
   EXPECT_TRUE(mono.reverse);
   EXPECT_TRUE(mono.bold);
   EXPECT_FALSE(cell_look(0x07, ColourDepth::MONO).reverse);
+}
+
+// Text whose two colours differ is never drawn in one colour on the same
+// colour, at any depth: the 16 colours fold to 8 on some terminals (the
+// Linux console, TERM=xterm), and a bright text colour folds onto its twin.
+TEST(TerminalColours, DifferentColoursNeverFoldIntoInvisibleText) {
+  for (ColourDepth depth : {ColourDepth::EIGHT, ColourDepth::SIXTEEN, ColourDepth::XTERM256}) {
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 16; ++bg) {
+        if (fg == bg) continue;
+        const CellLook look = cell_look(static_cast<uint8_t>(bg << 4 | fg), depth);
+        EXPECT_FALSE(look.blank) << fg << " on " << bg;
+        EXPECT_NE(curses_colour(look.fg, depth), curses_colour(look.bg, depth))
+            << fg << " on " << bg << " at depth " << static_cast<int>(depth);
+      }
+    }
+  }
+}
+
+// The pairs of the default colour scheme (text on background, as the main
+// screen, the menus, the boxes, the input fields and the colour dialog's
+// samples draw them) keep their own colours at 16 and 256 colours and stay
+// readable at 8.
+TEST(TerminalColours, TheDefaultSchemeIsReadableAtEveryDepth) {
+  const struct {
+    int fg, bg;
+    const char* what;
+  } pairs[] = {
+      {0, 7, "menu text"},          {4, 7, "hot keys, box messages"},
+      {0, 2, "selected item"},      {4, 2, "selected item's hot key"},
+      {15, 7, "box and menu frames"}, {15, 1, "screen frame, values"},
+      {2, 1, "labels"},             {4, 1, "link indicators, breakpoints"},
+      {14, 1, "code text"},         {14, 4, "input fields, current line"},
+      {14, 2, "buttons"},           {14, 0, "scroll arrows"},
+      {7, 0, "grey sample"},        {4, 0, "red sample"},
+      {2, 0, "green sample"},       {1, 0, "blue sample"},
+      {15, 0, "white sample"},
+  };
+  for (const auto& p : pairs) {
+    const uint8_t attr = static_cast<uint8_t>(p.bg << 4 | p.fg);
+    for (ColourDepth depth : {ColourDepth::SIXTEEN, ColourDepth::XTERM256}) {
+      const CellLook look = cell_look(attr, depth);
+      EXPECT_EQ(look.fg, p.fg) << p.what;
+      EXPECT_EQ(look.bg, p.bg) << p.what;
+    }
+    const CellLook eight = cell_look(attr, ColourDepth::EIGHT);
+    EXPECT_FALSE(eight.blank) << p.what;
+    EXPECT_NE(eight.fg, eight.bg) << p.what << " at 8 colours";
+    EXPECT_EQ(eight.bg, p.bg & 7) << p.what;
+    EXPECT_FALSE(cell_look(attr, ColourDepth::MONO).blank) << p.what;
+  }
 }
 
 TEST(TerminalColours, NoAttributeUsesPairZeroOrAPairBeyondTheTable) {

@@ -1,0 +1,130 @@
+// Opening and closing the port link files, and writing them out whichever
+// way the program ends.
+#include <strings.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "periph/ports.h"
+
+volatile sig_atomic_t port_file_work_depth = 0;
+volatile sig_atomic_t port_file_pending_signal = 0;
+
+namespace {
+
+void set_name(char (&field)[13], const char* name) {
+  const size_t n = strnlen(name, 12);
+  std::memmove(field, name, n);
+  field[n] = '\0';
+}
+
+bool link(FILE*& stream, char (&field)[13], const char* name, const char* mode) {
+  char chosen[13];
+  set_name(chosen, name);  // name may be the field itself (a reopen)
+  {
+    PortFileWork work;
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    std::memcpy(field, chosen, sizeof chosen);
+    if (!port_name_is_none(chosen)) {
+      stream = std::fopen(chosen, mode);
+      if (!stream) std::strcpy(field, "none");
+    }
+  }
+  update_timed_port_links();
+  return port_name_is_none(chosen) || stream != nullptr;
+}
+
+void close_stream(FILE*& stream) {
+  if (!stream) return;
+  {
+    PortFileWork work;
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  update_timed_port_links();
+}
+
+// ---- signals ----
+const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int SIGNAL_SLOTS = 65;
+struct sigaction handler_before[SIGNAL_SLOTS];
+bool installed = false;
+
+// Only called when no port stream is in use, so each stream is in a known
+// state; fflush of one stream takes that stream's lock alone.
+void write_out_output_streams() {
+  for (PORT_INFO* p : all_port_records)
+    if (p->output) std::fflush(p->output);
+}
+
+// Hands the signal to the handler that was there before ours, or, when
+// there was none, to the default action (ours was reset to it on entry).
+void pass_on(int sig) {
+  const struct sigaction& before = handler_before[sig];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) {
+      before.sa_sigaction(sig, nullptr, nullptr);
+      return;
+    }
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+    return;
+  }
+  raise(sig);
+}
+
+void on_ending_signal(int sig) {
+  if (port_file_work_depth != 0) {
+    port_file_pending_signal = sig;  // PortFileWork ends it when the work is done
+    return;
+  }
+  write_out_output_streams();
+  pass_on(sig);
+}
+
+}  // namespace
+
+void finish_pending_port_signal() {
+  const int sig = port_file_pending_signal;
+  port_file_pending_signal = 0;
+  write_out_output_streams();
+  pass_on(sig);
+}
+
+bool port_name_is_none(const char* name) { return strcasecmp(name, "none") == 0; }
+
+bool link_port_input(PORT_INFO& port, const char* name) { return link(port.input, port.input_filename, name, "r"); }
+
+bool link_port_output(PORT_INFO& port, const char* name) {
+  return link(port.output, port.output_filename, name, "w");
+}
+
+void close_port_input(PORT_INFO& port) { close_stream(port.input); }
+void close_port_output(PORT_INFO& port) { close_stream(port.output); }
+
+void close_all_port_files() {
+  for (PORT_INFO* p : all_port_records) {
+    close_stream(p->input);
+    close_stream(p->output);
+  }
+}
+
+void install_port_file_exit_handlers() {
+  if (installed) return;
+  installed = true;
+  std::atexit(close_all_port_files);
+  for (int sig : ending_signals) {
+    struct sigaction before;
+    if (sigaction(sig, nullptr, &before) != 0) continue;
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;  // stays ignored
+    handler_before[sig] = before;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_ending_signal;
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+}

@@ -1,0 +1,154 @@
+// The settings file and the Setup menu's "Load memory" and "Save settings".
+#include "sim/settings.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "memory/memory.h"
+#include "sim/loader.h"
+#include "sim/state.h"
+#include "sim/text_lines.h"
+#include "ui/colors.h"
+#include "ui/console.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
+
+static_assert(sizeof(SCREEN_COLORS) + sizeof(SIMULATION) + sizeof(SIM_FLAGS) == SETTINGS_FILE_SIZE);
+
+namespace {
+
+constexpr int COLOURS = sizeof(SCREEN_COLORS);
+constexpr int SIMULATION_AT = COLOURS;
+constexpr int FLAGS_AT = SIMULATION_AT + sizeof(SIMULATION);
+
+// The settings as they stand, in file order.
+void settings_bytes(uint8_t (&bytes)[SETTINGS_FILE_SIZE]) {
+  std::memcpy(bytes, &s_colors, COLOURS);
+  std::memcpy(bytes + SIMULATION_AT, &simulation, sizeof(SIMULATION));
+  bytes[FLAGS_AT] = sim_flags.all;
+}
+
+// The settings from the file's bytes. Colours are kept to the 16 of the
+// palette (the screen shows a colour byte by its low four bits anyway, so
+// what is drawn does not change). No run is in progress at start-up: a set
+// run flag in the file would silence every error box. Chip, mode and
+// crystal codes outside their ranges are kept; the memory map, the reset
+// and the clock treat them as a chip without memory of its own, single-chip
+// mode and a clock that does not advance the time.
+void take_settings(const uint8_t (&bytes)[SETTINGS_FILE_SIZE]) {
+  uint8_t colours[COLOURS];
+  for (int i = 0; i < COLOURS; ++i) colours[i] = bytes[i] & 15;
+  std::memcpy(&s_colors, colours, COLOURS);
+  std::memcpy(&simulation, bytes + SIMULATION_AT, sizeof(SIMULATION));
+  sim_flags.all = bytes[FLAGS_AT];
+  sim_flags.fast_run_in_progress = 0;
+}
+
+// The settings file opened for reading, or nullptr when there is none that
+// can be read as a file (missing, unreadable, or not a plain file).
+std::FILE* open_settings() {
+  std::FILE* f = std::fopen(SETTINGS_FILE, "rb");
+  if (!f) return nullptr;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// Memory load: the box for a line without two numbers; any key closes it.
+void invalid_line_box(int number) {
+  window_back(10, 45, 5, 10, s_colors.menu_background, s_colors.window_border, 0);
+  text_color(s_colors.window_text_highlight);
+  text_background(s_colors.menu_background);
+  goto_xy(12, 7);
+  cprintf("Line %d is invalid.", number);
+  goto_xy(12, 8);
+  cprintf("Press enter to continue...");
+  // An extended key is one key: its scan code must not close the next box
+  // or reach the main loop as a character.
+  if (get_key() == 0) get_key();
+  restore_video(10, 46, 5, 11, 0);
+}
+
+// "address value": both hexadecimal, separated by blanks, anything after
+// the second number ignored.
+bool memory_line(const char* line, uint16_t* address, uint8_t* value) {
+  uint32_t a, v;
+  const char* p = read_hex_number(line, &a);
+  if (!p || !read_hex_number(p, &v)) return false;
+  *address = static_cast<uint16_t>(a);
+  *value = static_cast<uint8_t>(v);
+  return true;
+}
+
+}  // namespace
+
+void get_screen_colors() {
+  std::FILE* f = open_settings();
+  if (!f) {
+    set_colors_default();
+    return;
+  }
+  uint8_t bytes[SETTINGS_FILE_SIZE] = {};  // a short file leaves the rest at 0
+  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+  std::fclose(f);
+  (void)got;
+  take_settings(bytes);
+}
+
+BOOLEAN write_settings_file() {
+  uint8_t bytes[SETTINGS_FILE_SIZE];
+  settings_bytes(bytes);
+  std::FILE* f = std::fopen(SETTINGS_FILE, "wb");
+  if (!f) return FALSE;
+  const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+  const bool closed = std::fclose(f) == 0;
+  return written && closed ? TRUE : FALSE;
+}
+
+void set_colors_default() {
+  s_colors = default_colors;
+  set_simulation_defaults();
+  // Bits 6 and 7 are no setting of ours; they stay as they are.
+  sim_flags.all = static_cast<uint8_t>((sim_flags.all & 0xC0) | SIM_FLAGS_DEFAULT);
+  if (write_settings_file()) return;
+  // The terminal first, so that the message is seen on the normal screen.
+  console_shutdown();
+  std::printf("Unable to create file %s\n", SETTINGS_FILE);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void save_settings() {
+  if (!write_settings_file()) non_fatal_error(4);
+}
+
+void load_memory() {
+  char name[13] = "";
+  if (!file_name_box(name, s_colors.window_border)) return;
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    non_fatal_error(1);
+    return;
+  }
+  char line[TEXT_LINE_BUFFER];
+  for (int number = 1; read_text_line(f, line); ++number) {
+    uint16_t address;
+    uint8_t value;
+    if (memory_line(line, &address, &value)) {
+      emul_ptr[address] = value;
+    } else {
+      invalid_line_box(number);
+    }
+  }
+  // A name that opens but cannot be read (a directory) is no memory file.
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  refresh_mem_window = TRUE;
+  if (failed) non_fatal_error(1);
+}

@@ -1,0 +1,35 @@
+#include "sim/text_lines.h"
+
+#include <cctype>
+#include <cstring>
+
+bool read_text_line(std::FILE* f, char (&line)[TEXT_LINE_BUFFER]) {
+  if (!std::fgets(line, sizeof line, f)) return false;
+  if (std::strchr(line, '\n') == nullptr) {
+    int c;
+    do c = std::fgetc(f);
+    while (c != '\n' && c != EOF);
+  }
+  return true;
+}
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+const char* read_hex_number(const char* p, uint32_t* value) {
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
+  if (hex_digit(*p) < 0) return nullptr;
+  uint32_t v = 0;
+  for (int d; (d = hex_digit(*p)) >= 0; ++p) v = v << 4 | static_cast<uint32_t>(d);
+  *value = v;
+  return p;
+}
