@@ -110,21 +110,18 @@ constexpr TcntPeriod tcnt_periods[3][4] = {
     {period_at(0, 0), period_at(0, 1), period_at(0, 2), period_at(0, 3)},
     {period_at(1, 0), period_at(1, 1), period_at(1, 2), period_at(1, 3)},
     {period_at(2, 0), period_at(2, 1), period_at(2, 2), period_at(2, 3)}};
-// TCNT as one 16-bit access each way, so that the next step's read is served
+// A 16-bit register (high byte first) as one access; TCNT is read and
+// written that way each step, so that the next step's read is served
 // straight from the write.
-inline uint16_t tcnt(const uint8_t* block) {
-  uint16_t v;
-  std::memcpy(&v, block + TCNT, 2);
-  return __builtin_bswap16(v);
-}
-inline void set_tcnt(uint8_t* block, uint16_t value) {
-  const uint16_t v = __builtin_bswap16(value);
-  std::memcpy(block + TCNT, &v, 2);
-}
 inline uint16_t word_at(const uint8_t* block, uint8_t offset) {
   uint16_t v;
   std::memcpy(&v, block + offset, 2);
   return __builtin_bswap16(v);
+}
+inline uint16_t tcnt(const uint8_t* block) { return word_at(block, TCNT); }
+inline void set_tcnt(uint8_t* block, uint16_t value) {
+  const uint16_t v = __builtin_bswap16(value);
+  std::memcpy(block + TCNT, &v, 2);
 }
 // Whether this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16, across a
 // wrap too; not a whole lap), passed a compare value: TOC1 to TOC4, and
