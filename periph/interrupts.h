@@ -77,7 +77,7 @@ inline void interrupts() {
     if (current.CCR.I) return;
     const uint8_t* r = register_block();
     if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
-      return;
+      [[likely]] return;
   }
   interrupts_work();
 }
