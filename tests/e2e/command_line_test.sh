@@ -7,7 +7,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2"
-LAB="$E2E_SRC/tests/sim/lab_programs"
+LAB="$E2E_SRC/examples/lab"
 cp "$LAB/monitor.s19" "$LAB/maxof.s19" "$E2E_WORK/" || e2e_fail "no lab programs"
 
 # ---- without a terminal: the answers need none ----

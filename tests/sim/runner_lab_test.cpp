@@ -15,7 +15,7 @@
 namespace {
 
 std::string lab_program(const std::string& name) {
-  return std::string(ZORBU_SOURCE_DIR) + "/tests/sim/lab_programs/" + name;
+  return std::string(ZORBU_SOURCE_DIR) + "/examples/lab/" + name;
 }
 
 // Addresses from the programs' .sym files.
