@@ -75,9 +75,45 @@ if command -v python3 >/dev/null; then
     "$TMP/out" || fail "JSON does not parse or holds the wrong values"
 fi
 
-# --help
+# --help, --version
 expect 0 --help
 has out "Usage: zorbu-run"
+expect 0 --version
+[ "$(cat "$TMP/out")" = "zorbu-run 3.1" ] || fail "--version printed $(cat "$TMP/out")"
+
+# a lab exercise: the monitor's stack, the inputs poked, the stop before SWI
+LAB="$SRC/examples/lab"
+expect 0 --mode expanded --set SP='$1FFF' --poke '$2019=03' --poke '$201A=050706' --stop-on-swi \
+  --stop-on-warning --max-instructions 100000 --dump '$2022:1' "$LAB/maxof.s19"
+cmp -s "$TMP/out" "$LAB/maxof.expected" || fail "lab example output differs: $(diff "$TMP/out" "$LAB/maxof.expected")"
+empty err
+# the monitor first: its reset code sets the stack
+expect 0 --mode expanded --poke '$2019=03' --poke '$201A=050706' --stop-on-swi --dump '$2022:1' \
+  "$LAB/monitor.s19" "$LAB/maxof.s19"
+has out "stop=swi"
+has out 'mem[$2022]=07'
+has out 'SP=$1FFF'
+
+# The README's one-command grading example, as printed there, passes; with
+# another expected byte it fails.
+grade=$(awk '/^Grade a lab exercise in one command/{f=1} f&&/^```$/{n++; next} f&&n==1{print} n==2{exit}' "$SRC/README.md")
+[ -n "$grade" ] || fail "no grading example in the README"
+zorbu-run() { "$RUN" "$@"; }
+verdict=$(cd "$SRC" && eval "$grade")
+[ "$verdict" = PASS ] || fail "the README's grading example says '$verdict'"
+verdict=$(cd "$SRC" && eval "${grade//=07/=08}")
+[ "$verdict" = FAIL ] || fail "the README's grading example with a wrong byte says '$verdict'"
+
+# with --json a failure is one JSON object too
+expect 2 --json "$TMP/missing.s19"
+has err "cannot open program '$TMP/missing.s19': No such file or directory"
+[ "$(wc -l <"$TMP/out")" = 1 ] || fail "a JSON failure is not one line"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["status"]==2 and d["stop"]=="error" and "missing.s19" in d["message"], d' \
+    "$TMP/out" || fail "the JSON failure does not parse or holds the wrong values"
+fi
+expect 2 --json --set 'SP=$10000' "$LAB/maxof.s19"
+has out '"message":"--set SP: '"'"'$10000'"'"' is not a number from 0 to 65535'
 
 [ "$failures" = 0 ] && echo "runner CLI: all checks passed"
 exit $((failures > 0))
