@@ -31,8 +31,18 @@ std::string hex(unsigned value, int digits) {
   return text;
 }
 
+// A program that loads one NOP at $0100 and sets no start address: the
+// other tests' instructions come from pokes.
+constexpr const char* NOP_PROGRAM = "S104010001F9\nS9030000FC\n";
+
 class RunnerLabTest : public MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    TempDir::write("nop.s19", NOP_PROGRAM);
+  }
+  TempDir dir;
+
   // A lab program as the board runs it: expanded mode, the monitor's stack,
   // started at $2000, stopped before its closing SWI.
   RunnerOutput run_lab(const std::string& program, std::vector<std::string> extra) {
@@ -128,7 +138,7 @@ TEST_F(RunnerLabTest, StopOnSwiStopsBeforeAnySwiEvenOneWrittenAsItRuns) {
   // the program itself.
   const std::vector<std::string> base{"--poke", "$0100=863FB701107E0110", "--set", "PC=$0100", "--set", "SP=$01FF"};
   std::vector<std::string> args = base;
-  args.insert(args.end(), {"--stop-on-swi", runner_program("nos1.s19")});
+  args.insert(args.end(), {"--stop-on-swi", "nop.s19"});
   RunnerOutput o = run_vector(args);
   EXPECT_EQ(o.status, RUN_OK) << o.err;
   EXPECT_EQ(value_of(o.out, "stop"), "swi");
@@ -139,7 +149,7 @@ TEST_F(RunnerLabTest, StopOnSwiStopsBeforeAnySwiEvenOneWrittenAsItRuns) {
 
   // Without it the SWI executes: nine bytes stacked, the I bit set.
   args = base;
-  args.insert(args.end(), {"--max-instructions", "4", runner_program("nos1.s19")});
+  args.insert(args.end(), {"--max-instructions", "4", "nop.s19"});
   o = run_vector(args);
   EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
   EXPECT_EQ(value_of(o.out, "SP"), "$01F6");
@@ -148,7 +158,7 @@ TEST_F(RunnerLabTest, StopOnSwiStopsBeforeAnySwiEvenOneWrittenAsItRuns) {
 
 TEST_F(RunnerLabTest, AProgramThatStartsOnItsSwiRunsNothing) {
   const RunnerOutput o =
-      run_vector({"--poke", "$0040=3F", "--set", "PC=$0040", "--stop-on-swi", runner_program("nos1.s19")});
+      run_vector({"--poke", "$0040=3F", "--set", "PC=$0040", "--stop-on-swi", "nop.s19"});
   EXPECT_EQ(o.status, RUN_OK) << o.err;
   EXPECT_EQ(value_of(o.out, "stop"), "swi");
   EXPECT_EQ(value_of(o.out, "PC"), "$0040");
@@ -186,7 +196,7 @@ TEST_F(RunnerLabTest, PokesReachRomAndTheRegisterBlockWithoutSideEffectsOrWarnin
   // TFLG1 clears the flags written as 1 when the program writes it; a poke
   // stores the byte as it is. $E000 is ROM in single-chip mode.
   const RunnerOutput o = run_vector({"--poke", "$1023=F0", "--poke", "$E000=3F", "--pc", "$E000", "--stop-on-swi",
-                                     "--dump", "$1023:1", "--dump", "$E000:1", runner_program("nos1.s19")});
+                                     "--dump", "$1023:1", "--dump", "$E000:1", "nop.s19"});
   EXPECT_EQ(o.status, RUN_OK) << o.err;
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(value_of(o.out, "warnings"), "0");
@@ -195,9 +205,7 @@ TEST_F(RunnerLabTest, PokesReachRomAndTheRegisterBlockWithoutSideEffectsOrWarnin
 }
 
 TEST_F(RunnerLabTest, ASetPcGivesTheStartOfAProgramWithoutOne) {
-  // nos1.s19 loads nothing and sets no vector: without a start it fails.
-  const RunnerOutput o = run_vector(
-      {"--poke", "$0100=01", "--set", "PC=$0100", "--max-instructions", "1", runner_program("nos1.s19")});
+  const RunnerOutput o = run_vector({"--set", "PC=$0100", "--max-instructions", "1", "nop.s19"});
   EXPECT_EQ(o.status, RUN_LIMIT) << o.err;
   EXPECT_EQ(value_of(o.out, "PC"), "$0101");  // one NOP
   EXPECT_EQ(value_of(o.out, "cycles"), "2");
@@ -228,7 +236,6 @@ TEST_F(RunnerLabTest, AMonitorAndAUserProgramLoadedTogether) {
 }
 
 TEST_F(RunnerLabTest, ALaterProgramOverwritesAnEarlierOneWhereTheyMeet) {
-  TempDir dir;
   TempDir::write("first.s19", "S1060040AABBCC88\nS9030000FC\n");
   TempDir::write("second.s19", "S1060041DDEEFFEE\nS9030000FC\n");
   const RunnerOutput o = run_vector({"--pc", "0", "--max-instructions", "0", "--dump", "$0040:3", "first.s19",
@@ -254,7 +261,7 @@ TEST_F(RunnerLabTest, FailuresWithJsonAreOneObjectBesidesTheMessage) {
             "or directory\"}\n");
   EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/lab.s19': No such file or directory\n");
 
-  o = run_vector({"--json", "--ports", "/nonexistent/lab.set", "--pc", "0", runner_program("nos1.s19")});
+  o = run_vector({"--json", "--ports", "/nonexistent/lab.set", "--pc", "0", "nop.s19"});
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_EQ(o.out,
             "{\"stop\":\"error\",\"status\":2,\"message\":\"cannot open port set '/nonexistent/lab.set': No such "
@@ -268,7 +275,7 @@ TEST_F(RunnerLabTest, ATraceThatCannotBeWrittenFailsTheRun) {
     std::vector<std::string> args{"--trace",  "/dev/full", "--poke", "$0100=20FE",  // BRA *
                                   "--set",    "PC=$0100",  "--max-instructions", "10"};
     if (json) args.push_back("--json");
-    args.push_back(runner_program("nos1.s19"));
+    args.push_back("nop.s19");
     const RunnerOutput o = run_vector(args);
     EXPECT_EQ(o.status, RUN_USAGE);
     EXPECT_EQ(o.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
