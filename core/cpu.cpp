@@ -7,6 +7,7 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 
@@ -92,6 +93,7 @@ inline void after_execute() {
     }
     pulse_accumulator();
     real_time_interrupt_at(now_us);
+    if (sci_active) [[unlikely]] sci_update();
   }
   interrupts();
 }

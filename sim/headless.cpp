@@ -6,6 +6,7 @@
 
 #include "periph/ports.h"
 #include "sim/port_set.h"
+#include "sim/sci_link.h"
 
 int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
   RunOptions options;
@@ -47,8 +48,18 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     if (own_trace) std::fclose(trace);
     return RUN_USAGE;
   }
+  // The SCI's links come after the load too, whose reset starts the SCI afresh.
+  std::string sci_error;
+  if (!sci_link_open(options.sci, SciLinkMode::headless, out, sci_error)) {
+    std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+    close_all_port_files();
+    if (own_trace) std::fclose(trace);
+    return RUN_USAGE;
+  }
   const RunResult result = run_loaded(options, trace, err);
   close_all_port_files();  // every line written out before the report
+  const bool sci_written = sci_link_close(sci_error);
+  if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
   bool trace_written = true;
   if (own_trace) {
     trace_written = !std::ferror(trace);
@@ -57,11 +68,15 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
       std::fprintf(err, "%s: cannot write trace file '%s': %s\n", RUNNER_NAME, options.trace_path.c_str(),
                    std::strerror(errno));
   }
-  print_final_state(options, result, out);
+  // With the SCI's bytes on standard output, the final state goes to the
+  // error stream, so that the two never mix.
+  FILE* report = options.sci.out == "-" ? err : out;
+  print_final_state(options, result, report);
+  std::fflush(report);
   std::fflush(out);
   if (std::ferror(out)) {
     std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
     return RUN_USAGE;
   }
-  return trace_written ? exit_status(result.reason) : RUN_USAGE;
+  return trace_written && sci_written ? exit_status(result.reason) : RUN_USAGE;
 }

@@ -7,6 +7,7 @@
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/state.h"
@@ -30,6 +31,7 @@ void reset_all_records() {
   error_occurred = FALSE;
   watch_modified = FALSE;
   interrupt_occurred = FALSE;
+  sci_startup_state();
   build_machine();
   instruct_flag = 0;
   instruct_mem = 0;
