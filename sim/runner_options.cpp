@@ -58,11 +58,7 @@ const char* run_usage() {
          "  --pru                  a port replacement unit is fitted\n"
          "  --ports FILE           link the ports to files from a saved port set\n"
          "                         (as the Options menu's \"load ports\" does)\n"
-         "Serial interface (SCI), off unless one of these is given:\n"
-         "  --sci-in FILE          bytes the SCI receives (- for standard input); at\n"
-         "                         its end no more bytes arrive\n"
-         "  --sci-out FILE         bytes the SCI sends (- for standard output; the\n"
-         "                         final state then goes to standard error)\n"
+         RUNNER_SCI_OPTIONS_HELP
          "Stopping:\n"
          "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"

@@ -298,6 +298,18 @@ bool set_sci_link_path(const std::string& option, const char* value, SciLinkOpti
   return true;
 }
 
+bool check_zorbu_sci_options(const SciLinkOptions& o, std::string& error) {
+  if (o.in == "-" || o.out == "-") {
+    error = "zorbu's standard input and output are its terminal; give the SCI a file or --sci-pty";
+    return false;
+  }
+  if (o.pty && (!o.in.empty() || !o.out.empty())) {
+    error = "--sci-pty is both ends of the serial line; it cannot be given with --sci-in or --sci-out";
+    return false;
+  }
+  return true;
+}
+
 bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_output, std::string& error) {
   std::string ignored;
   sci_link_close(ignored);

@@ -31,6 +31,24 @@ enum class SciLinkMode { headless, interactive };
 
 // Sets a --sci-in or --sci-out value; false with a message for an empty one.
 bool set_sci_link_path(const std::string& option, const char* value, SciLinkOptions& options, std::string& error);
+// What zorbu cannot take: standard input and output are its terminal, and
+// the pseudo-terminal is both ends of the line. false with a message.
+bool check_zorbu_sci_options(const SciLinkOptions& options, std::string& error);
+
+// The options' lines of the --help texts.
+#define ZORBU_SCI_OPTIONS_HELP                                                     \
+  "Serial interface (SCI), off unless one of these is given:\n"                    \
+  "  --sci-pty              a pseudo-terminal for the SCI, named on the status\n"  \
+  "                         line: attach a terminal program to it\n"              \
+  "                         (screen /dev/pts/N)\n"                                 \
+  "  --sci-in FILE          bytes the SCI receives, typed in one by one\n"        \
+  "  --sci-out FILE         bytes the SCI sends\n"
+#define RUNNER_SCI_OPTIONS_HELP                                                    \
+  "Serial interface (SCI), off unless one of these is given:\n"                    \
+  "  --sci-in FILE          bytes the SCI receives, typed in one by one (- for\n"  \
+  "                         standard input); at its end no more bytes arrive\n"   \
+  "  --sci-out FILE         bytes the SCI sends (- for standard output; the\n"     \
+  "                         final state then goes to standard error)\n"
 
 // Opens the links the options name and switches the SCI on; does nothing
 // when none is named. `standard_output` is where "-" output goes. false
