@@ -274,6 +274,8 @@ uint64_t sci_cycles_to_next_event() {
   return sci.next_event > now ? sci.next_event - now : 0;
 }
 
+bool sci_line_busy() { return sci_active && (sci.tx_busy || sci.rx_busy); }
+
 bool sci_may_interrupt() {
   if (!sci_active) return false;
   const uint8_t enables = reg(SCCR2) & (SCCR2_TIE | SCCR2_TCIE | SCCR2_RIE | SCCR2_ILIE);

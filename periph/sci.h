@@ -20,8 +20,8 @@
 //    before it is not needed).
 //  - Receiver: with RE set a byte of input starts on the line once the line
 //    is free (and, from a paced host, once the program has read the byte
-//    before and the transmitter is idle) and arrives one character time
-//    later: RDRF is set and SCDR
+//    before, at a time when the transmitter is idle) and arrives one
+//    character time later: RDRF is set and SCDR
 //    holds it, or, when RDRF is still set, OR is set and the byte is lost.
 //    IDLE is set when the line has been idle for a whole character time
 //    after a character. Reading SCSR and then SCDR clears the receive flags
@@ -83,9 +83,10 @@ class SciHost {
   // A byte that has been sent.
   virtual void output(uint8_t byte) = 0;
   // true: the sender types as a person would (a file): it sends the next
-  // byte once the program has read the one before and has stopped sending,
-  // so no byte is lost to an overrun or swallowed by output that was still
-  // going on. false: it sends as fast as the line allows whatever the
+  // byte once the program has read the one before, and only at a time when
+  // the program is not sending, so no byte is lost to an overrun or read
+  // away while output is still going on (a monitor that looks for a key to
+  // stop its output). false: it sends as fast as the line allows whatever the
   // program does (a terminal at a pseudo-terminal), and a byte that comes
   // before the last was read is an overrun.
   virtual bool paced() const { return true; }
@@ -151,6 +152,8 @@ inline uint64_t sci_now();
 // cycles from now until then (0: due now).
 uint64_t sci_next_event_cycle();
 uint64_t sci_cycles_to_next_event();
+// Whether a character is on its way out or in.
+bool sci_line_busy();
 // Whether the SCI could still request its interrupt without a register
 // write of the program: an interrupt is enabled and a character is on its
 // way, or input may still come.
@@ -161,8 +164,8 @@ bool sci_may_interrupt();
 inline void sci_update();
 
 // --- inline parts ---------------------------------------------------------------
-// A smaller count than last seen within this window of the wrap is a lap of
-// the 32-bit count; anything else is a count that was set back.
+// A count that moved on by less than this (one step adds a few cycles) moved
+// forward, across the 32-bit wrap or not; anything else was set back.
 constexpr uint32_t SCI_LAP_WINDOW = 1u << 24;
 
 [[gnu::noinline]] void sci_events(uint64_t now);
@@ -182,7 +185,9 @@ inline void sci_refresh_request() {
 inline uint64_t sci_now() {
   const uint32_t cycles = current.CYCLES;
   const uint32_t forward = cycles - sci.seen_cycles;
-  if (forward < SCI_LAP_WINDOW) sci.clock += forward;  // else set back: no time passed
+  // A count set back (the user's "reset Cycles") was set back to 0 before
+  // this step: the cycles since then are the step's.
+  sci.clock += forward < SCI_LAP_WINDOW ? forward : cycles;
   sci.seen_cycles = cycles;
   return sci.clock;
 }

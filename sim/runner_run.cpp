@@ -121,7 +121,8 @@ StopReason run_halted(Run& r) {
       if (current.CYCLES != before) continue;
       if (r.next >= r.events.size()) return StopReason::stop;
       raise_next_events(r);
-    } else if (r.next >= r.events.size() && !internal_source_can_end_wait()) {
+    } else if (r.next >= r.events.size() && !internal_source_can_end_wait() && !sci_line_busy()) {
+      // (A character still on the serial line is sent or received first.)
       return StopReason::wait;
     }
   }

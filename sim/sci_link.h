@@ -4,9 +4,9 @@
 // (periph/sci.h); without one it stays off.
 //
 // Input from a file or a pipe is paced as a typist would type: the next byte
-// is sent once the program has read the one before and has stopped sending,
-// so a script of keystrokes is never lost to an overrun, nor read away by a
-// monitor that looks for a key while it prints. A pseudo-terminal sends as a terminal does, as fast as the
+// is sent once the program has read the one before, and only at a time when
+// the program is not sending, so a script of keystrokes is never lost to an
+// overrun, nor read away by a monitor that looks for a key while it prints. A pseudo-terminal sends as a terminal does, as fast as the
 // line allows, and a byte that comes before the last was read is an overrun.
 //
 // zorbu-run reads a pipe or a terminal when the line asks for a byte; when
