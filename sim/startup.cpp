@@ -12,6 +12,7 @@
 #include "sim/code_buffer.h"
 #include "sim/state.h"
 #include "ui/colors.h"
+#include "ui/main_screen.h"
 
 void build_machine() {
   set_chip_defaults();
@@ -32,6 +33,7 @@ void reset_all_records() {
   watch_modified = FALSE;
   interrupt_occurred = FALSE;
   sci_startup_state();
+  set_status_note("");
   build_machine();
   instruct_flag = 0;
   instruct_mem = 0;
