@@ -62,16 +62,26 @@ void transmit_done(uint64_t t) {
   } else {
     sci.tx_busy = false;
     sci.tx_data = false;
+    sci.tx_idle_since = t;
     reg(SCSR) |= SCSR_TC;
     if (!sci.rx_asking) ask_from(t);  // a paced sender may go on
   }
+}
+
+// Whether the program has sent nothing and read nothing for a character
+// time up to `t`: it waits for input (and has had the time to answer the
+// last byte, an echo, say, and to say what it had to say, a prompt).
+bool program_quiet(uint64_t t) {
+  if (sci.tx_busy) return false;
+  return t >= std::max(sci.tx_idle_since, sci.last_taken) + sci_character_cycles();
 }
 
 // The line asks the host for the next byte.
 void ask(uint64_t t) {
   sci.rx_asking = false;
   if (!receiver_ready()) return;
-  const int next = sci.host->peek_input();
+  int next = sci.host->peek_input();
+  if (next == SCI_NO_BYTE_YET && program_quiet(t) && sci.host->wait_for_input()) next = sci.host->peek_input();
   if (next == SCI_INPUT_END) {
     sci.rx_ended = true;
     sci.rx_host_waiting = false;
@@ -138,6 +148,7 @@ void control_write(uint64_t now, uint8_t v) {
   }
   if (switched_on & SCCR2_RE) {
     sci.line_free = std::max(sci.line_free, now);
+    sci.last_taken = now;
     sci.idle_armed = false;
     ask_from(now);
   }
@@ -186,17 +197,12 @@ uint32_t sci_character_cycles() {
 void sci_read(uint8_t offset) {
   const uint64_t now = catch_up();
   if (offset == SCSR) {
-    const uint8_t status = reg(SCSR);
-    sci.armed = status;
-    if (sci.rx_host_waiting && !(status & SCSR_RDRF) && !sci.tx_busy && receiver_on() && sci.host->wait_for_input()) {
-      sci.rx_host_waiting = false;
-      ask_from(now);
-      schedule();
-    }
+    sci.armed = reg(SCSR);
   } else if (offset == SCDR) {
     const uint8_t cleared = sci.armed & SCSR_RECEIVE_FLAGS & reg(SCSR);
     sci.armed &= static_cast<uint8_t>(~SCSR_RECEIVE_FLAGS);
     if (cleared) {
+      if (cleared & SCSR_RDRF) sci.last_taken = now;
       reg(SCSR) &= static_cast<uint8_t>(~cleared);
       if ((cleared & SCSR_RDRF) && !sci.rx_asking) ask_from(now);  // a paced sender sends the next
       schedule();
@@ -245,6 +251,8 @@ void sci_reset() {
   fresh.host = sci.host;
   fresh.seen_cycles = current.CYCLES;
   fresh.line_free = sci.clock;
+  fresh.tx_idle_since = sci.clock;
+  fresh.last_taken = sci.clock;
   sci = fresh;
   interrupt_flags.SCI_serial_system = 0;
 }

@@ -75,10 +75,11 @@ class SciHost {
   virtual int peek_input() = 0;
   // Takes the byte that peek_input() showed.
   virtual void take_input() = 0;
-  // The program polls for input that is not there, and nothing else goes on
-  // (the transmitter is idle): a host that may wait for its input (a pipe or
-  // a terminal of the headless runner) waits here until input or its end has
-  // come, and returns true. The others return false at once.
+  // Input is wanted and the program has gone quiet: it has sent nothing and
+  // read nothing for a whole character time. A host that may wait for its
+  // input (a pipe or a terminal of the headless runner) waits here until
+  // input or its end has come, and returns true; simulated time stands still
+  // meanwhile. The others return false at once.
   virtual bool wait_for_input() { return false; }
   // A byte that has been sent.
   virtual void output(uint8_t byte) = 0;
@@ -107,6 +108,7 @@ struct SCI_STATE {
   uint64_t tx_end = 0;
   bool tdr_full = false;         // a byte waits in the transmit data register
   uint8_t tdr = 0;
+  uint64_t tx_idle_since = 0;    // when the transmitter last went idle
   // Receiver
   uint64_t line_free = 0;        // end of the last character on the receive line
   bool rx_busy = false;          // a byte is on its way in ...
@@ -116,6 +118,7 @@ struct SCI_STATE {
   uint64_t rx_ask_at = 0;
   bool rx_host_waiting = false;  // the host had nothing at the last ask
   bool rx_ended = false;         // the host's input has ended
+  uint64_t last_taken = 0;       // when the program last read a byte (or RE came on)
   bool idle_armed = false;       // a character came and the line may go idle at idle_at
   uint64_t idle_at = 0;
 };

@@ -10,10 +10,11 @@
 // line allows, and a byte that comes before the last was read is an overrun.
 //
 // zorbu-run reads a pipe or a terminal when the line asks for a byte; when
-// the program polls for input that is not there while nothing is being sent,
-// it writes out the output and waits for the input (a terminal is switched to
-// single keys without echo meanwhile, as a terminal program does, and back at
-// the end). zorbu never waits: the pseudo-terminal and the input file are
+// none is there and the program has gone quiet (nothing sent and nothing
+// read for a character time), it writes out the output and waits for the
+// input, simulated time standing still (a terminal is switched to single
+// keys without echo meanwhile, as a terminal program does, and back at the
+// end). zorbu never waits: the pseudo-terminal and the input file are
 // read, and the output written out, at the console's polling rate
 // (sci_link_poll), and input that is not there yet is simply not there.
 #pragma once

@@ -64,7 +64,8 @@ _e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 
 # e2e_start [cols] [rows]: starts zorbu in a fresh session of that size.
 # E2E_TERM chooses the terminal type (default tmux-256color), E2E_LANG the
-# locale zorbu runs in (default C.UTF-8).
+# locale zorbu runs in (default C.UTF-8), E2E_ARGS its command line (words
+# without spaces of their own, default none).
 e2e_start() {
   local cols=${1:-80} rows=${2:-25}
   # A fresh server (socket) per session: a server still going down after
@@ -81,7 +82,7 @@ export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tm
 trap : INT QUIT
 before=\$(stty -g)
 # zorbu's own standard error to a file; the shell's notice of a signal stays here
-sh -c 'exec "\$0" 2>"\$1"' "$E2E_ZORBU" "$E2E_DIR/stderr"
+sh -c 'f=\$1; shift; exec "\$0" "\$@" 2>"\$f"' "$E2E_ZORBU" "$E2E_DIR/stderr" ${E2E_ARGS:-}
 status=\$?
 after=\$(stty -g)
 if [ "\$before" = "\$after" ]; then echo "E2E: terminal modes restored"; else echo "E2E: terminal modes changed"; fi
