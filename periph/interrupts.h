@@ -81,7 +81,7 @@ inline void interrupts() {
     if (current.CCR.I) return;
     const uint8_t* r = register_block();
     if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
-      return;
+      [[likely]] return;
   }
   interrupts_work();
 }
