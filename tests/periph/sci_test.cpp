@@ -313,6 +313,52 @@ TEST_F(SciTest, AtTheEndOfTheInputNoMoreBytesArriveAndIdleComesOnce) {
   EXPECT_EQ(status(), TDRE | TC) << "idle is not set again before another character";
 }
 
+// A host that can wait for its input (zorbu-run's pipe or terminal).
+class WaitingLine : public LineEnd {
+ public:
+  std::vector<uint64_t> waits;  // the SCI's clock at each wait
+  std::deque<std::deque<uint8_t>> typed;  // what comes during each wait; none left: the end
+  bool wait_for_input() override {
+    waits.push_back(sci.clock);
+    if (typed.empty()) {
+      more_to_come = false;
+    } else {
+      input = typed.front();
+      typed.pop_front();
+    }
+    return true;
+  }
+};
+
+TEST_F(SciTest, AHostWaitsForInputOnlyOnceTheProgramHasGoneQuiet) {
+  WaitingLine host;
+  host.more_to_come = true;
+  host.typed = {{'a'}};
+  sci_attach(&host);
+  wr(BAUD, 0x00);
+  wr(SCCR2, TE | RE);
+  // The preamble ends at 160; a character later nothing has been sent or
+  // read, so the host waits, and a comes.
+  EXPECT_EQ(until_set(RDRF), 480u);
+  EXPECT_EQ(host.waits, std::vector<uint64_t>{320});
+  // Read at 500 and echoed at 520: no wait while the program answers; the
+  // echo is out at 680, and a character later the host waits again.
+  run_to(500);
+  rd(SCSR);
+  EXPECT_EQ(rd(SCDR), 'a');
+  run_to(520);
+  wr(SCDR, 'a');
+  run_to(839);
+  EXPECT_EQ(host.waits, std::vector<uint64_t>{320});
+  step(1);
+  EXPECT_EQ(host.waits, (std::vector<uint64_t>{320, 840}));
+  EXPECT_EQ(host.sent, std::vector<uint8_t>{'a'});
+  // The input has ended: no more waits.
+  run_to(5000);
+  EXPECT_EQ(host.waits.size(), 2u);
+  sci_detach();
+}
+
 TEST_F(SciTest, ReceiverSwitchedOffAbandonsTheByteOnItsWay) {
   wr(BAUD, 0x00);
   line.input = {'z'};
