@@ -123,6 +123,14 @@ TEST_F(RunnerSciTest, BadSciOptionsAreUsageErrors) {
   }
 }
 
+TEST_F(RunnerSciTest, OutputThatCannotBeWrittenIsReported) {
+  const RunnerOutput r = run_runner({"--sci-out", "/dev/full", "--max-cycles", "200000", monitor});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("zorbu-run: cannot write SCI output '/dev/full': No space left on device"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(value_of(r.out, "stop"), "max-cycles") << "the final state is still reported";
+}
+
 TEST_F(RunnerSciTest, HelpNamesTheOptions) {
   const RunnerOutput r = run_runner({"--help"});
   EXPECT_NE(r.out.find("--sci-in FILE"), std::string::npos);
