@@ -40,7 +40,7 @@ stop() {
   e2e_wait_gone "Running..."
 }
 
-E2E_ARGS=--sci-pty
+E2E_ARGS=(--sci-pty)
 e2e_start_main
 e2e_wait_for "SCI: /dev/pts/"
 pts=$(e2e_row 24 | sed -n 's|^ SCI: \(/dev/pts/[0-9]*\).*|\1|p')

@@ -44,7 +44,7 @@ status=$?
 grep -qx "stop=max-cycles" "$T/out" || e2e_fail "final state: $(cat "$T/out")"
 
 # ---- a terminal ----
-E2E_ARGS="--sci-in - --sci-out - monitor.s19"
+E2E_ARGS=(--sci-in - --sci-out - monitor.s19)
 e2e_start
 e2e_wait_for "ZMON 1.0"
 e2e_wait_field 1 0 1 ">"
