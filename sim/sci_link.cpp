@@ -285,8 +285,6 @@ bool open_pty(std::string& error) {
   return true;
 }
 
-std::string shown_name(const std::string& path) { return path == "-" ? std::string("-") : path; }
-
 }  // namespace
 
 bool set_sci_link_path(const std::string& option, const char* value, SciLinkOptions& options, std::string& error) {
@@ -348,7 +346,7 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
     made->in = std::make_unique<Input>(fd, own, false, mode);
     made->paced_input = true;
     if (fd == STDIN_FILENO && mode == SciLinkMode::headless && isatty(fd)) keys_as_typed(fd);
-    description += " in " + shown_name(o.in);
+    description += " in " + o.in;
   }
   if (!o.out.empty()) {
     if (o.out == "-") {
@@ -364,7 +362,7 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
       made->out = std::make_unique<StreamOutput>(f, true, mode == SciLinkMode::headless);
     }
     output_name = o.out;
-    description += std::string(o.in.empty() ? " " : ", ") + "out " + shown_name(o.out);
+    description += std::string(o.in.empty() ? " " : ", ") + "out " + o.out;
   }
   the_link = std::move(made);
   sci_attach(the_link.get());
