@@ -7,6 +7,7 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 
@@ -91,6 +92,7 @@ inline void dispatch() {
     }
     pulse_accumulator();
     real_time_interrupt_at(now_us);
+    if (sci_active) [[unlikely]] sci_update();
   }
   interrupts();
 }

@@ -10,6 +10,8 @@
 #include "memory/registers.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
+// SCI_serial_system is the SCI's interrupt request while the SCI is on
+// (periph/sci.h keeps it); it stays set while the request lasts.
 struct INTERRUPT_FLAGS {
   uint16_t SCI_serial_system : 1;
   uint16_t SPI_serial_transfer_complete : 1;
@@ -62,10 +64,12 @@ constexpr uint16_t RESET_INTERRUPT = [] {
   f.reset = 1;
   return std::bit_cast<uint16_t>(f);
 }();
-constexpr uint16_t IRQ_OR_SPI_INTERRUPT = [] {
+// The maskable sources that are flags of their own, not timer register bits.
+constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = [] {
   INTERRUPT_FLAGS f{};
   f.irq = 1;
   f.SPI_serial_transfer_complete = 1;
+  f.SCI_serial_system = 1;
   return std::bit_cast<uint16_t>(f);
 }();
 
@@ -76,7 +80,7 @@ inline void interrupts() {
   if (!(f & UNMASKABLE_INTERRUPTS)) {
     if (current.CCR.I) return;
     const uint8_t* r = register_block();
-    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+    if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
       [[likely]] return;
   }
   interrupts_work();

@@ -62,11 +62,11 @@ enum class Taken { no, yes, error };
 Taken take_machine_option(ArgWalker& args, MachineChoice& machine, std::string& error);
 
 // The --help lines of the machine options, shared by both programs.
-#define MACHINE_OPTIONS_HELP                                                          \
-  "  --chip N|NAME          1..8 or a variant name: MC68HC11E0 MC68HC11E1 MC68HC11E8\n" \
-  "                         MC68HC11E9 MC68HC711E9 MC68HC11E20 MC68HC711E20\n"        \
-  "                         MC68HC811E2 (also without MC68HC, e.g. 711E9, or E9 for\n" \
-  "                         an MC68HC11 part)\n"                                       \
-  "  --mode MODE            single, bootstrap or expanded\n"                           \
-  "  --crystal 4|8          crystal in MHz\n"                                          \
+#define MACHINE_OPTIONS_HELP                                                        \
+  "  --chip N|NAME          1..8 or a variant name: MC68HC11E0 MC68HC11E1\n"          \
+  "                         MC68HC11E8 MC68HC11E9 MC68HC711E9 MC68HC11E20\n"         \
+  "                         MC68HC711E20 MC68HC811E2 (also without MC68HC, e.g.\n"   \
+  "                         711E9, or E9 for an MC68HC11 part)\n"                    \
+  "  --mode MODE            single, bootstrap or expanded\n"                          \
+  "  --crystal 4|8          crystal in MHz\n"                                         \
   "  --pru                  a port replacement unit is fitted\n"

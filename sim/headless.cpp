@@ -6,6 +6,7 @@
 
 #include "periph/ports.h"
 #include "sim/port_set.h"
+#include "sim/sci_link.h"
 
 namespace {
 
@@ -62,22 +63,38 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     if (own_trace) std::fclose(trace);
     return fail(json, "cannot open port set '" + options.ports + "': " + reason, out, err);
   }
+  // The SCI's links come after the load too, whose reset starts the SCI afresh.
+  std::string sci_error;
+  if (!sci_link_open(options.sci, SciLinkMode::headless, out, sci_error)) {
+    close_all_port_files();
+    if (own_trace) std::fclose(trace);
+    return fail(json, sci_error, out, err);
+  }
   apply_pokes_and_sets(options);
   const RunResult result = run_loaded(options, trace, err);
   close_all_port_files();  // every line written out before the report
+  // What could not be written out fails the run; the final state is still
+  // reported (with --json in the same object, with the status and message).
+  std::string failure;
+  const auto late_failure = [&](const std::string& message) {
+    std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+    if (failure.empty()) failure = message;
+  };
+  if (!sci_link_close(sci_error)) late_failure(sci_error);
   if (own_trace) {
     bool trace_written = !std::ferror(trace);
     trace_written = std::fclose(trace) == 0 && trace_written;
-    // The run is over but its trace is incomplete: a failure, not a result.
-    if (!trace_written)
-      return fail(json, "cannot write trace file '" + options.trace_path + "': " + std::strerror(errno), out,
-                  err);
+    if (!trace_written) late_failure("cannot write trace file '" + options.trace_path + "': " + std::strerror(errno));
   }
-  print_final_state(options, result, out);
+  // With the SCI's bytes on standard output, the final state goes to the
+  // error stream, so that the two never mix.
+  FILE* report = options.sci.out == "-" ? err : out;
+  print_final_state(options, result, report, failure);
+  std::fflush(report);
   std::fflush(out);
   if (std::ferror(out)) {
     std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
     return RUN_USAGE;
   }
-  return exit_status(result.reason);
+  return failure.empty() ? exit_status(result.reason) : RUN_USAGE;
 }

@@ -106,6 +106,7 @@ const char* run_usage() {
          "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
          "  --ports FILE           link the ports to files from a saved port set\n"
          "                         (as the Options menu's \"load ports\" does)\n"
+         RUNNER_SCI_OPTIONS_HELP
          "Start:\n"
          "  --pc ADDR              start address (default: the reset vector in the image,\n"
          "                         else the last program's S9 record)\n"
@@ -114,19 +115,23 @@ const char* run_usage() {
          "  --poke ADDR=HEXBYTES   after the load, write bytes into memory without side\n"
          "                         effects, e.g. --poke '$202E=05' (repeatable)\n"
          "Stopping:\n"
-         "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
+         "  --until ADDR           stop before executing ADDR, like a breakpoint\n"
+         "                         (repeatable)\n"
          "  --stop-on-swi          stop before an SWI executes\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"
-         "  --max-cycles N         stop once N cycles have been counted (default: no limit)\n"
+         "  --max-cycles N         stop once N cycles have been counted (default: no\n"
+         "                         limit)\n"
          "  --stop-on-warning      stop after the first instruction that raises a warning\n"
          "Pins:\n"
-         "  --irq-at N             raise IRQ when the run has counted N cycles (repeatable)\n"
+         "  --irq-at N             raise IRQ when the run has counted N cycles\n"
+         "                         (repeatable)\n"
          "  --xirq-at N            raise XIRQ likewise (repeatable)\n"
          "  --reset-at N           raise RESET likewise (repeatable)\n"
          "Output:\n"
          "  --json                 the final state (or the failure) as one JSON object\n"
          "  --dump ADDR:LEN        also print LEN bytes of memory from ADDR (repeatable)\n"
-         "  --trace FILE           one line per executed instruction to FILE (- for stdout)\n"
+         "  --trace FILE           one line per executed instruction to FILE (- for\n"
+         "                         standard output)\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
@@ -193,6 +198,8 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         return false;
       }
       o.ports = v;
+    } else if (name == "--sci-in" || name == "--sci-out") {
+      if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
     } else if (name == "--max-instructions") {
@@ -244,6 +251,14 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     }
   }
   if (o.help || o.version) return true;
+  if (o.trace && o.trace_path == "-" && o.sci.out == "-") {
+    error = "--trace - and --sci-out - cannot both write to standard output";
+    return false;
+  }
+  if (standard_input && o.sci.in == "-") {
+    error = "standard input cannot be both a program (-) and the SCI's input (--sci-in -)";
+    return false;
+  }
   if (o.programs.empty()) {
     error = "no program given";
     return false;

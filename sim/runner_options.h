@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/command_line.h"
+#include "sim/sci_link.h"
 
 // The program's name in its messages.
 constexpr const char* RUNNER_NAME = "zorbu-run";
@@ -48,6 +49,7 @@ struct RunOptions {
   // The settings defaults of the interactive program unless chosen.
   MachineChoice machine;
   std::string ports;  // a saved port set to link the ports from, as "load ports" does
+  SciLinkOptions sci;  // --sci-in, --sci-out: the SCI switched on and linked
   std::vector<RegisterSet> sets;
   std::vector<Poke> pokes;
   uint64_t max_cycles = UINT64_MAX;

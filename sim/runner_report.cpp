@@ -24,13 +24,13 @@ void put_json_string(FILE* out, const char* text) {
 
 }  // namespace
 
-void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
+void print_final_state(const RunOptions& o, const RunResult& r, FILE* out, const std::string& failure) {
   const unsigned a = current.ACCA.all, b = current.ACCB.all;
   const unsigned d = a << 8 | b;
   if (o.json) {
     std::fprintf(out, "{\"stop\":\"%s\",\"status\":%d,\"PC\":%u,\"A\":%u,\"B\":%u,\"D\":%u,\"X\":%u,\"Y\":%u,"
                       "\"SP\":%u,\"CCR\":%u,\"cycles\":%u,\"us\":%u,\"instructions\":%llu,\"warnings\":%llu",
-                 stop_reason_name(r.reason), exit_status(r.reason), current.PC, a, b, d, current.INX, current.INY,
+                 stop_reason_name(r.reason), failure.empty() ? exit_status(r.reason) : RUN_USAGE, current.PC, a, b, d, current.INX, current.INY,
                  current.SP, current.CCR.all, current.CYCLES, current.us,
                  static_cast<unsigned long long>(r.instructions), static_cast<unsigned long long>(r.warnings));
     // Of several programs (a monitor, then a user program), the last.
@@ -44,7 +44,12 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
         std::fprintf(out, "%s%u", k ? "," : "", emul_ptr[static_cast<uint16_t>(range.address + k)]);
       std::fputs("]}", out);
     }
-    std::fputs("]}\n", out);
+    std::fputc(']', out);
+    if (!failure.empty()) {
+      std::fputs(",\"message\":", out);
+      put_json_string(out, failure.c_str());
+    }
+    std::fputs("}\n", out);
     return;
   }
   std::fprintf(out, "PC=$%04X\nA=$%02X\nB=$%02X\nD=$%04X\nX=$%04X\nY=$%04X\nSP=$%04X\nCCR=$%02X\n", current.PC, a,

@@ -10,13 +10,14 @@ const char* zorbu_usage() {
          "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
          "\n"
          "Machine, for this session only (default: the settings in ZORBU.CFG;\n"
-         "Setup, Save settings keeps them):\n" MACHINE_OPTIONS_HELP
+         "Setup, Save settings keeps them):\n" MACHINE_OPTIONS_HELP ZORBU_SCI_OPTIONS_HELP
          "Other:\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
          "Exit status: 0 after File, eXit; 1 when the terminal cannot be used or the\n"
-         "settings file cannot be created; 2 bad usage.\n";
+         "settings file cannot be created; 2 bad usage or an SCI link that cannot be\n"
+         "opened.\n";
 }
 
 bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std::string& error) {
@@ -39,7 +40,13 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
     if (machine == Taken::error) return false;
     if (machine == Taken::yes) continue;
     const std::string& name = args.name();
-    if (name == "--help" || name == "-h") {
+    const char* v = nullptr;
+    if (name == "--sci-pty") {
+      if (!args.no_value(error)) return false;
+      o.sci.pty = true;
+    } else if (name == "--sci-in" || name == "--sci-out") {
+      if (!args.value(v, error) || !set_sci_link_path(name, v, o.sci, error)) return false;
+    } else if (name == "--help" || name == "-h") {
       if (!args.no_value(error)) return false;
       o.help = true;
     } else if (name == "--version") {
@@ -50,7 +57,7 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
       return false;
     }
   }
-  return true;
+  return o.help || o.version || check_zorbu_sci_options(o.sci, error);
 }
 
 bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& options, FILE* out, FILE* err,

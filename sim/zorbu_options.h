@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/command_line.h"
+#include "sim/sci_link.h"
 
 // The program's name in its messages.
 constexpr const char* ZORBU_NAME = "zorbu";
@@ -13,6 +14,7 @@ constexpr const char* ZORBU_NAME = "zorbu";
 struct ZorbuOptions {
   std::string program;    // empty: none
   MachineChoice machine;  // only the choices given count
+  SciLinkOptions sci;     // --sci-pty, --sci-in, --sci-out
   bool help = false;
   bool version = false;
 };

@@ -28,7 +28,7 @@ grep -qF "must both be a terminal" "$E2E_DIR/err" && e2e_fail "bad usage reached
 
 # ---- in a terminal: --help prints there and leaves it alone ----
 E2E_ARGS=(--help)
-e2e_start 80 25
+e2e_start 80 50
 e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "zorbu --help in a terminal exited with status $E2E_STATUS"
 e2e_expect_row 0 "Usage: zorbu [options] [PROGRAM.s19]"

@@ -3,8 +3,8 @@
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_init "$1" "$2"          # path to zorbu, source directory
 #   e2e_start                   # 80 x 25 (or: e2e_start 60 20)
-#                               # (E2E_ARGS=(--mode expanded p.s19) first
-#                               # to give zorbu arguments)
+#                               # (E2E_ARGS=(--sci-pty) first to give
+#                               # zorbu arguments)
 #   e2e_wait_for " CODE "       # waits (with a deadline) until the text shows
 #   e2e_keys Space F4           # tmux key names
 #   e2e_click 5 0               # SGR mouse press + release at (column, row)

@@ -62,7 +62,8 @@ TEST(Manual, ZorbuHelpAndManualNameTheSameOptions) {
   ASSERT_NE(manual, "");
   EXPECT_EQ(usage_options(zorbu_usage()), manual_options(manual));
   EXPECT_EQ(usage_options(zorbu_usage()),
-            (std::set<std::string>{"--chip", "--mode", "--crystal", "--pru", "--help", "--version"}));
+            (std::set<std::string>{"--chip", "--mode", "--crystal", "--pru", "--sci-pty", "--sci-in", "--sci-out",
+                                   "--help", "--version"}));
   EXPECT_EQ("Usage: " + synopsis(manual) + "\n", std::string(zorbu_usage()).substr(0, synopsis(manual).size() + 8));
 }
 

@@ -268,21 +268,25 @@ TEST_F(RunnerLabTest, FailuresWithJsonAreOneObjectBesidesTheMessage) {
             "file or directory\"}\n");
 }
 
-TEST_F(RunnerLabTest, ATraceThatCannotBeWrittenFailsTheRun) {
+TEST_F(RunnerLabTest, ATraceThatCannotBeWrittenFailsTheRunWithItsFinalState) {
   // /dev/full opens, but every write to it fails.
-  for (const bool json : {false, true}) {
-    SCOPED_TRACE(json);
-    std::vector<std::string> args{"--trace",  "/dev/full", "--poke", "$0100=20FE",  // BRA *
-                                  "--set",    "PC=$0100",  "--max-instructions", "10"};
-    if (json) args.push_back("--json");
-    args.push_back("nop.s19");
-    const RunnerOutput o = run_vector(args);
-    EXPECT_EQ(o.status, RUN_USAGE);
-    EXPECT_EQ(o.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
-    EXPECT_EQ(o.out, json ? "{\"stop\":\"error\",\"status\":2,\"message\":\"cannot write trace file '/dev/full': No "
-                            "space left on device\"}\n"
-                          : "");
-  }
+  const std::vector<std::string> args{"--trace", "/dev/full", "--poke", "$0100=20FE",  // BRA *
+                                      "--set",   "PC=$0100",  "--max-instructions", "10", "nop.s19"};
+  RunnerOutput o = run_vector(args);
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_EQ(o.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
+  EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
+  EXPECT_EQ(value_of(o.out, "PC"), "$0100");
+
+  std::vector<std::string> json = args;
+  json.insert(json.begin(), "--json");
+  o = run_vector(json);
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_EQ(o.out.rfind("{\"stop\":\"max-instructions\",\"status\":2,\"PC\":256,", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find(",\"message\":\"cannot write trace file '/dev/full': No space left on device\"}\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line";
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ TEST(ZorbuOptions, MachineOptionsAndTheProgramAsTheRunnerTakesThem) {
   }
 }
 
+TEST(ZorbuOptions, SerialLineOptionsBesideTheOthers) {
+  ZorbuOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--sci-in", "keys.txt", "--mode", "expanded", "--sci-out=log.txt", "lab.s19"}, o, error))
+      << error;
+  EXPECT_EQ(o.sci.in, "keys.txt");
+  EXPECT_EQ(o.sci.out, "log.txt");
+  EXPECT_FALSE(o.sci.pty);
+  EXPECT_EQ(o.program, "lab.s19");
+  EXPECT_EQ(o.machine.mode, MODE_EXPANDED);
+  ASSERT_TRUE(parse({"--sci-pty", "lab.s19"}, o, error)) << error;
+  EXPECT_TRUE(o.sci.pty);
+}
+
 TEST(ZorbuOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
   struct Case {
     std::initializer_list<const char*> args;
@@ -101,6 +115,10 @@ TEST(ZorbuOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--pru=yes"}, "--pru takes no value"},
       {{"--help=me"}, "--help takes no value"},
       {{"--version=1"}, "--version takes no value"},
+      {{"--sci-pty=1"}, "--sci-pty takes no value"},
+      {{"--sci-in"}, "--sci-in needs a value"},
+      {{"--sci-pty", "--sci-out", "log.txt"}, "--sci-pty"},
+      {{"--sci-in", "-"}, "-"},
   };
   for (const Case& c : cases) {
     ZorbuOptions o;
@@ -132,7 +150,8 @@ TEST(ZorbuCommandLine, HelpAndVersionPrintAndEndWithZero) {
   EXPECT_EQ(e.status, 0);
   EXPECT_EQ(e.err, "");
   EXPECT_EQ(e.out.rfind("Usage: zorbu [options] [PROGRAM.s19]\n", 0), 0u) << e.out;
-  for (const char* option : {"--chip", "--mode", "--crystal", "--pru", "--help", "--version", "Save settings"})
+  for (const char* option :
+       {"--chip", "--mode", "--crystal", "--pru", "--sci-pty", "--sci-in", "--help", "--version", "Save settings"})
     EXPECT_NE(e.out.find(option), std::string::npos) << option;
 
   e = command_line({"-h", "--mode", "expanded", "prog.s19"});
