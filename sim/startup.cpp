@@ -11,6 +11,7 @@
 #include "sim/code_buffer.h"
 #include "sim/state.h"
 #include "ui/colors.h"
+#include "ui/status_line.h"
 
 void build_machine() {
   set_chip_defaults();
@@ -34,4 +35,5 @@ void reset_all_records() {
   instruct_flag = 0;
   instruct_mem = 0;
   instruct_loc = 0;
+  forget_status_message();
 }
