@@ -276,7 +276,7 @@ std::vector<std::string> checksum_messages(const S19Load& load, size_t limit) {
   std::vector<std::string> out;
   const size_t n = load.bad_checksum_lines.size();
   for (size_t i = 0; i < n && i < limit; ++i)
-    out.push_back("line " + std::to_string(load.bad_checksum_lines[i]) + ": bad checksum");
+    out.push_back("line " + std::to_string(load.bad_checksum_lines[i]) + ": bad checksum; the record is loaded as it reads");
   if (n > limit) out.push_back("and " + std::to_string(n - limit) + " more lines with bad checksums");
   return out;
 }

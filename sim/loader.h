@@ -57,8 +57,9 @@ bool s19_wrote(const S19Load& load, uint16_t address);
 // single-chip mode; expanded mode maps them": the unmapped ranges and the
 // modes of the same chip that would map all of them; "" when none.
 std::string unmapped_message(const S19Load& load);
-// "line 3: bad checksum" lines of the bad records, at most `limit` of them
-// and then one "and N more lines with bad checksums".
+// "line 3: bad checksum; the record is loaded as it reads" for the bad
+// records, at most `limit` of them, then one "and N more lines with bad
+// checksums".
 std::vector<std::string> checksum_messages(const S19Load& load, size_t limit);
 // The interactive loader's one-line note of bad checksums and unmapped
 // ranges, at most `width` characters; "" when there is nothing to say.

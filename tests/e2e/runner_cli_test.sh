@@ -48,9 +48,11 @@ empty out
 expect 2
 has err "no program given"
 expect 2 "$TMP/missing.s19"
-has err "cannot open program '$TMP/missing.s19': No such file or directory"
+has err "program '$TMP/missing.s19': cannot open: No such file or directory"
 expect 2 "$P/nos1.s19"
-has err "program '$P/nos1.s19' does not set the reset vector"
+has err "program '$P/nos1.s19': not an S-record file"
+expect 2 --mode bootstrap "$P/busy.s19"
+has err "program '$P/busy.s19' does not set the reset vector at \$BFFE-\$BFFF"
 expect 2 --trace "$TMP/no/such/dir" "$P/busy.s19"
 has err "cannot open trace file"
 

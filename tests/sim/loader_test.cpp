@@ -155,11 +155,12 @@ TEST_F(LoaderTest, BadChecksumsAreReportedByLineAndLoadedAsTheyRead) {
   std::memset(emul_ptr, 0, 0x10000);
   expect_loads("S1050100AABB00\n", {{0x0100, 0xAA}, {0x0101, 0xBB}});
   EXPECT_EQ(checksum_messages(load_s19_bytes("S1050100AABB00\n", 15), 20),
-            std::vector<std::string>{"line 1: bad checksum"});
+            std::vector<std::string>{"line 1: bad checksum; the record is loaded as it reads"});
   std::string many;
   for (int i = 0; i < 5; ++i) many += "S1050100AABB00\n";
   EXPECT_EQ(checksum_messages(load_s19_bytes(many.data(), many.size()), 2),
-            (std::vector<std::string>{"line 1: bad checksum", "line 2: bad checksum",
+            (std::vector<std::string>{"line 1: bad checksum; the record is loaded as it reads",
+                                      "line 2: bad checksum; the record is loaded as it reads",
                                       "and 3 more lines with bad checksums"}));
 }
 

@@ -2,6 +2,7 @@
 // stepping path, the checked-in trace, the stop conditions, the pins, the
 // warnings and the load errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "sim/state.h"
 #include "tests/sim/runner_support.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -428,7 +430,11 @@ TEST_F(RunnerTest, TheTimerCountsFromAResetRaisedAtACycle) {
 TEST_F(RunnerTest, WarningsGoToTheErrorStreamWithCyclesAndPc) {
   const RunnerOutput o = run_runner({"--until", "0xE00F", runner_program("warn.s19")});
   EXPECT_EQ(o.status, RUN_OK);
+  // The program puts bytes at $8000 on purpose; the load says so first.
   EXPECT_EQ(o.err,
+            "zorbu-run: program '" + runner_program("warn.s19") +
+                "': records at $8000-$8002 fall outside the memory of the MC68HC711E9 in single-chip mode; "
+                "expanded mode maps them\n"
             "zorbu-run: cycles=5 PC=$E005 WARNING: Unable to write to memory location. (warning 2)\n"
             "zorbu-run: cycles=17 PC=$8000 WARNING: Unable to read from memory location. Assuming 0 for now. "
             "(warning 1)\n");
@@ -498,34 +504,60 @@ TEST_F(RunnerTest, AResetVectorOfZeroIsAVector) {
   EXPECT_EQ(value_of(o.out, "PC"), "$0002");
 }
 
-TEST_F(RunnerTest, AFileWithoutS1RecordsNeedsAStartAddress) {
+TEST_F(RunnerTest, AFileWithoutS1RecordsIsNoProgram) {
   const std::string path = runner_program("nos1.s19");
-  RunnerOutput o = run_runner({path});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: program '" + path +
-                       "' does not set the reset vector at $FFFE-$FFFF; give the start address with --pc\n");
-  EXPECT_EQ(emul_ptr[0xFFFE], 0);
-  EXPECT_EQ(emul_ptr[0xFFFF], 0);
-
-  // With a PC it runs over the empty image: $00 traps through a zero vector.
-  o = run_runner({"--pc", "0x0100", "--max-instructions", "50", path});
-  EXPECT_EQ(o.status, RUN_LIMIT);
-  EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
+  for (const bool with_pc : {false, true}) {
+    SCOPED_TRACE(with_pc);
+    const RunnerOutput o = with_pc ? run_runner({"--pc", "0x0100", path}) : run_runner({path});
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: program '" + path + "': not an S-record file\n");
+    EXPECT_EQ(o.out, "");
+  }
 }
 
 TEST_F(RunnerTest, UnreadableProgramsAreNamedWithTheReason) {
-  RunnerOutput o = run_runner({"/nonexistent/prog.s19"});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/prog.s19': No such file or directory\n");
-  EXPECT_EQ(o.out, "");
+  TempDir dir;
+  ASSERT_EQ(mkfifo("fifo.s19", 0600), 0);
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/prog.s19", "cannot open: No such file or directory"},
+      {std::string(ZORBU_SOURCE_DIR) + "/tests", "not a regular file (it is a directory)"},
+      // Neither waits for data that never ends or a writer that never comes.
+      {"/dev/zero", "not a regular file (it is a device)"},
+      {"fifo.s19", "not a regular file (it is a FIFO)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RunnerOutput o = run_runner({"--pc", "0", c.path});
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: program '" + c.path + "': " + c.error + "\n");
+    EXPECT_EQ(o.out, "");
+  }
 
-  o = run_runner({std::string(ZORBU_SOURCE_DIR) + "/tests"});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_NE(o.err.find("is a directory"), std::string::npos) << o.err;
-
-  o = run_runner({"--trace", "/nonexistent/dir/trace.txt", runner_program("trace.s19")});
+  const RunnerOutput o = run_runner({"--trace", "/nonexistent/dir/trace.txt", runner_program("trace.s19")});
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_EQ(o.err, "zorbu-run: cannot open trace file '/nonexistent/dir/trace.txt': No such file or directory\n");
+}
+
+TEST_F(RunnerTest, BadChecksumsAreNamedByLineAndTheProgramRuns) {
+  TempDir dir;
+  // LDAA #$2A, then a jump to itself with a damaged checksum, and the reset
+  // vector; two more damaged lines than are shown one by one.
+  std::string text = "S0030000FC\nS105E000862A6A\nS106E0027EE00200\nS105FFFEE0001D\n";
+  for (int i = 0; i < 21; ++i) text += "S1040100AA00\n";
+  TempDir::write("bad.s19", text);
+  const RunnerOutput o = run_runner({"--max-instructions", "10", "bad.s19"});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  EXPECT_EQ(value_of(o.out, "A"), "$2A");
+  EXPECT_EQ(value_of(o.out, "PC"), "$E002") << "the damaged record loaded as it reads";
+  std::string expected;
+  for (int line : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
+    expected += "zorbu-run: program 'bad.s19': line " + std::to_string(line) +
+                ": bad checksum; the record is loaded as it reads\n";
+  expected += "zorbu-run: program 'bad.s19': and 2 more lines with bad checksums\n";
+  EXPECT_EQ(o.err, expected);
 }
 
 TEST_F(RunnerTest, ChipModeAndCrystalReachTheMachine) {
