@@ -1,9 +1,6 @@
 #include "sim/runner_load.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -13,6 +10,9 @@
 #include "sim/state.h"
 
 namespace {
+
+// Bad checksums shown before the rest are counted in one line.
+constexpr size_t CHECKSUM_LINES_SHOWN = 20;
 
 // The reset vector's address, chosen as a reset would choose it.
 uint16_t reset_vector_address() { return vector_address(0xFFFE, register_byte(HPRIO)); }
@@ -29,42 +29,28 @@ bool load_program(const RunOptions& o, FILE* err) {
   simulation.port_replacement_unit = o.pru ? 1 : 0;
   build_machine();
 
-  // The load itself, as the interactive loader does it.
+  // The load itself, as the interactive loader does it, reading the file once.
   reset_for_load();
   const char* path = o.program.c_str();
-  struct stat info;
-  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fprintf(err, "%s: cannot read program '%s': it is a directory\n", RUNNER_NAME, path);
+  const S19Load load = load_s19_file(path);
+  if (!load.ok) {
+    std::fprintf(err, "%s: program '%s': %s\n", RUNNER_NAME, path, load.error.c_str());
     return false;
   }
-  if (!read_s19_file(path)) {
-    // The loader only says that it failed; the system says why.
-    errno = 0;
-    FILE* probe = std::fopen(path, "r");
-    const int e = probe ? 0 : errno;
-    if (probe) std::fclose(probe);
-    std::fprintf(err, "%s: cannot open program '%s': %s\n", RUNNER_NAME, path,
-                 e ? std::strerror(e) : "unreadable");
-    return false;
-  }
+  // What is wrong with a program that loads is said, and the run goes on.
+  for (const std::string& line : checksum_messages(load, CHECKSUM_LINES_SHOWN))
+    std::fprintf(err, "%s: program '%s': %s\n", RUNNER_NAME, path, line.c_str());
+  const std::string unmapped = unmapped_message(load);
+  if (!unmapped.empty()) std::fprintf(err, "%s: program '%s': %s\n", RUNNER_NAME, path, unmapped.c_str());
 
   if (o.pc_given) {
     current.PC = o.pc;
     return true;
   }
-  // The reset vector, if the program sets it. The image is zero there before
-  // the load, so a nonzero vector was loaded; a zero one may be loaded or
-  // not, which a second reading with $FF there tells apart.
+  // The reset vector, if the program's records set both of its bytes.
   const uint16_t vector = reset_vector_address();
   const uint16_t low = static_cast<uint16_t>(vector + 1);
-  bool set = emul_ptr[vector] != 0 || emul_ptr[low] != 0;
-  if (!set) {
-    emul_ptr[vector] = emul_ptr[low] = 0xFF;
-    read_s19_file(path);
-    set = emul_ptr[vector] == 0 && emul_ptr[low] == 0;
-    if (!set) emul_ptr[vector] = emul_ptr[low] = 0;
-  }
-  if (!set) {
+  if (!s19_wrote(load, vector) || !s19_wrote(load, low)) {
     std::fprintf(err,
                  "%s: program '%s' does not set the reset vector at $%04X-$%04X; give the start address with "
                  "--pc\n",

@@ -29,10 +29,10 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
   const unsigned d = a << 8 | b;
   if (o.json) {
     std::fprintf(out, "{\"stop\":\"%s\",\"status\":%d,\"PC\":%u,\"A\":%u,\"B\":%u,\"D\":%u,\"X\":%u,\"Y\":%u,"
-                      "\"SP\":%u,\"CCR\":%u,\"cycles\":%u,\"us\":%u,\"instructions\":%llu,\"warnings\":%llu",
+                      "\"SP\":%u,\"CCR\":%u,\"cycles\":%llu,\"us\":%llu,\"instructions\":%llu,\"warnings\":%llu",
                  stop_reason_name(r.reason), exit_status(r.reason), current.PC, a, b, d, current.INX, current.INY,
-                 current.SP, current.CCR.all, current.CYCLES, current.us,
-                 static_cast<unsigned long long>(r.instructions), static_cast<unsigned long long>(r.warnings));
+                 current.SP, current.CCR.all, static_cast<unsigned long long>(r.cycles),
+                 static_cast<unsigned long long>(r.us), static_cast<unsigned long long>(r.instructions), static_cast<unsigned long long>(r.warnings));
     std::fputs(",\"program\":", out);
     put_json_string(out, o.program.c_str());
     std::fputs(",\"dumps\":[", out);
@@ -48,7 +48,9 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out) {
   }
   std::fprintf(out, "PC=$%04X\nA=$%02X\nB=$%02X\nD=$%04X\nX=$%04X\nY=$%04X\nSP=$%04X\nCCR=$%02X\n", current.PC, a,
                b, d, current.INX, current.INY, current.SP, current.CCR.all);
-  std::fprintf(out, "cycles=%u\nus=%u\ninstructions=%llu\nwarnings=%llu\nstop=%s\n", current.CYCLES, current.us,
+  // The run's figures in full, not the register window's 32-bit view.
+  std::fprintf(out, "cycles=%llu\nus=%llu\ninstructions=%llu\nwarnings=%llu\nstop=%s\n",
+               static_cast<unsigned long long>(r.cycles), static_cast<unsigned long long>(r.us),
                static_cast<unsigned long long>(r.instructions), static_cast<unsigned long long>(r.warnings),
                stop_reason_name(r.reason));
   for (const DumpRange& range : o.dumps) {
