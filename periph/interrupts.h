@@ -50,28 +50,28 @@ uint16_t vector_address(uint16_t vector, uint8_t hprio);
 // taken; out of line even under link-time optimisation.
 [[gnu::noinline]] void interrupts_work();
 
-// Groups of interrupt_flags bits, for testing the flags as one word.
-constexpr uint16_t UNMASKABLE_INTERRUPTS = [] {
-  INTERRUPT_FLAGS f{};
-  f.xirq = 1;
-  f.software_interrupt = 1;
-  f.illegal_opcode_trap = 1;
-  f.reset = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
-constexpr uint16_t RESET_INTERRUPT = [] {
-  INTERRUPT_FLAGS f{};
-  f.reset = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
+// The bits of interrupt_flags viewed as one word (the fields from bit 0 up),
+// and groups of them, for testing the flags at once. Written out rather than
+// computed by a constexpr bit_cast of the bit-field record, which not every
+// compiler accepts (clang 14 does not); the periph tests hold each against
+// the record's own layout.
+enum : uint16_t {
+  SCI_INTERRUPT_BIT = 1u << 0,
+  SPI_INTERRUPT_BIT = 1u << 1,
+  IRQ_INTERRUPT_BIT = 1u << 2,
+  XIRQ_INTERRUPT_BIT = 1u << 3,
+  SWI_INTERRUPT_BIT = 1u << 4,
+  ILLEGAL_OPCODE_INTERRUPT_BIT = 1u << 5,
+  COP_INTERRUPT_BIT = 1u << 6,
+  CLOCK_MONITOR_INTERRUPT_BIT = 1u << 7,
+  RESET_INTERRUPT_BIT = 1u << 8,
+};
+constexpr uint16_t UNMASKABLE_INTERRUPTS =
+    XIRQ_INTERRUPT_BIT | SWI_INTERRUPT_BIT | ILLEGAL_OPCODE_INTERRUPT_BIT | RESET_INTERRUPT_BIT;
+constexpr uint16_t RESET_INTERRUPT = RESET_INTERRUPT_BIT;
 // The maskable sources that are flags of their own, not timer register bits.
-constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = [] {
-  INTERRUPT_FLAGS f{};
-  f.irq = 1;
-  f.SPI_serial_transfer_complete = 1;
-  f.SCI_serial_system = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
+constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = IRQ_INTERRUPT_BIT | SPI_INTERRUPT_BIT | SCI_INTERRUPT_BIT;
+static_assert(sizeof(INTERRUPT_FLAGS) == sizeof(uint16_t));
 
 // Returns at once when nothing unmaskable is pending and either I is set or
 // no maskable source is both flagged and enabled.

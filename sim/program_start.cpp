@@ -1,5 +1,7 @@
 #include "sim/program_start.h"
 
+#include <string>
+
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
@@ -8,32 +10,29 @@
 #include "sim/run.h"
 #include "sim/state.h"
 #include "ui/messages.h"
+#include "ui/status_line.h"
 
 uint16_t reset_vector_address() { return vector_address(0xFFFE, register_byte(HPRIO)); }
 
-bool reset_vector_loaded(const std::function<void()>& load_again, uint16_t& start) {
-  const uint16_t vector = reset_vector_address();
-  const uint16_t low = static_cast<uint16_t>(vector + 1);
-  bool set = emul_ptr[vector] != 0 || emul_ptr[low] != 0;
-  if (!set) {
-    emul_ptr[vector] = emul_ptr[low] = 0xFF;
-    load_again();
-    set = emul_ptr[vector] == 0 && emul_ptr[low] == 0;
-    if (!set) emul_ptr[vector] = emul_ptr[low] = 0;
-  }
-  if (set) start = peek_word(vector);
-  return set;
-}
-
 void load_startup_program(const char* path) {
+  clear_status_message();
   reset_for_load();
-  if (!read_s19_file(path)) {
+  const S19Load load = load_s19_file(path);
+  const std::string name = path;
+  if (!load.read) {
+    show_status_message((name + ": " + load.error).c_str());
     non_fatal_error(1);
     return;
   }
-  uint16_t start;
-  if (reset_vector_loaded([path] { read_s19_file(path); }, start)) {
-    current.PC = start;
+  if (!load.ok) {
+    show_status_message((name + ": " + load.error + "; nothing loaded").c_str());
+  } else {
+    const std::string note = load_status_text(load, STATUS_MESSAGE_WIDTH);
+    if (!note.empty()) show_status_message(note.c_str());
+  }
+  const uint16_t vector = reset_vector_address();
+  if (s19_wrote(load, vector) && s19_wrote(load, static_cast<uint16_t>(vector + 1))) {
+    current.PC = peek_word(vector);
     refresh_reg_window = TRUE;
   } else {
     get_new_pc();

@@ -1,10 +1,9 @@
 #include "sim/runner_load.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -14,37 +13,44 @@
 
 namespace {
 
+// Bad checksums shown before the rest are counted in one line.
+constexpr size_t CHECKSUM_LINES_SHOWN = 20;
+
+// How a program is named in messages: 'lab1.s19', or standard input for "-".
+std::string program_label(const std::string& name) {
+  return name == "-" ? std::string("from standard input") : "'" + name + "'";
+}
+
 std::string quoted_list(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i) text += i + 1 == names.size() ? " and " : ", ";
-    text += "'" + names[i] + "'";
+    text += program_label(names[i]);
   }
   return text;
 }
 
-// One program file into the image. false with the reason in `failure`.
-bool load_file(const std::string& name, std::string& failure) {
-  const char* path = name.c_str();
-  struct stat info;
-  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-    failure = "cannot read program '" + name + "': it is a directory";
-    return false;
+// Standard input read to its end (no further than one byte past the
+// loader's limit, which then refuses it as too large) and loaded.
+S19Load load_stream(FILE* in) {
+  std::string bytes;
+  char chunk[65536];
+  while (bytes.size() <= S19_MAX_FILE_SIZE) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, in);
+    bytes.append(chunk, n);
+    if (n < sizeof chunk) break;
   }
-  if (read_s19_file(path)) return true;
-  // The loader only says that it failed; the system says why.
-  errno = 0;
-  FILE* probe = std::fopen(path, "r");
-  const int e = probe ? 0 : errno;
-  if (probe) std::fclose(probe);
-  failure = "cannot open program '" + name + "': " + (e ? std::strerror(e) : "unreadable");
-  return false;
+  if (std::ferror(in)) {
+    S19Load load;
+    load.error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
+    return load;
+  }
+  return load_s19_bytes(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-bool load_program(const RunOptions& o, FILE* err, std::string& failure) {
-  (void)err;
+bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in) {
   reset_all_records();
   // The start-up again with the chosen settings, as the interactive program
   // starts after reading its settings file.
@@ -54,10 +60,24 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure) {
   simulation.port_replacement_unit = o.machine.pru ? 1 : 0;
   build_machine();
 
-  // The load itself, as the interactive loader does it, once for every file.
+  // The load itself, as the interactive loader does it, once for every
+  // program, each read once and laid over what the ones before it left.
   reset_for_load();
-  for (const std::string& program : o.programs)
-    if (!load_file(program, failure)) return false;
+  std::vector<S19Load> loads;
+  for (const std::string& program : o.programs) {
+    const std::string label = program_label(program);
+    loads.push_back(program == "-" ? load_stream(in) : load_s19_file(program.c_str()));
+    const S19Load& load = loads.back();
+    if (!load.ok) {
+      failure = "program " + label + ": " + load.error;
+      return false;
+    }
+    // What is wrong with a program that loads is said, and the run goes on.
+    for (const std::string& line : checksum_messages(load, CHECKSUM_LINES_SHOWN))
+      std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, label.c_str(), line.c_str());
+    const std::string unmapped = unmapped_message(load);
+    if (!unmapped.empty()) std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, label.c_str(), unmapped.c_str());
+  }
 
   if (o.pc_given) {
     current.PC = o.pc;
@@ -66,17 +86,27 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure) {
   // A --set PC= after the load gives the start.
   for (const RegisterSet& set : o.sets)
     if (set.reg == Reg::PC) return true;
-  const auto load_again = [&o] {
-    for (const std::string& program : o.programs) read_s19_file(program.c_str());
+  // The reset vector, when the programs' records set both of its bytes.
+  const uint16_t vector = reset_vector_address();
+  const uint16_t low = static_cast<uint16_t>(vector + 1);
+  auto written = [&loads](uint16_t address) {
+    for (const S19Load& load : loads)
+      if (s19_wrote(load, address)) return true;
+    return false;
   };
-  uint16_t start;
-  if (reset_vector_loaded(load_again, start)) {
-    current.PC = start;
+  if (written(vector) && written(low)) {
+    current.PC = peek_word(vector);
     return true;
   }
-  const uint16_t vector = reset_vector_address();
+  // Else the last program's S9 record. $0000 there is what the tools write
+  // for a program without a start address.
+  const S19Load& last = loads.back();
+  if (last.has_s9 && last.s9_address != 0) {
+    current.PC = last.s9_address;
+    return true;
+  }
   char range[16];
-  std::snprintf(range, sizeof range, "$%04X-$%04X", vector, static_cast<uint16_t>(vector + 1));
+  std::snprintf(range, sizeof range, "$%04X-$%04X", vector, low);
   failure = o.programs.size() == 1 ? "program " + quoted_list(o.programs) + " does not set"
                                    : "programs " + quoted_list(o.programs) + " do not set";
   failure += std::string(" the reset vector at ") + range + "; give the start address with --pc";

@@ -9,11 +9,13 @@
 #include "sim/runner_options.h"
 
 // Start-up with the options' chip, mode, crystal and PRU, then the load
-// reset, the S1 records of the programs in order, and the start PC: --pc, or
-// the reset vector the programs set. false with a message in `failure`
-// (naming the file) when a program cannot be loaded or there is no start.
-// Notes about the files that do not stop the run go to `err`.
-bool load_program(const RunOptions& options, FILE* err, std::string& failure);
+// reset and the S1 records of the programs in order ("-" read from `in`),
+// and the start PC: --pc, or none yet when --set gives one, or the reset
+// vector the programs set, or the last program's S9 address. false with a
+// message in `failure` (naming the file) when a program cannot be loaded or
+// there is no start. Notes about programs that load (bad checksums, records
+// outside memory) go to `err`, and the run goes on.
+bool load_program(const RunOptions& options, FILE* err, std::string& failure, FILE* in = stdin);
 
 // The command line's --poke bytes (straight into the image, as the memory
 // dialog writes them) and --set register values, in that order.

@@ -1,6 +1,7 @@
 #include "sim/runner_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "memory/registers.h"
 #include "periph/interrupts.h"
 #include "periph/sci.h"
+#include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/runner_trace.h"
 #include "sim/runner_warnings.h"
@@ -37,7 +39,12 @@ struct Run {
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
   bool stop_on_swi = false;
+  // The processor's own count is `base` plus the cycles counted since
+  // `reset_total`: its count when the run began, or 0 from the last reset on.
+  uint64_t base = 0;
+  uint64_t reset_total = 0;
   FILE* trace = nullptr;
+  int trace_errno = 0;  // nonzero once a trace line could not be written
 };
 
 void update_next_event(Run& r) {
@@ -84,13 +91,20 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   instruct_mem = pc;
   call_instruction();
   ++steps;
-  if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
+  if (!resetting) {
+    total += static_cast<uint32_t>(current.CYCLES - cycles);
+  } else {
+    r.base = 0;
+    r.reset_total = total;
+  }
   if constexpr (Trace) {
     if (executes) {
       char line[TRACE_LINE_SIZE];
       const int n = format_trace_line(line, cycles, pc, code_array[TRACE_CODE_LINE]);
       line[n] = '\n';
-      std::fwrite(line, 1, static_cast<size_t>(n) + 1, r.trace);
+      const size_t length = static_cast<size_t>(n) + 1;
+      if (std::fwrite(line, 1, length, r.trace) != length) [[unlikely]]
+        r.trace_errno = errno ? errno : EIO;
     }
     decode_for_trace();
   }
@@ -124,6 +138,7 @@ StopReason run_halted(Run& r) {
     const bool resetting = interrupt_flags.reset;
     const uint32_t before = current.CYCLES;
     step<Trace, true>(r);
+    if (Trace && r.trace_errno) return StopReason::trace_failed;
     if (warning_state.stop_now) return StopReason::warning;
     if (resetting || !halted()) continue;
     if (stop_processing_flag) {
@@ -169,6 +184,10 @@ StopReason run_loop(Run& r) {
     } else {
       step<Trace, false>(r, steps, total);
     }
+    if (Trace && r.trace_errno) [[unlikely]] {
+      reason = StopReason::trace_failed;
+      break;
+    }
     if (warning_state.stop_now) [[unlikely]] {
       reason = StopReason::warning;
       break;
@@ -205,6 +224,7 @@ const char* stop_reason_name(StopReason reason) {
     case StopReason::max_cycles: return "max-cycles";
     case StopReason::warning: return "warning";
     case StopReason::swi: return "swi";
+    case StopReason::trace_failed: return "trace-failed";
   }
   return "none";
 }
@@ -218,6 +238,7 @@ int exit_status(StopReason reason) {
     case StopReason::max_instructions:
     case StopReason::max_cycles: return RUN_LIMIT;
     case StopReason::warning: return RUN_WARNING;
+    case StopReason::trace_failed:
     case StopReason::none: break;
   }
   return RUN_USAGE;
@@ -238,6 +259,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   update_next_event(r);
   r.stop_on_swi = o.stop_on_swi;
   r.trace = trace;
+  r.base = current.CYCLES;
 
   RunResult result;
   if (o.stop_on_swi && swi_at(current.PC)) {
@@ -246,13 +268,21 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   } else if (trace) {
     decode_for_trace();
     result.reason = run_loop<true>(r);
-    std::fflush(trace);
+    // The lines still buffered: a run too short to fill the buffer meets a
+    // full disk here first, and the reason must not be lost.
+    if (std::fflush(trace) != 0 && result.reason != StopReason::trace_failed) {
+      r.trace_errno = errno ? errno : EIO;
+      result.reason = StopReason::trace_failed;
+    }
   } else {
     result.reason = run_loop<false>(r);
   }
   remove_runner_warnings();
   result.instructions = r.steps;
   result.elapsed_cycles = r.total;
+  result.cycles = r.base + (r.total - r.reset_total);
+  result.us = peripheral_us();
+  result.trace_errno = r.trace_errno;
   result.warnings = warning_state.count;
   return result;
 }

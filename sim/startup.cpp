@@ -13,6 +13,7 @@
 #include "sim/state.h"
 #include "ui/colors.h"
 #include "ui/main_screen.h"
+#include "ui/status_line.h"
 
 void build_machine() {
   set_chip_defaults();
@@ -38,4 +39,5 @@ void reset_all_records() {
   instruct_flag = 0;
   instruct_mem = 0;
   instruct_loc = 0;
+  forget_status_message();
 }

@@ -256,6 +256,11 @@ int rightb_pressed() {
 
 unsigned console_button_reads() { return button_reads; }
 
+unsigned console_key_room() {
+  const unsigned reserved = scan_code_next == ScanCode::KEEP ? 1 : 0;  // a scan code's room, kept with its 0
+  return KEY_QUEUE_SIZE - keys_queued() - reserved;
+}
+
 void mouse_position(int* x, int* y) {
   *x = mouse.x;
   *y = mouse.y;

@@ -83,6 +83,10 @@ void console_set_running(bool running);
 // (an extended key with both its bytes).
 constexpr unsigned KEY_QUEUE_SIZE = 255;
 void console_push_key(uint8_t byte);
+// Key bytes the queue can take now. A backend reads no more input than fits,
+// and leaves the rest with the terminal until the program has taken keys: a
+// long paste is then typed in full, never cut short by a full queue.
+unsigned console_key_room();
 void console_set_mouse(const MouseState& state);
 // How many times the program has read the button that changed last (a
 // backend holds a change back until the program has seen the previous one).

@@ -11,7 +11,9 @@
 #   e2e_signal TERM; e2e_wait_exit
 #   e2e_pass
 #
-# Also: e2e_start_main (start and close the title box), e2e_row N,
+# Also: e2e_start_main (start and close the title box), e2e_start_shell
+# (an interactive shell with job control instead, from which e2e_shell_zorbu
+# starts zorbu), e2e_tty_modes (the pane's terminal modes), e2e_row N,
 # e2e_expect_row N TEXT, e2e_find TEXT (-> "column row"), e2e_type TEXT
 # (literal bytes, also raw escape sequences), e2e_mouse_press/_drag/_release,
 # e2e_right_click, e2e_resize COLS ROWS, e2e_flag NAME (tmux pane flags),
@@ -106,6 +108,51 @@ EOF
   size=$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
   [ "$size" = "${cols}x${rows}" ] || e2e_fail "the pane is $size, not ${cols}x${rows}"
 }
+
+# e2e_start_shell [cols] [rows]: an interactive shell with job control (the
+# prompt "e2e$ ") in a fresh session, in $E2E_WORK and zorbu's locale and
+# terminal type; e2e_shell_zorbu then starts zorbu from it, as a user would,
+# so that Ctrl+Z, fg and the shell's own handling of the terminal are real.
+e2e_start_shell() {
+  local cols=${1:-80} rows=${2:-25}
+  E2E_SESSIONS=$((E2E_SESSIONS + 1))
+  E2E_SOCK=$E2E_DIR/tmux$E2E_SESSIONS.sock
+  cat >"$E2E_DIR/shell.sh" <<EOF
+#!/bin/sh
+cd "$E2E_WORK" || exit 1
+export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tmux-256color}
+export ZORBU="$E2E_ZORBU" ZORBU_STDERR="$E2E_DIR/stderr" PS1='e2e\$ ' ENV=
+exec sh -i
+EOF
+  : >"$E2E_DIR/stderr"
+  printf 'set -g status off\nset -g remain-on-exit off\n' >"$E2E_DIR/tmux.conf"
+  _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d \
+    -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh $E2E_DIR/shell.sh" ||
+    e2e_fail "tmux could not start a session"
+  E2E_STARTED=1
+  e2e_wait_for 'e2e$'
+}
+
+# Starts zorbu from the shell of e2e_start_shell and waits for its screen.
+e2e_shell_zorbu() {
+  e2e_type '"$ZORBU" 2>"$ZORBU_STDERR"'
+  e2e_keys Enter
+  e2e_wait_for " CODE "
+}
+
+# Once zorbu has ended (in the foreground of that shell): waits for the
+# prompt and sets E2E_STATUS to its exit status.
+e2e_shell_wait_exit() {
+  e2e_wait_flag alternate_on 0
+  e2e_wait_for 'e2e$'
+  e2e_type 'echo "E2E: the status was $?"'
+  e2e_keys Enter
+  e2e_wait_for "E2E: the status was"
+  E2E_STATUS=$(e2e_capture | sed -n 's/^E2E: the status was \([0-9]*\).*/\1/p' | tail -n 1)
+}
+
+# The terminal modes of the pane (stty -g), read from outside.
+e2e_tty_modes() { stty -g -F "$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_tty}')"; }
 
 # e2e_start_main [cols] [rows]: starts zorbu and waits for the main screen,
 # closing the start-up title box (Enter on its OK) when there is one.

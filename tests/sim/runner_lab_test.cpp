@@ -46,19 +46,24 @@ class RunnerLabTest : public MachineTest {
   // A lab program as the board runs it: expanded mode, the monitor's stack,
   // started at $2000, stopped before its closing SWI.
   RunnerOutput run_lab(const std::string& program, std::vector<std::string> extra) {
-    std::vector<std::string> args{"--mode", "expanded",         "--set", "PC=" + hex(LAB_START, 4),
-                                  "--set",  "SP=" + hex(STACK_TOP, 4), "--stop-on-swi"};
+    // No --pc: the program's S9 record gives its start.
+    std::vector<std::string> args{"--mode", "expanded", "--set", "SP=" + hex(STACK_TOP, 4), "--stop-on-swi"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(lab_program(program));
     return run_vector(args);
   }
-  static RunnerOutput run_vector(const std::vector<std::string>& args) {
+  // zorbu-run with these arguments, and `input` as its standard input.
+  static RunnerOutput run_vector(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> words{"zorbu-run"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<const char*> argv;
     for (const std::string& w : words) argv.push_back(w.c_str());
     CapturedStream out, err;
-    const int status = headless_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file());
+    std::string bytes = input;
+    FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
+    if (!in) in = std::fopen("/dev/null", "r");  // fmemopen refuses an empty buffer
+    const int status = headless_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file(), in);
+    std::fclose(in);
     return {status, out.text(), err.text()};
   }
 };
@@ -247,8 +252,104 @@ TEST_F(RunnerLabTest, ALaterProgramOverwritesAnEarlierOneWhereTheyMeet) {
 TEST_F(RunnerLabTest, AMissingProgramAmongSeveralIsNamed) {
   const RunnerOutput o = run_vector({"--pc", "0", lab_program("monitor.s19"), "/nonexistent/lab.s19"});
   EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/lab.s19': No such file or directory\n");
+  EXPECT_EQ(o.err, "zorbu-run: program '/nonexistent/lab.s19': cannot open: No such file or directory\n");
   EXPECT_EQ(o.out, "");
+}
+
+// ---- the start address ----
+
+TEST_F(RunnerLabTest, WithoutAResetVectorTheLastProgramsS9RecordGivesTheStart) {
+  TempDir::write("at0100.s19", "S104010001F9\nS9030100FB\n");  // NOP at $0100, S9 $0100
+  TempDir::write("at0180.s19", "S10401800179\nS90301807B\n");  // NOP at $0180, S9 $0180
+  TempDir::write("nos9.s19", "S10401C00139\n");                // NOP at $01C0, no S9
+  TempDir::write("s9zero.s19", "S10401C00139\nS9030000FC\n");  // S9 $0000: no start
+  struct Case {
+    std::vector<std::string> programs;
+    const char* pc;  // nullptr: no start
+  };
+  const Case cases[] = {
+      {{"at0100.s19"}, "$0100"},
+      {{"at0100.s19", "at0180.s19"}, "$0180"},
+      {{"at0180.s19", "at0100.s19"}, "$0100"},
+      {{"at0100.s19", "nos9.s19"}, nullptr},  // the last program's record only
+      {{"s9zero.s19"}, nullptr},
+      {{"at0100.s19", "s9zero.s19"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.programs));
+    std::vector<std::string> args{"--max-instructions", "0"};
+    args.insert(args.end(), c.programs.begin(), c.programs.end());
+    const RunnerOutput o = run_vector(args);
+    if (c.pc) {
+      EXPECT_EQ(o.status, RUN_LIMIT) << o.err;
+      EXPECT_EQ(value_of(o.out, "PC"), c.pc);
+    } else {
+      EXPECT_EQ(o.status, RUN_USAGE);
+      EXPECT_NE(o.err.find("set the reset vector at $FFFE-$FFFF; give the start address with --pc"),
+                std::string::npos)
+          << o.err;
+      EXPECT_EQ(o.out, "");
+    }
+  }
+  // Several programs are all named in the message.
+  const RunnerOutput o = run_vector({"at0100.s19", "nos9.s19", "s9zero.s19"});
+  EXPECT_EQ(o.err,
+            "zorbu-run: programs 'at0100.s19', 'nos9.s19' and 's9zero.s19' do not set the reset vector at "
+            "$FFFE-$FFFF; give the start address with --pc\n");
+}
+
+TEST_F(RunnerLabTest, AResetVectorBeatsTheS9RecordAndPcBeatsBoth) {
+  // The monitor's records set $FFFE; the lab program's S9 says $2000.
+  RunnerOutput o = run_vector({"--mode", "expanded", "--max-instructions", "0", lab_program("maxof.s19"),
+                               lab_program("monitor.s19")});
+  EXPECT_EQ(value_of(o.out, "PC"), hex(MONITOR_START, 4)) << o.err;
+  o = run_vector({"--mode", "expanded", "--max-instructions", "0", "--pc", "$2003", lab_program("monitor.s19"),
+                  lab_program("maxof.s19")});
+  EXPECT_EQ(value_of(o.out, "PC"), "$2003") << o.err;
+}
+
+// ---- standard input ----
+
+TEST_F(RunnerLabTest, ADashReadsAProgramFromStandardInput) {
+  const std::string maxof = TempDir::read_text(lab_program("maxof.s19").c_str());
+  ASSERT_NE(maxof, "");
+  RunnerOutput o = run_vector({"--mode", "expanded", "--set", "SP=$1FFF", "--stop-on-swi", "--poke", "$201A=FE",
+                               "--json", "-"},
+                              maxof);
+  EXPECT_EQ(o.status, RUN_OK) << o.err;
+  EXPECT_NE(o.out.find("\"stop\":\"swi\""), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\"program\":\"-\""), std::string::npos) << o.out;
+  EXPECT_EQ(emul_ptr[MAXOF_MAX], 0xFE);
+
+  // Between files: the monitor, then the lab program from standard input.
+  o = run_vector({"--mode", "expanded", "--stop-on-swi", lab_program("monitor.s19"), "-"}, maxof);
+  EXPECT_EQ(o.status, RUN_OK) << o.err;
+  EXPECT_EQ(value_of(o.out, "PC"), hex(MAXOF_SWI, 4));
+  EXPECT_EQ(value_of(o.out, "SP"), hex(STACK_TOP, 4));
+  EXPECT_EQ(emul_ptr[MAXOF_MAX], 200);
+}
+
+TEST_F(RunnerLabTest, StandardInputThatIsNoProgramIsRefused) {
+  for (const std::string& input : {std::string(), std::string("hello\n")}) {
+    const RunnerOutput o = run_vector({"--pc", "0", "-"}, input);
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: program from standard input: not an S-record file\n");
+  }
+  const RunnerOutput o = run_vector({"--sci-in", "-", "nop.s19", "-"});
+  EXPECT_EQ(o.status, RUN_USAGE);
+  EXPECT_NE(o.err.find("standard input cannot be both a program (-) and the SCI's input (--sci-in -)"),
+            std::string::npos)
+      << o.err;
+}
+
+TEST_F(RunnerLabTest, RecordsOutsideTheChipsMemoryAreSaidAndTheRunGoesOn) {
+  // Single-chip mode has no memory at $2000: the program is refused nothing,
+  // but the user is told.
+  const RunnerOutput o = run_vector({"--max-instructions", "1", lab_program("maxof.s19")});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  EXPECT_NE(o.err.find("program '" + lab_program("maxof.s19") + "': records at $2000-$2022 fall outside"),
+            std::string::npos)
+      << o.err;
 }
 
 // ---- failures with --json ----
@@ -257,9 +358,9 @@ TEST_F(RunnerLabTest, FailuresWithJsonAreOneObjectBesidesTheMessage) {
   RunnerOutput o = run_vector({"--json", "/nonexistent/lab.s19"});
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_EQ(o.out,
-            "{\"stop\":\"error\",\"status\":2,\"message\":\"cannot open program '/nonexistent/lab.s19': No such file "
-            "or directory\"}\n");
-  EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/lab.s19': No such file or directory\n");
+            "{\"stop\":\"error\",\"status\":2,\"message\":\"program '/nonexistent/lab.s19': cannot open: No such "
+            "file or directory\"}\n");
+  EXPECT_EQ(o.err, "zorbu-run: program '/nonexistent/lab.s19': cannot open: No such file or directory\n");
 
   o = run_vector({"--json", "--ports", "/nonexistent/lab.set", "--pc", "0", "nop.s19"});
   EXPECT_EQ(o.status, RUN_USAGE);
@@ -268,22 +369,33 @@ TEST_F(RunnerLabTest, FailuresWithJsonAreOneObjectBesidesTheMessage) {
             "file or directory\"}\n");
 }
 
-TEST_F(RunnerLabTest, ATraceThatCannotBeWrittenFailsTheRunWithItsFinalState) {
-  // /dev/full opens, but every write to it fails.
-  const std::vector<std::string> args{"--trace", "/dev/full", "--poke", "$0100=20FE",  // BRA *
-                                      "--set",   "PC=$0100",  "--max-instructions", "10", "nop.s19"};
-  RunnerOutput o = run_vector(args);
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
-  EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
-  EXPECT_EQ(value_of(o.out, "PC"), "$0100");
+TEST_F(RunnerLabTest, ATraceThatCannotBeWrittenFailsTheRun) {
+  // /dev/full opens, but every write to it fails: here at the end of a run
+  // too short to fill the trace's buffer.
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> args{"--trace",  "/dev/full", "--poke", "$0100=20FE",  // BRA *
+                                  "--set",    "PC=$0100",  "--max-instructions", "10"};
+    if (json) args.push_back("--json");
+    args.push_back("nop.s19");
+    const RunnerOutput o = run_vector(args);
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
+    EXPECT_EQ(o.out, json ? "{\"stop\":\"error\",\"status\":2,\"message\":\"cannot write trace file '/dev/full': No "
+                            "space left on device\"}\n"
+                          : "");
+  }
+}
 
-  std::vector<std::string> json = args;
-  json.insert(json.begin(), "--json");
-  o = run_vector(json);
+TEST_F(RunnerLabTest, SerialOutputThatCannotBeWrittenKeepsTheFinalStateInTheJsonObject) {
+  // The runner tests' monitor prints its banner through the SCI.
+  const RunnerOutput o =
+      run_vector({"--json", "--sci-out", "/dev/full", "--max-cycles", "200000", runner_program("monitor.s19")});
   EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.out.rfind("{\"stop\":\"max-instructions\",\"status\":2,\"PC\":256,", 0), 0u) << o.out;
-  EXPECT_NE(o.out.find(",\"message\":\"cannot write trace file '/dev/full': No space left on device\"}\n"),
+  EXPECT_NE(o.err.find("zorbu-run: cannot write SCI output '/dev/full': No space left on device"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.out.rfind("{\"stop\":\"max-cycles\",\"status\":2,\"PC\":", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find(",\"message\":\"cannot write SCI output '/dev/full': No space left on device\"}\n"),
             std::string::npos)
       << o.out;
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "one line";

@@ -280,6 +280,19 @@ TEST_F(ZorbuStartupTest, AProgramWithoutAVectorAsksForThePcAsF2Does) {
   EXPECT_EQ(std::string(code_array[0]).rfind("LDAA #$2A", 0), 0u) << code_array[0];
 }
 
+TEST_F(ZorbuStartupTest, AProgramWhereTheChipHasNoMemoryIsLoadedWithANote) {
+  // Code in ROM at $E000 and a data byte at $2000, where single-chip mode
+  // (the settings' default) has no memory.
+  TempDir::write("prog.s19", "S105E000862A6A\nS104200005D6\nS105FFFEE0001D\n");
+  script.enter();
+  start({"prog.s19"});
+  EXPECT_TRUE(script.script_done());
+  EXPECT_EQ(emul_ptr[0x2000], 0x05);
+  EXPECT_EQ(current.PC, 0xE000);
+  EXPECT_EQ(code_map[0], 0xE000);
+  EXPECT_NE(ScriptedBackend::row_text(24).find("$2000"), std::string::npos) << ScriptedBackend::row_text(24);
+}
+
 TEST_F(ZorbuStartupTest, AProgramThatCannotBeOpenedShowsErrorOneAndLoadsNothing) {
   script.enter().idle(1).enter();  // the title box, then the error box
   start({"absent.s19"});
