@@ -7,6 +7,7 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 
@@ -28,17 +29,13 @@ void insetup() {
   install_instruction_handlers();
 }
 
-// Exact integer arithmetic: for every 32-bit count the truncated product
-// equals the one formed in double precision from 1, 0.5 or 0.477 (the
-// relative error of the double 0.477, below 2^-54, never carries a product
-// across a whole microsecond).
+// Exact integer arithmetic (core/crystal.h): for every 32-bit count the
+// truncated product equals the one formed in double precision from 1, 0.5 or
+// 0.477.
 uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
-  switch (crystal_freq) {
-    case 1: return cycles_to_us_at<1>(cycles);
-    case 2: return cycles_to_us_at<2>(cycles);
-    case 3: return cycles_to_us_at<3>(cycles);
-    default: return previous;
-  }
+  const unsigned row = crystal_freq - 1u;
+  if (row >= 3) [[unlikely]] return previous;
+  return cycles_to_us_by(us_multipliers[row], cycles);
 }
 
 namespace {
@@ -72,13 +69,16 @@ inline void dispatch() {
 // What follows an executed instruction: time, the peripherals unless the
 // processor is stopped, and the interrupts. The checks are inline (timer.h,
 // interrupts.h); a function that has nothing to do costs a comparison or two.
-inline void after_execute() {
+[[gnu::always_inline]] inline void after_execute() {
   if (interrupt_flags.reset) [[unlikely]] {
     interrupts();
     return;
   }
   current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
-  if (stop_processing_flag == 0) {
+  // Every check below is laid out so that a step with nothing to do runs
+  // straight through: few taken branches between two dispatches keep the
+  // dispatcher's indirect call easy to predict.
+  if (stop_processing_flag == 0) [[likely]] {
     const uint64_t now_us = peripheral_us();
     update_TCNT_at(now_us);
     output_compares();
@@ -92,6 +92,7 @@ inline void after_execute() {
     }
     pulse_accumulator();
     real_time_interrupt_at(now_us);
+    if (sci_active) [[unlikely]] sci_update();
   }
   interrupts();
 }

@@ -133,7 +133,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
     if (i > 0) FUZZ_CHECK(load.bad_checksum_lines[i - 1] < line, "bad lines out of order");
   }
   FUZZ_CHECK(unmapped_message(load).empty() == load.unmapped.empty(), "the message and the ranges disagree");
-  FUZZ_CHECK(load_status_text(load, 59).size() <= 59, "the status note is too long");
+  FUZZ_CHECK(load_status_text(load, 58).size() <= 58, "the status note is too long");
   const std::vector<std::string> messages = checksum_messages(load, 20);
   FUZZ_CHECK(messages.size() == std::min<size_t>(load.bad_checksum_lines.size(), 20) +
                                     (load.bad_checksum_lines.size() > 20 ? 1 : 0),

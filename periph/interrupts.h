@@ -10,6 +10,8 @@
 #include "memory/registers.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
+// SCI_serial_system is the SCI's interrupt request while the SCI is on
+// (periph/sci.h keeps it); it stays set while the request lasts.
 struct INTERRUPT_FLAGS {
   uint16_t SCI_serial_system : 1;
   uint16_t SPI_serial_transfer_complete : 1;
@@ -67,7 +69,8 @@ enum : uint16_t {
 constexpr uint16_t UNMASKABLE_INTERRUPTS =
     XIRQ_INTERRUPT_BIT | SWI_INTERRUPT_BIT | ILLEGAL_OPCODE_INTERRUPT_BIT | RESET_INTERRUPT_BIT;
 constexpr uint16_t RESET_INTERRUPT = RESET_INTERRUPT_BIT;
-constexpr uint16_t IRQ_OR_SPI_INTERRUPT = IRQ_INTERRUPT_BIT | SPI_INTERRUPT_BIT;
+// The maskable sources that are flags of their own, not timer register bits.
+constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = IRQ_INTERRUPT_BIT | SPI_INTERRUPT_BIT | SCI_INTERRUPT_BIT;
 static_assert(sizeof(INTERRUPT_FLAGS) == sizeof(uint16_t));
 
 // Returns at once when nothing unmaskable is pending and either I is set or
@@ -77,8 +80,8 @@ inline void interrupts() {
   if (!(f & UNMASKABLE_INTERRUPTS)) {
     if (current.CCR.I) return;
     const uint8_t* r = register_block();
-    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
-      return;
+    if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+      [[likely]] return;
   }
   interrupts_work();
 }

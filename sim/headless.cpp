@@ -8,6 +8,7 @@
 
 #include "periph/ports.h"
 #include "sim/port_set.h"
+#include "sim/sci_link.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const char* trace_clash(const RunOptions& options) {
   struct stat other;
   if (stat(options.program.c_str(), &other) == 0 && same(other)) return "the program";
   if (!options.ports.empty() && stat(options.ports.c_str(), &other) == 0 && same(other)) return "the port set";
+  for (const std::string& sci : {options.sci.in, options.sci.out})
+    if (!sci.empty() && sci != "-" && stat(sci.c_str(), &other) == 0 && same(other)) return "a serial line file";
   for (const PORT_INFO* p : all_port_records)
     for (FILE* f : {p->input, p->output})
       if (f && fstat(fileno(f), &other) == 0 && same(other)) return "a linked port file";
@@ -48,6 +51,13 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
                  std::strerror(errno));
     return RUN_USAGE;
   }
+  // The SCI's links come after the load too, whose reset starts the SCI afresh.
+  std::string sci_error;
+  if (!sci_link_open(options.sci, SciLinkMode::headless, out, sci_error)) {
+    std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+    close_all_port_files();
+    return RUN_USAGE;
+  }
 
   // The trace is opened (and so emptied) only once everything else is in
   // place, and never over a file the run needs.
@@ -60,6 +70,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
       std::fprintf(err, "%s: the trace file '%s' is %s; choose another name\n", RUNNER_NAME,
                    options.trace_path.c_str(), clash);
       close_all_port_files();
+      sci_link_close(sci_error);
       return RUN_USAGE;
     } else {
       trace = std::fopen(options.trace_path.c_str(), "w");
@@ -67,6 +78,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
         std::fprintf(err, "%s: cannot open trace file '%s': %s\n", RUNNER_NAME, options.trace_path.c_str(),
                      std::strerror(errno));
         close_all_port_files();
+        sci_link_close(sci_error);
         return RUN_USAGE;
       }
       own_trace = true;
@@ -76,6 +88,8 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
 
   RunResult result = run_loaded(options, trace, err);
   close_all_port_files();  // every line written out before the report
+  const bool sci_written = sci_link_close(sci_error);
+  if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
   if (result.reason != StopReason::trace_failed && own_trace) {
     // The last lines go out at the close.
     const bool failed = std::ferror(trace) != 0;
@@ -97,11 +111,15 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
     return RUN_USAGE;
   }
-  print_final_state(options, result, out);
+  // With the SCI's bytes on standard output, the final state goes to the
+  // error stream, so that the two never mix.
+  FILE* report = options.sci.out == "-" ? err : out;
+  print_final_state(options, result, report);
+  std::fflush(report);
   std::fflush(out);
   if (std::ferror(out)) {
     std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
     return RUN_USAGE;
   }
-  return exit_status(result.reason);
+  return sci_written ? exit_status(result.reason) : RUN_USAGE;
 }

@@ -58,6 +58,7 @@ const char* run_usage() {
          "  --pru                  a port replacement unit is fitted\n"
          "  --ports FILE           link the ports to files from a saved port set\n"
          "                         (as the Options menu's \"load ports\" does)\n"
+         RUNNER_SCI_OPTIONS_HELP
          "Stopping:\n"
          "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"
@@ -180,6 +181,8 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         return false;
       }
       o.ports = v;
+    } else if (name == "--sci-in" || name == "--sci-out") {
+      if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
     } else if (name == "--max-instructions") {
@@ -228,6 +231,10 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     }
   }
   if (o.help) return true;
+  if (o.trace && o.trace_path == "-" && o.sci.out == "-") {
+    error = "--trace - and --sci-out - cannot both write to standard output";
+    return false;
+  }
   if (o.program.empty()) {
     error = "no program given";
     return false;

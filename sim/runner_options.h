@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sci_link.h"
+
 // The program's name in its messages.
 constexpr const char* RUNNER_NAME = "zorbu-run";
 
@@ -33,6 +35,7 @@ struct RunOptions {
   uint8_t crystal_freq = 2;
   bool pru = false;
   std::string ports;  // a saved port set to link the ports from, as "load ports" does
+  SciLinkOptions sci;  // --sci-in, --sci-out: the SCI switched on and linked
   uint64_t max_cycles = UINT64_MAX;
   uint64_t max_instructions = DEFAULT_MAX_INSTRUCTIONS;
   std::vector<uint16_t> until;

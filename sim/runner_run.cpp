@@ -8,6 +8,7 @@
 #include "core/cpu.h"
 #include "memory/registers.h"
 #include "periph/interrupts.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/runner_trace.h"
@@ -106,10 +107,11 @@ inline void step(Run& r) {
 }
 
 // Whether an interrupt source inside the chip could still end a WAI: the I
-// bit is clear and a timer or pulse-accumulator interrupt is enabled.
+// bit is clear and a timer or pulse-accumulator interrupt is enabled, or the
+// SCI's interrupt is enabled with something still to come.
 bool internal_source_can_end_wait() {
   if (current.CCR.I) return false;
-  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0;
+  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0 || sci_may_interrupt();
 }
 
 // Runs while the processor is stopped or waiting. STOP halts the clock, so
@@ -134,7 +136,8 @@ StopReason run_halted(Run& r) {
       if (current.CYCLES != before) continue;
       if (r.next >= r.events.size()) return StopReason::stop;
       raise_next_events(r);
-    } else if (r.next >= r.events.size() && !internal_source_can_end_wait()) {
+    } else if (r.next >= r.events.size() && !internal_source_can_end_wait() && !sci_line_busy()) {
+      // (A character still on the serial line is sent or received first.)
       return StopReason::wait;
     }
   }

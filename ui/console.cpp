@@ -30,6 +30,7 @@ uint64_t last_present = 0;
 bool running = false;
 int poll_countdown = 0;
 int idle_polls = 0;
+void (*poll_hook)() = nullptr;
 
 constexpr uint64_t FRAME_MS = 16;  // about 60 frames a second
 
@@ -89,6 +90,7 @@ void look(bool force) {
     if (--poll_countdown > 0) return;
     poll_countdown = backend->run_poll_interval();
   }
+  if (poll_hook) poll_hook();
   present_if_due();
   int wait = 0;
   if (!running && idle_polls > 200) wait = 5;
@@ -265,6 +267,8 @@ void mouse_position(int* x, int* y) {
 }
 
 void console_flush() { present_now(); }
+
+void console_set_poll_hook(void (*hook)()) { poll_hook = hook; }
 
 void console_set_running(bool r) {
   running = r;

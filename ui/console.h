@@ -70,6 +70,10 @@ void mouse_position(int* x, int* y);
 
 // Sends the cell buffer to the terminal now.
 void console_flush();
+// A function called whenever the console looks at the terminal for input
+// (at most at the polling rate of a run, never per instruction): the serial
+// line's pseudo-terminal is polled there. nullptr: none.
+void console_set_poll_hook(void (*hook)());
 // A continuous run is in progress: idle polling must not sleep.
 void console_set_running(bool running);
 

@@ -3,6 +3,8 @@
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_init "$1" "$2"          # path to zorbu, source directory
 #   e2e_start                   # 80 x 25 (or: e2e_start 60 20)
+#                               # (E2E_ARGS=(--sci-pty) first to give
+#                               # zorbu arguments)
 #   e2e_wait_for " CODE "       # waits (with a deadline) until the text shows
 #   e2e_keys Space F4           # tmux key names
 #   e2e_click 5 0               # SGR mouse press + release at (column, row)
@@ -64,11 +66,16 @@ e2e_cleanup() {
 # the glyphs come back from capture-pane as they were drawn.
 _e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 
+# One word for sh, in single quotes.
+_e2e_quote() { printf "'%s' " "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
 # e2e_start [cols] [rows]: starts zorbu in a fresh session of that size.
 # E2E_TERM chooses the terminal type (default tmux-256color), E2E_LANG the
-# locale zorbu runs in (default C.UTF-8).
+# locale zorbu runs in (default C.UTF-8), the array E2E_ARGS zorbu's
+# arguments (default none).
 e2e_start() {
-  local cols=${1:-80} rows=${2:-25}
+  local cols=${1:-80} rows=${2:-25} args="" word
+  for word in ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}; do args+=$(_e2e_quote "$word"); done
   # A fresh server (socket) per session: a server still going down after
   # e2e_stop must not meet the next one.
   E2E_SESSIONS=$((E2E_SESSIONS + 1))
@@ -83,7 +90,7 @@ export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tm
 trap : INT QUIT
 before=\$(stty -g)
 # zorbu's own standard error to a file; the shell's notice of a signal stays here
-sh -c 'exec "\$0" 2>"\$1"' "$E2E_ZORBU" "$E2E_DIR/stderr"
+sh -c 'f=\$1; shift; exec "\$0" "\$@" 2>"\$f"' "$E2E_ZORBU" "$E2E_DIR/stderr" $args
 status=\$?
 after=\$(stty -g)
 if [ "\$before" = "\$after" ]; then echo "E2E: terminal modes restored"; else echo "E2E: terminal modes changed"; fi

@@ -79,10 +79,10 @@ TEST_F(InterruptsTest, TheFlagWordBitsAreTheRecordsFields) {
     const char* name;
     void (*set)(INTERRUPT_FLAGS&);
     uint16_t bit;
-    bool unmaskable, irq_or_spi;
+    bool unmaskable, flagged_maskable;
   };
   const Field fields[] = {
-      {"SCI", [](INTERRUPT_FLAGS& f) { f.SCI_serial_system = 1; }, SCI_INTERRUPT_BIT, false, false},
+      {"SCI", [](INTERRUPT_FLAGS& f) { f.SCI_serial_system = 1; }, SCI_INTERRUPT_BIT, false, true},
       {"SPI", [](INTERRUPT_FLAGS& f) { f.SPI_serial_transfer_complete = 1; }, SPI_INTERRUPT_BIT, false, true},
       {"IRQ", [](INTERRUPT_FLAGS& f) { f.irq = 1; }, IRQ_INTERRUPT_BIT, false, true},
       {"XIRQ", [](INTERRUPT_FLAGS& f) { f.xirq = 1; }, XIRQ_INTERRUPT_BIT, true, false},
@@ -102,7 +102,7 @@ TEST_F(InterruptsTest, TheFlagWordBitsAreTheRecordsFields) {
     std::memcpy(&word, &f, sizeof word);
     EXPECT_EQ(word, field.bit);
     EXPECT_EQ((UNMASKABLE_INTERRUPTS & field.bit) != 0, field.unmaskable);
-    EXPECT_EQ((IRQ_OR_SPI_INTERRUPT & field.bit) != 0, field.irq_or_spi);
+    EXPECT_EQ((FLAGGED_MASKABLE_INTERRUPTS & field.bit) != 0, field.flagged_maskable);
     all |= field.bit;
   }
   EXPECT_EQ(RESET_INTERRUPT, F_RESET);
