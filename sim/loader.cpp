@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,31 +65,58 @@ bool checksum_matches(const Line& line) {
   return ((sum + line.byte_at(end - 2)) & 0xFF) == 0xFF;
 }
 
+using Ranges = std::vector<std::pair<uint16_t, uint16_t>>;
+
 // The data of an S1 record into the image: (count - 3) modulo 256 bytes
-// from column 8, or fewer when the line's text ends first.
-void load_s1_record(const Line& line, uint8_t* written) {
+// from column 8, or fewer when the line's text ends first. The addresses
+// written go to `written` (a record that wraps past $FFFF as two ranges).
+void load_s1_record(const Line& line, Ranges& written) {
   unsigned n = (line.byte_at(2) - 3) & 0xFF;
-  uint16_t a = static_cast<uint16_t>(line.byte_at(4) << 8 | line.byte_at(6));
+  const uint16_t first = static_cast<uint16_t>(line.byte_at(4) << 8 | line.byte_at(6));
+  uint16_t a = first;
+  unsigned stored = 0;
   for (size_t c = 8; n > 0; c += 2, --n) {
     if (end_of_text(line.at(c)) || end_of_text(line.at(c + 1))) break;
     emul_ptr[a] = static_cast<uint8_t>(line.byte_at(c));
-    written[a] = 1;
     a = static_cast<uint16_t>(a + 1);
+    ++stored;
+  }
+  if (stored == 0) return;
+  const uint32_t last = first + stored - 1u;
+  if (last <= 0xFFFF) {
+    written.emplace_back(first, static_cast<uint16_t>(last));
+  } else {
+    written.emplace_back(first, 0xFFFF);
+    written.emplace_back(0, static_cast<uint16_t>(last - 0x10000));
   }
 }
 
-using Ranges = std::vector<std::pair<uint16_t, uint16_t>>;
-
-// The runs of addresses for which `in` holds.
-template <typename In>
-Ranges ranges_where(In in) {
+// The ranges sorted and merged where they overlap or touch.
+Ranges merged(Ranges ranges) {
+  std::sort(ranges.begin(), ranges.end());
   Ranges out;
-  for (uint32_t a = 0; a < 0x10000; ++a) {
-    if (!in(a)) continue;
-    uint32_t last = a;
-    while (last < 0xFFFF && in(last + 1)) ++last;
-    out.emplace_back(static_cast<uint16_t>(a), static_cast<uint16_t>(last));
-    a = last;
+  for (const auto& r : ranges) {
+    if (!out.empty() && r.first <= static_cast<uint32_t>(out.back().second) + 1) {
+      out.back().second = std::max(out.back().second, r.second);
+    } else {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+// The parts of the ranges where the memory map has no memory.
+Ranges without_memory(const Ranges& ranges) {
+  Ranges out;
+  for (const auto& [first, last] : ranges) {
+    for (uint32_t a = first; a <= last; ++a) {
+      if (map_bits(static_cast<uint16_t>(a)) & (MAP_RAM1 | MAP_RAM2)) continue;
+      if (!out.empty() && out.back().second + 1u == a) {
+        out.back().second = static_cast<uint16_t>(a);
+      } else {
+        out.emplace_back(static_cast<uint16_t>(a), static_cast<uint16_t>(a));
+      }
+    }
   }
   return out;
 }
@@ -164,7 +192,7 @@ S19Load load_s19_bytes(const char* data, size_t size) {
     load.error = TOO_LARGE;
     return load;
   }
-  std::vector<uint8_t> written(0x10000, 0);
+  Ranges written;
   unsigned number = 0;
   for (size_t start = 0; start < size;) {
     const void* feed = std::memchr(data + start, '\n', size - start);
@@ -174,7 +202,7 @@ S19Load load_s19_bytes(const char* data, size_t size) {
     if (line.is_record('1')) {
       ++load.s1_records;
       if (!checksum_matches(line)) load.bad_checksum_lines.push_back(number);
-      load_s1_record(line, written.data());
+      load_s1_record(line, written);
     } else if (line.is_record('9')) {
       if (!checksum_matches(line)) load.bad_checksum_lines.push_back(number);
       if (!load.has_s9) {
@@ -185,9 +213,8 @@ S19Load load_s19_bytes(const char* data, size_t size) {
     start = end + 1;
   }
   load.read = true;
-  load.written = ranges_where([&](uint32_t a) { return written[a] != 0; });
-  load.unmapped = ranges_where(
-      [&](uint32_t a) { return written[a] != 0 && (map_bits(static_cast<uint16_t>(a)) & (MAP_RAM1 | MAP_RAM2)) == 0; });
+  load.written = merged(std::move(written));
+  load.unmapped = without_memory(load.written);
   if (load.s1_records == 0) {
     load.error = "not an S-record file";
     return load;

@@ -256,6 +256,8 @@ void set_status_note(const char* text) {
   draw_status_note();
 }
 
+void redraw_status_note() { draw_status_note(); }
+
 void display_screen() {
   cursor_off();
   text_color(s_colors.editor_border);

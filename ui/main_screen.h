@@ -13,3 +13,6 @@ void memory_position();
 // to. "" removes it.
 constexpr int STATUS_NOTE_WIDTH = 58;
 void set_status_note(const char* text);
+// Draws the note again (or blanks its cells when there is none), over
+// whatever a passing message (ui/status_line.h) left there.
+void redraw_status_note();

@@ -1,14 +1,18 @@
-// A message on the status line: row 24, columns 0 to 58 (the run's spinner
-// has column 60 on), in the code text colour on the editor background. It
-// stays until it is cleared or another message replaces it.
+// A passing message on the status line, where the status note of the main
+// screen (ui/main_screen.h: what the serial line is linked to) stands: row
+// 24, columns 1 to 58, clear of the run indicator at column 60, in the code
+// text colour on the editor background. It stays until it is cleared or
+// another message replaces it; cleared, the note is back.
 #pragma once
 #include <cstddef>
 
-constexpr size_t STATUS_MESSAGE_WIDTH = 59;
+#include "ui/main_screen.h"
+
+constexpr size_t STATUS_MESSAGE_WIDTH = STATUS_NOTE_WIDTH;
 
 // Shows `text` (cut to the width), the rest of the area blank.
 void show_status_message(const char* text);
-// Blanks the area if a message is shown.
+// The note again in place of the message, if a message is shown.
 void clear_status_message();
 // Takes the area as holding no message, without drawing (a fresh start).
 void forget_status_message();

@@ -24,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/colors.h"
 #include "ui/console.h"
+#include "ui/main_screen.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ class LoadDialogTest : public MachineTest {
     std::fclose(f);
   }
   // The pattern everywhere, or everywhere but the status message's cells
-  // (row 24, columns 0 to 58).
+  // (row 24, columns 1 to 58).
   static bool screen_is_pattern(bool but_status = false) {
     for (int r = 0; r < SCREEN_ROWS; ++r)
       for (int c = 0; c < SCREEN_COLS; ++c) {
-        if (but_status && r == 24 && c < 59) continue;
+        if (but_status && r == 24 && c >= 1 && c <= 58) continue;
         const Cell cell = get_cell(c, r);
         if (cell.ch != 'a' + (r + c) % 26 || cell.attr != static_cast<uint8_t>(r * 3 + c)) return false;
       }
@@ -115,16 +116,16 @@ TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
   EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
 }
 
-// The status message's 59 cells as text, and whether all of them have the
+// The status message's 58 cells as text, and whether all of them have the
 // code text colour on the editor background.
 std::string status_text() {
   std::string t;
-  for (int c = 0; c < 59; ++c) t += static_cast<char>(get_cell(c, 24).ch);
+  for (int c = 1; c <= 58; ++c) t += static_cast<char>(get_cell(c, 24).ch);
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
 }
 bool status_in_its_colours() {
-  for (int c = 0; c < 59; ++c)
+  for (int c = 1; c <= 58; ++c)
     if (get_cell(c, 24).attr != make_attr(s_colors.editor_background, s_colors.code_text)) return false;
   return true;
 }
@@ -193,6 +194,17 @@ TEST_F(LoadDialogTest, ANoteOfWhatLoadedBadlyStaysUntilTheNextStep) {
   ASSERT_TRUE(script.script_done());
   EXPECT_EQ(status_text(), "none.s19: not an S-record file; nothing loaded");
   EXPECT_EQ(code_position, 0);
+
+  // Over the status note of the serial line, which comes back with the step.
+  set_status_note("SCI: /dev/pts/7");
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(status_text(), "Bad checksum on line 2; no memory at $2000");
+  execute_line();
+  EXPECT_EQ(status_text(), "SCI: /dev/pts/7");
+  EXPECT_TRUE(status_in_its_colours());
+  set_status_note("");
 }
 
 TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {

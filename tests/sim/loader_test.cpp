@@ -316,7 +316,7 @@ TEST_F(LoaderTest, TheStatusLineNoteFitsItsWidth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const S19Load load = load_s19_bytes(c.text.data(), c.text.size());
-    EXPECT_EQ(load_status_text(load, 59), c.note);
+    EXPECT_EQ(load_status_text(load, 58), c.note);
   }
   const std::string text = bad + record('1', 0x2000, {1, 2}) + "\n";
   const S19Load both = load_s19_bytes(text.data(), text.size());
