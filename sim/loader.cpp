@@ -379,24 +379,30 @@ void get_new_pc() {
 // the next load or step: the file is loaded all the same, and the user goes
 // on without a box to close. A file that cannot be loaded gets the error box
 // as ever, with the reason on the status line beneath it.
-void loads19() {
-  clear_status_message();
-  reset_for_load();
-  if (!file_name_box(filename, s_colors.window_border)) return;
-  const S19Load load = load_s19_file(filename);
+BOOLEAN load_with_notes(const char* name, S19Load& load) {
+  load = load_s19_file(name);
   if (!load.read) {
-    show_status_message((std::string(filename) + ": " + load.error).c_str());
+    show_status_message((std::string(name) + ": " + load.error).c_str());
     non_fatal_error(1);
-    return;
+    return FALSE;
   }
   if (!load.ok) {
     // Read, but without a single S1 record: nothing is loaded, and the start
     // is asked for all the same.
-    show_status_message((std::string(filename) + ": " + load.error + "; nothing loaded").c_str());
+    show_status_message((std::string(name) + ": " + load.error + "; nothing loaded").c_str());
   } else {
     const std::string note = load_status_text(load, STATUS_MESSAGE_WIDTH);
     if (!note.empty()) show_status_message(note.c_str());
   }
+  return TRUE;
+}
+
+void loads19() {
+  clear_status_message();
+  reset_for_load();
+  if (!file_name_box(filename, s_colors.window_border)) return;
+  S19Load load;
+  if (!load_with_notes(filename, load)) return;
   get_new_pc();
   if (simulation.only_s19) decode_line(current.PC);
 }

@@ -68,3 +68,7 @@ std::string load_status_text(const S19Load& load, size_t width);
 // load_s19_file(path).read: TRUE when the file was read (and its S1 records,
 // if any, loaded), for callers that only need the bytes.
 BOOLEAN read_s19_file(const char* path);
+
+// Reads the program file of a load and tells the user how it went: a note on
+// the status line, error 1 when it cannot be read. FALSE when nothing was read.
+BOOLEAN load_with_notes(const char* name, S19Load& load);
