@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "periph/ports.h"
+#include "periph/signal_chain.h"
 
 volatile sig_atomic_t port_file_work_depth = 0;
 volatile sig_atomic_t port_file_pending_signal = 0;
@@ -59,21 +60,8 @@ void write_out_output_streams() {
     if (p->output) std::fflush(p->output);
 }
 
-// Hands the signal to the handler that was there before ours, or, when
-// there was none, to the default action (ours was reset to it on entry).
-void pass_on(int sig) {
-  const struct sigaction& before = handler_before[sig];
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) {
-      before.sa_sigaction(sig, nullptr, nullptr);
-      return;
-    }
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(sig);
-    return;
-  }
-  raise(sig);
-}
+// Hands the signal to the handler that was there before ours.
+void pass_on(int sig) { pass_signal_on(sig, handler_before[sig]); }
 
 void on_ending_signal(int sig) {
   if (port_file_work_depth != 0) {

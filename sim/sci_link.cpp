@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "periph/sci.h"
+#include "periph/signal_chain.h"
 
 namespace {
 
@@ -36,17 +37,7 @@ void restore_terminal_modes() {
 
 void on_ending_signal(int sig) {
   restore_terminal_modes();
-  const struct sigaction& before = handler_before[sig];
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) {
-      before.sa_sigaction(sig, nullptr, nullptr);
-      return;
-    }
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(sig);
-    return;
-  }
-  raise(sig);  // ours was reset to the default on entry
+  pass_signal_on(sig, handler_before[sig]);
 }
 
 void install_mode_handlers() {
