@@ -1,89 +1,55 @@
-// Instructions per second through call_instruction in execute mode, on a
-// DEX/BNE busy loop in internal RAM:
-//   $0100 DEX; BNE $0100; BRA $0100
-// The machine this runs on is shared and its figures swing by up to a factor
-// of two between runs: compare medians, e.g.
-//   zorbu_bench --benchmark_filter=DexBne --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// The step as single steps take it (the code window's Space or F4, the
+// tests): call_instruction in execute mode, every step updating the
+// peripherals, on a machine started and loaded as zorbu-run does it. Beside
+// BM_Runner's scheduled steps it shows what the peripheral clock saves. And
+// the disassembly of one instruction, which the listing and the trace make.
+#include <string>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_programs.h"
 #include "core/cpu.h"
 #include "memory/memory.h"
-#include "sim/state.h"
+#include "sim/headless.h"
 
-// The start-up machine with the busy loop in internal RAM at $0100.
-static void load_dex_bne() {
-  reset_all_records();
-  const uint8_t program[] = {0x09, 0x26, 0xFD, 0x20, 0xFB};
-  for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
-}
+namespace {
 
-static void BM_DexBneLoop(benchmark::State& state) {
-  load_dex_bne();
-  current.PC = 0x0100;
-  current.INX = 0xFFFF;
-  instruct_flag = EXECUTE;
+std::string load_failure;  // why a benchmark program did not load
+
+void BM_SingleSteps(benchmark::State& state) {
+  const bench::Program& p = bench::program(static_cast<int>(state.range(0)));
+  state.SetLabel(p.name);
+  RunOptions o;
+  o.programs = {bench::s19(p)};
+  if (!load_program(o, stderr, load_failure)) {
+    state.SkipWithError("the program did not load");
+    return;
+  }
   for (auto _ : state) {
+    instruct_flag = EXECUTE;
     instruct_mem = current.PC;
     call_instruction();
   }
-  benchmark::DoNotOptimize(current.INX);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  state.counters["cycles"] = static_cast<double>(current.CYCLES);
-}
-BENCHMARK(BM_DexBneLoop)->MinTime(1.0);
-
-// The same loop at every crystal (the one above runs at the start-up
-// crystal), and with the timer at work: OC2 toggling PA6 with its interrupt
-// enabled but masked by I, so that every compare and interrupt check finds
-// something to look at.
-static void BM_DexBneLoopSettings(benchmark::State& state) {
-  load_dex_bne();
-  simulation.crystal_freq = static_cast<uint8_t>(state.range(0));
-  if (state.range(1)) {
-    emul_ptr[0x1020] = 0x40;  // TCTL1: OC2 toggles PA6
-    emul_ptr[0x1022] = 0x40;  // TMSK1: OC2I
-    current.CCR.I = 1;
-  }
-  current.PC = 0x0100;
-  current.INX = 0xFFFF;
-  instruct_flag = EXECUTE;
-  for (auto _ : state) {
-    instruct_mem = current.PC;
-    call_instruction();
-  }
-  benchmark::DoNotOptimize(current.INX);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_DexBneLoopSettings)->ArgNames({"crystal", "oc2"})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({2, 1})->MinTime(0.5);
+// busy, interrupt
+BENCHMARK(BM_SingleSteps)->Arg(0)->Arg(3)->MinTime(0.5);
 
-// The core's own share of a step: the table lookup and the handler, without
-// the peripheral and interrupt calls that call_instruction makes after it.
-static void BM_DexBneHandlersOnly(benchmark::State& state) {
-  load_dex_bne();
-  current.PC = 0x0100;
-  current.INX = 0xFFFF;
-  instruct_flag = EXECUTE;
-  for (auto _ : state) {
-    instruct_mem = current.PC;
-    instructions[emul_ptr[instruct_mem]]();
+void BM_Disassemble(benchmark::State& state) {
+  RunOptions o;
+  o.programs = {bench::s19(bench::program(1))};  // the ALU mix
+  if (!load_program(o, stderr, load_failure)) {
+    state.SkipWithError("the program did not load");
+    return;
   }
-  benchmark::DoNotOptimize(current.INX);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-BENCHMARK(BM_DexBneHandlersOnly)->MinTime(1.0);
-
-// Disassembling the longest text, for comparison.
-static void BM_Disassemble(benchmark::State& state) {
-  reset_all_records();
-  const uint8_t program[] = {0x18, 0x1E, 0x12, 0x34, 0x56};  // BRSET $12,Y %00110100 $56
-  for (unsigned i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
-  current.PC = 0x0100;
-  instruct_flag = DISASSEMBLE;
+  const uint16_t at = bench::symbol(bench::program(1), "loop");
   for (auto _ : state) {
-    instruct_mem = 0x0100;
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = at;
     instruct_loc = 0;
     call_instruction();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_Disassemble);
+
+}  // namespace

@@ -1,17 +1,29 @@
-// Speed of a continuous run: fastrun(0) on a DEX/BNE countdown loop, with a
-// terminal that never has a key or a button to offer.
+// The interactive program's path: its start-up (settings file, main screen,
+// title box, the machine), a load through the File menu's loader (the file
+// name and the start PC typed), a breakpoint on the program's `done`, then a
+// fast run from the Run menu (fastrun(0): the listing decoded after every
+// step, the status text, the keyboard and mouse polled before every
+// instruction) on a terminal that has nothing to say and reads like the real
+// one (run_poll_interval 1024). items_per_second are simulated instructions.
 //
-//   $0100  DEX         ($09)
-//   $0101  BNE $0100   ($26 $FD)
-//   $0103  NOP         ($01, breakpoint: the run ends here)
-// and the same loop at $E000 (ROM) below 1500 listed lines.
+//   build/release/zorbu_bench --benchmark_filter=Fastrun
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
 
+#include "bench/bench_programs.h"
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/ports.h"
 #include "sim/code_buffer.h"
+#include "sim/headless.h"
+#include "sim/loader.h"
+#include "sim/main_loop.h"
+#include "sim/port_set.h"
 #include "sim/run.h"
 #include "sim/state.h"
 #include "ui/backend.h"
@@ -19,120 +31,132 @@
 
 namespace {
 
-// A terminal with nothing to say: no key, no button, nothing shown.
-class NullBackend : public Backend {
+std::string load_failure;  // why a benchmark program did not load
+
+// A terminal that types what it is given and then has nothing more to say.
+class TypingTerminal : public Backend {
  public:
-  explicit NullBackend(int poll_interval) : poll_interval_(poll_interval) {}
+  void type(const std::string& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
   void present(const Cell*) override { ++presents; }
-  void pump(int) override { ++pumps; }
+  void pump(int timeout_ms) override {
+    if (keys_.empty() && timeout_ms < 0) {
+      std::fprintf(stderr, "bench: the program waits for a key nobody types\n");
+      std::abort();
+    }
+    while (!keys_.empty()) {
+      console_push_key(static_cast<uint8_t>(keys_.front()));
+      keys_.pop_front();
+    }
+  }
   uint64_t now_ms() override {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   void sleep_ms(int) override {}
   void set_text_cursor(bool) override {}
-  int run_poll_interval() const override { return poll_interval_; }
+  int run_poll_interval() const override { return 1024; }  // as the terminal backend answers
   void shutdown() override {}
   long presents = 0;
-  long pumps = 0;
 
  private:
-  int poll_interval_;
+  std::deque<char> keys_;
 };
 
-constexpr uint16_t LOOPS = 50000;  // 2 instructions each, plus the final fall-through
+TypingTerminal* terminal = nullptr;
 
-constexpr uint16_t SHALLOW = 0x0100;  // the loop on the listing's first lines
-constexpr uint16_t DEEP = 0xE000;     // the loop below FILLER other lines
-constexpr int FILLER = 1500;
-
-bool loop_program_runs() {
-  reset_all_records();
-  for (uint16_t at : {SHALLOW, DEEP}) {
-    emul_ptr[at] = 0x09;  // DEX
-    emul_ptr[at + 1] = 0x26;  // BNE
-    emul_ptr[at + 2] = 0xFD;
-    emul_ptr[at + 3] = 0x01;  // NOP
-    map_ptr[at + 3].breakpoint = 1;
-  }
-  // Without the instruction set the loop never reaches the breakpoint.
-  return instructions[0x09] != unknown && instructions[0x26] != unknown;
+// The interactive start-up, once: the title box is answered with Enter.
+void start_up() {
+  if (terminal) return;
+  bench::enter_work_directory();
+  terminal = new TypingTerminal;
+  console_attach(terminal);
+  terminal->type("\r");
+  startup();
 }
 
-void start_loop(uint8_t code_method, uint16_t at = SHALLOW) {
-  sim_flags.code_method = code_method;
-  clear_code_buffer();
-  // Lines below the loop's: bytes of 0, each an unknown opcode.
-  if (at == DEEP)
-    for (int i = 0; i < FILLER; ++i) decode_line(static_cast<uint16_t>(0x2000 + 2 * i));
-  current.INX = LOOPS;
-  current.PC = at;
-  decode_line(current.PC);
+// F2's load: the name typed (the program is copied into the working
+// directory, as a user keeps it there), the start PC typed; then the
+// breakpoint on `done` as the Run menu's dialog sets it.
+uint16_t load(const bench::Program& p, const char* pc) {
+  // (The name box takes twelve characters: eight and the extension.)
+  const std::string name = std::string(p.name).substr(0, 8) + ".s19";
+  std::filesystem::copy_file(bench::s19(p), name, std::filesystem::copy_options::overwrite_existing);
+  terminal->type(name + "\r" + pc + "\r");
+  loads19();
+  if (p.ports) {
+    std::filesystem::copy_file(bench::program_dir() + "portb.ports", "portb.ports",
+                               std::filesystem::copy_options::overwrite_existing);
+    load_port_set("portb.ports");  // the Options menu's load ports
+  }
+  return bench::symbol(p, "done");
 }
 
-void run_loop(benchmark::State& state, uint8_t code_method, uint16_t at = SHALLOW) {
-  NullBackend terminal(static_cast<int>(state.range(0)));
-  console_attach(&terminal);
-  if (!loop_program_runs()) {
-    console_attach(nullptr);
-    state.SkipWithError("DEX and BNE are not in this build's instruction set");
-    return;
-  }
-  int64_t instructions_run = 0;
+// How many instructions the program executes from its start to `stop`: the
+// count zorbu-run's loop keeps, for the same program from the same start.
+uint64_t instructions_to(const bench::Program& p, uint16_t stop) {
+  RunOptions o;
+  o.programs = {bench::s19(p)};
+  o.until = {stop};
+  o.max_instructions = UINT64_MAX;
+  if (!load_program(o, stderr, load_failure)) std::abort();
+  if (p.ports) load_port_set((bench::program_dir() + "portb.ports").c_str());
+  const RunResult r = run_loaded(o, nullptr, nullptr);
+  close_all_port_files();
+  return r.instructions;
+}
+
+void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, const char* stop_symbol) {
+  start_up();
+  const uint16_t stop = bench::symbol(p, stop_symbol);
+  const uint64_t count = instructions_to(p, stop);
+  // zorbu-run's load left its own start-up; the interactive one again.
+  terminal->type("\r");
+  startup();
+  // Interrupts throughout are a program's point: the Run menu's stop on
+  // interrupt off, as a user runs such a program.
+  sim_flags.stop_on_interrupt = 0;
+  int64_t instructions = 0;
+  long presents = 0;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    start_loop(code_method, at);
+    load(p, "$E000");
+    map_ptr[stop].breakpoint = 1;
+    const long presents_before = terminal->presents;
+    const auto start = std::chrono::steady_clock::now();
     state.ResumeTiming();
-    fastrun(0);
-    if (current.PC != at + 3) {
-      state.SkipWithError("the run did not end at the breakpoint");
-      break;
-    }
-    instructions_run += 2 * LOOPS;
-  }
-  state.SetItemsProcessed(instructions_run);
-  state.counters["pumps_per_run"] = benchmark::Counter(static_cast<double>(terminal.pumps) /
-                                                       static_cast<double>(state.iterations()));
-  console_attach(nullptr);
-}
-
-// Listing method: the loop's three lines stay put; the usual case.
-void BM_FastrunListing(benchmark::State& state) { run_loop(state, 1); }
-// Listing method with the loop listed below 1500 other lines.
-void BM_FastrunListingDeep(benchmark::State& state) { run_loop(state, 1, DEEP); }
-// Trace method: once the buffer is full every instruction shifts 1770 lines.
-void BM_FastrunTrace(benchmark::State& state) { run_loop(state, 0); }
-
-// The same loop without the run: dispatcher and listing only, no polls and
-// no spinner. The gap to BM_FastrunListing is the run loop's own cost.
-void BM_StepsWithoutRun(benchmark::State& state) {
-  if (!loop_program_runs()) {
-    state.SkipWithError("DEX and BNE are not in this build's instruction set");
-    return;
-  }
-  int64_t instructions_run = 0;
-  for (auto _ : state) {
+    fastrun(animated);
     state.PauseTiming();
-    start_loop(1);
-    state.ResumeTiming();
-    while (!map_ptr[current.PC].breakpoint) {
-      instruct_flag = EXECUTE;
-      instruct_mem = code_map[code_position];
-      instruct_loc = static_cast<uint16_t>(code_position);
-      call_instruction();
-      decode_line(current.PC);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    presents += terminal->presents - presents_before;
+    close_all_port_files();
+    if (current.PC != stop) {
+      state.SkipWithError("the run did not stop at its breakpoint");
+      return;
     }
-    instructions_run += 2 * LOOPS;
+    instructions += static_cast<int64_t>(count);
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(instructions_run);
+  state.SetItemsProcessed(instructions);
+  // Frames the terminal received during the runs, per second of run.
+  state.counters["frames_per_s"] = seconds > 0 ? static_cast<double>(presents) / seconds : 0;
 }
+
+void BM_Fastrun(benchmark::State& state) {
+  const bench::Program& p = bench::program(static_cast<int>(state.range(0)));
+  state.SetLabel(p.name);
+  run_to(state, p, 0, "done");
+}
+// busy, alu, memory, interrupt, port
+BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// An animated run (all three windows redrawn into the cells after every
+// instruction) of the busy loop's first pass, 131,074 instructions.
+void BM_AnimatedRun(benchmark::State& state) {
+  const bench::Program& p = bench::program(0);
+  state.SetLabel("busy, first pass");
+  run_to(state, p, 1, "next");
+}
+BENCHMARK(BM_AnimatedRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The argument is the backend's run poll interval (1: every poll reads the
-// terminal, as a scripted backend does; 1024 is what the terminal backend
-// answers).
-BENCHMARK(BM_FastrunListing)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastrunListingDeep)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastrunTrace)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepsWithoutRun)->Unit(benchmark::kMillisecond);

@@ -1,58 +1,89 @@
-// zorbu-run's run loop on a DEX/BNE busy loop: simulated instructions per
-// second (items_per_second), without a trace and with one. BM_DexBneLoop in
-// core_bench.cpp is the same loop through bare dispatcher calls.
+// zorbu-run's path on the benchmark programs: each run starts from the real
+// start-up and load (load_program: the settings' chip, mode and crystal, the
+// load reset, the S1 records, the PC from the reset vector; the port set
+// where the program has one), then run_loaded to the program's `done`, as the
+// command line runs it. items_per_second are simulated instructions.
+//
+//   build/release/zorbu_bench --benchmark_filter=Runner --benchmark_repetitions=9
+//   (add --benchmark_report_aggregates_only=true for the medians alone)
+#include <string>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 
-#include "core/cpu.h"
-#include "memory/memory.h"
+#include "bench/bench_programs.h"
+#include "periph/ports.h"
 #include "sim/headless.h"
-#include "sim/state.h"
+#include "sim/port_set.h"
 
 namespace {
 
-constexpr uint64_t STEPS = 10'000'000;
+std::string load_failure;  // why a benchmark program did not load
 
-// In internal RAM at $0100, as in the core's benchmark:
-//   ldx #0; loop: dex; bne loop; bra loop
-void load_busy_loop() {
-  reset_all_records();
-  static const uint8_t program[] = {0xCE, 0x00, 0x00, 0x09, 0x26, 0xFD, 0x20, 0xFB};
-  std::memcpy(emul_ptr + 0x0100, program, sizeof program);
-  current.PC = 0x0100;
+constexpr int SHORT = 5;  // the short loop, for the trace
+
+RunOptions options_for(const bench::Program& p) {
+  RunOptions o;
+  o.programs = {bench::s19(p)};
+  o.until = {bench::symbol(p, "done")};
+  o.max_instructions = UINT64_MAX;
+  if (p.ports) o.ports = bench::program_dir() + "portb.ports";
+  return o;
 }
 
-// Runs the loaded busy loop `steps` instructions per iteration.
-void run_busy_loop(benchmark::State& state, RunOptions options, uint64_t steps, FILE* trace) {
-  options.max_instructions = steps;
+bool start_and_load(const RunOptions& o) {
+  if (!load_program(o, stderr, load_failure)) return false;
+  // The links come after the load, as zorbu-run makes them.
+  return o.ports.empty() || load_port_set(o.ports.c_str());
+}
+
+void run(benchmark::State& state, const bench::Program& p, FILE* trace) {
+  bench::enter_work_directory();
+  const RunOptions o = options_for(p);
+  int64_t instructions = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    load_busy_loop();
+    if (!start_and_load(o)) {
+      state.SkipWithError("the program did not load");
+      return;
+    }
     state.ResumeTiming();
-    const RunResult r = run_loaded(options, trace, nullptr);
-    benchmark::DoNotOptimize(r.instructions);
+    const RunResult r = run_loaded(o, trace, nullptr);
+    state.PauseTiming();
+    close_all_port_files();
+    if (r.reason != StopReason::until) {
+      state.SkipWithError("the run did not reach `done`");
+      return;
+    }
+    instructions += static_cast<int64_t>(r.instructions);
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * steps));
+  state.SetItemsProcessed(instructions);
 }
 
-void BM_RunnerBusyLoop(benchmark::State& state) { run_busy_loop(state, RunOptions{}, STEPS, nullptr); }
-BENCHMARK(BM_RunnerBusyLoop)->Unit(benchmark::kMillisecond);
-
-void BM_RunnerBusyLoopWithStopAddressesAndPins(benchmark::State& state) {
-  RunOptions options;
-  options.until = {0x0100, 0x8000, 0xF000};      // never reached
-  options.events = {{UINT64_MAX - 1, Pin::irq}};  // never due
-  run_busy_loop(state, options, STEPS, nullptr);
+void BM_Runner(benchmark::State& state) {
+  const bench::Program& p = bench::program(static_cast<int>(state.range(0)));
+  state.SetLabel(p.name);
+  run(state, p, nullptr);
 }
-BENCHMARK(BM_RunnerBusyLoopWithStopAddressesAndPins)->Unit(benchmark::kMillisecond);
+// busy, alu, memory, interrupt, port
+BENCHMARK(BM_Runner)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void BM_RunnerBusyLoopTraced(benchmark::State& state) {
+// --trace /dev/null on the short loop.
+void BM_RunnerTrace(benchmark::State& state) {
   FILE* sink = std::fopen("/dev/null", "w");
-  run_busy_loop(state, RunOptions{}, STEPS / 10, sink);
+  std::setvbuf(sink, nullptr, _IOFBF, 1 << 20);  // as zorbu-run opens a trace file
+  state.SetLabel("short, --trace /dev/null");
+  run(state, bench::program(SHORT), sink);
   std::fclose(sink);
 }
-BENCHMARK(BM_RunnerBusyLoopTraced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerTrace)->Unit(benchmark::kMillisecond);
+
+// The start-up and load alone.
+void BM_RunnerStartAndLoad(benchmark::State& state) {
+  const RunOptions o = options_for(bench::program(0));
+  for (auto _ : state) benchmark::DoNotOptimize(start_and_load(o));
+}
+BENCHMARK(BM_RunnerStartAndLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

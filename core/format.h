@@ -85,6 +85,8 @@ class LineText {
 
   // The terminator.
   void finish() { *p_ = '\0'; }
+  // Where the next character goes.
+  char* end() const { return p_; }
 
   // Room a text needs, terminator included, with a mnemonic of up to
   // `mnemonic` characters: "BRSET $12,X %00110100 $56" is the longest form.

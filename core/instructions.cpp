@@ -16,6 +16,7 @@
 #include "core/alu.h"
 #include "core/format.h"
 #include "memory/access.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 
@@ -247,34 +248,36 @@ inline void add_cycles() {
   current.CYCLES += I.cycles;
 }
 
+// Execution is tested first, as it is by far the more frequent mode.
+inline bool executing() { return instruct_flag == EXECUTE; }
+inline bool disassembling() { return instruct_flag == DISASSEMBLE; }
+
 // Forms with an immediate or memory operand. `body(pre)` runs after PC has
 // moved past the instruction, so a jump or call can replace it.
 template <const OPCODE_INFO& I, class Body>
 inline void operand_form(Body body) {
   const uint16_t pre = read_before_mode<I.mode>();
-  if (instruct_flag == DISASSEMBLE) {
+  if (executing()) [[likely]] {
+    advance_pc<I>();
+    body(pre);
+    add_cycles<I>();
+  } else if (disassembling()) {
     constexpr bool decimal = (I.op == Op::ADC || I.op == Op::ADD || I.op == Op::SUB || I.op == Op::SBC) &&
                              (I.mode == Mode::IMM8 || I.mode == Mode::IMM16);
     disassemble_operand<I, I.mode, decimal>(pre);
-    return;
   }
-  if (instruct_flag != EXECUTE) return;
-  advance_pc<I>();
-  body(pre);
-  add_cycles<I>();
 }
 
 // Forms without an operand: the text is the mnemonic.
 template <const OPCODE_INFO& I, class Body>
 inline void inherent_form(Body body) {
-  if (instruct_flag == DISASSEMBLE) {
+  if (executing()) [[likely]] {
+    advance_pc<I>();
+    body();
+    add_cycles<I>();
+  } else if (disassembling()) {
     disassemble_operand<I, Mode::INH, false>(0);
-    return;
   }
-  if (instruct_flag != EXECUTE) return;
-  advance_pc<I>();
-  body();
-  add_cycles<I>();
 }
 
 // ---- families -------------------------------------------------------------
@@ -430,18 +433,22 @@ inline bool condition() {
 template <const OPCODE_INFO& I>
 inline void branch() {
   const uint8_t offset = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_branch<I>(offset);
-  if (instruct_flag != EXECUTE) return;
-  advance_pc<I>();
-  if (condition<I.op>()) branch_by(offset);
-  add_cycles<I>();
+  if (executing()) [[likely]] {
+    advance_pc<I>();
+    if (condition<I.op>()) branch_by(offset);
+    add_cycles<I>();
+  } else if (disassembling()) {
+    disassemble_branch<I>(offset);
+  }
 }
 
 template <const OPCODE_INFO& I>
 inline void bsr() {
   const uint8_t offset = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bsr<I>(offset);
-  if (instruct_flag != EXECUTE) return;
+  if (!executing()) {
+    if (disassembling()) disassemble_bsr<I>(offset);
+    return;
+  }
   advance_pc<I>();
   push16(current.PC);
   branch_by(offset);
@@ -470,8 +477,10 @@ template <const OPCODE_INFO& I>
 inline void bit_change() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bits<I, false>(where, mask);
-  if (instruct_flag != EXECUTE) return;
+  if (!executing()) {
+    if (disassembling()) disassemble_bits<I, false>(where, mask);
+    return;
+  }
   advance_pc<I>();
   uint16_t e = bit_address<I.mode>(where);
   const uint8_t byte = memread(e);
@@ -487,8 +496,10 @@ template <const OPCODE_INFO& I>
 inline void bit_branch() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
-  if (instruct_flag == DISASSEMBLE) return disassemble_bits<I, true>(where, mask);
-  if (instruct_flag != EXECUTE) return;
+  if (!executing()) {
+    if (disassembling()) disassemble_bits<I, true>(where, mask);
+    return;
+  }
   advance_pc<I>();
   const uint8_t offset = operand(3);
   const uint8_t byte = memread(bit_address<I.mode>(where));
@@ -644,7 +655,10 @@ inline void inherent() {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
     } else {
       static_assert(op == Op::STOP);
-      if (ccr.S == 0) stop_processing_flag = 1;  // with S set: a no-operation
+      if (ccr.S == 0) {
+        stop_processing_flag = 1;  // with S set: a no-operation
+        peripherals_due_now();     // the peripheral clock halts with this step
+      }
     }
   });
 }

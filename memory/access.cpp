@@ -5,6 +5,8 @@
 #include "memory/port_hooks.h"
 #include "memory/registers.h"
 #include "memory/warnings.h"
+#include "periph/clock.h"
+#include "periph/interrupts.h"
 #include "periph/ports.h"
 #include "periph/sci.h"
 #include "periph/timer.h"
@@ -73,6 +75,7 @@ void read_action(uint8_t offset, REG_READ action) {
       if (verbose_input(porta_info, PORT_A, &v)) {
         porta_saved.all = reg(PORTA);
         reg(PORTA) = merge(reg(PORTA), v, porta_input_mask());
+        peripherals_due_now();  // the captures and the pulse accumulator look at the pins
       }
       break;
     case REG_READ::PORTC_INPUT:
@@ -168,7 +171,7 @@ uint8_t porta_input_mask() {
   return mask;
 }
 
-uint8_t memread(uint16_t a) {
+uint8_t memread_other(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
     raise_warning(WARN_NO_MEMORY);
@@ -177,11 +180,12 @@ uint8_t memread(uint16_t a) {
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
   if (row.warning) [[unlikely]] register_warning(row);
+  if (offset == TCNT || offset == TCNT + 1) peripherals_sync();  // TCNT as it stands now
   read_action(offset, row.read);
   return emul_ptr[a];
 }
 
-void memwrite(uint16_t a, uint8_t v) {
+void memwrite_other(uint16_t a, uint8_t v) {
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) watch_modified = TRUE;
   if (!in_register_block(a)) {
@@ -195,5 +199,10 @@ void memwrite(uint16_t a, uint8_t v) {
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
   if (row.warning) [[unlikely]] register_warning(row);
+  // The timer brought to now under the registers as they were where the
+  // write needs it; then the write.
+  if (write_needs_sync(offset)) peripherals_sync();
   write_action(offset, row.write, v);
+  refresh_timer_interrupts();
+  if (register_moves_schedule(offset)) peripherals_changed();
 }

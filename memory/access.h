@@ -10,12 +10,53 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "memory/memory.h"
+#include "memory/registers.h"
 
 extern BOOLEAN watch_modified;  // raised by a write to a watched address
 
-uint8_t memread(uint16_t address);
-void memwrite(uint16_t address, uint8_t value);
+inline uint8_t memread(uint16_t address);
+inline void memwrite(uint16_t address, uint8_t value);
+
+// Everything but plain RAM, ROM and EEPROM outside the register block, out
+// of line (the register block, missing memory, a refused or watched write).
+[[gnu::noinline]] uint8_t memread_other(uint16_t address);
+[[gnu::noinline]] void memwrite_other(uint16_t address, uint8_t value);
 
 // The PORTA bits that take their values from outside (a port A input file):
 // the pin rule of PACTL (DDRA7, DDRA3, I4/O5) and OC1M.
 uint8_t porta_input_mask();
+
+// The common access inline: memory that is there, outside the register
+// block (which the memory map also marks as RAM).
+inline bool outside_register_block(uint16_t address) {
+  return static_cast<uint16_t>(address - REGISTER_BLOCK) >= REGISTER_COUNT;
+}
+
+inline uint8_t memread(uint16_t address) {
+  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
+    return emul_ptr[address];
+  return memread_other(address);
+}
+
+inline void memwrite(uint16_t address, uint8_t value) {
+  // RAM, unwatched.
+  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1)
+      [[likely]] {
+    emul_ptr[address] = value;
+    return;
+  }
+  memwrite_other(address, value);
+}
+
+// Whether reading `count` addresses from `address` on through memread has no
+// side effect at all: RAM, ROM or EEPROM outside the register block (no
+// register action, no warning). The disassembly of an instruction there
+// depends on its bytes and its address alone.
+inline bool plain_memory(uint16_t address, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t a = static_cast<uint16_t>(address + i);
+    if (!outside_register_block(a) || !(map_bits(a) & (MAP_RAM1 | MAP_RAM2))) return false;
+  }
+  return true;
+}

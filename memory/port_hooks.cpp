@@ -1,6 +1,7 @@
 #include "memory/port_hooks.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "core/cpu.h"
 
@@ -76,14 +77,27 @@ bool read_port_value(FILE* in, uint8_t* value) {
   return true;
 }
 
+// "%lu us " and the digits, made here rather than by fprintf, which costs more
+// than the rest of a step that writes a port; every use of a port stream runs
+// inside PortFileWork, so its lock need not be taken.
 void write_port_line(FILE* out, uint32_t us, uint8_t value, int bits) {
   if (!out) return;
-  char digits[9];
   if (bits < 0) bits = 0;
   if (bits > 8) bits = 8;
-  for (int i = 0; i < bits; ++i) digits[i] = (value >> (bits - 1 - i)) & 1 ? '1' : '0';
-  digits[bits] = '\0';
-  std::fprintf(out, "%lu us %s\n", static_cast<unsigned long>(us), digits);
+  char line[32];
+  char decimal[10];
+  int n = 0;
+  do {
+    decimal[n++] = static_cast<char>('0' + us % 10);
+    us /= 10;
+  } while (us != 0);
+  char* p = line;
+  while (n > 0) *p++ = decimal[--n];
+  std::memcpy(p, " us ", 4);
+  p += 4;
+  for (int i = 0; i < bits; ++i) *p++ = (value >> (bits - 1 - i)) & 1 ? '1' : '0';
+  *p++ = '\n';
+  fwrite_unlocked(line, 1, static_cast<size_t>(p - line), out);
 }
 
 // The file work runs inside PortFileWork, so that a signal that ends the

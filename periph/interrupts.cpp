@@ -11,6 +11,7 @@ INTERRUPT_FLAGS interrupt_flags = {};
 uint8_t waiting_for_interrupt = 0;
 uint8_t stop_processing_flag = 0;
 BOOLEAN interrupt_occurred = FALSE;
+uint8_t timer_interrupts = 0;
 
 namespace {
 

@@ -73,6 +73,29 @@ constexpr uint16_t RESET_INTERRUPT = RESET_INTERRUPT_BIT;
 constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = IRQ_INTERRUPT_BIT | SPI_INTERRUPT_BIT | SCI_INTERRUPT_BIT;
 static_assert(sizeof(INTERRUPT_FLAGS) == sizeof(uint16_t));
 
+// The timer system's maskable sources, flagged and enabled, as the registers
+// were when refresh_timer_interrupts() last looked: nonzero when one may be
+// pending. The step refreshes it wherever a flag or a mask can change (after
+// every update of the peripherals, after every write to the register block,
+// in every halted step), so that the check after a step need not read the
+// four registers.
+extern uint8_t timer_interrupts;
+inline void refresh_timer_interrupts() {
+  const uint8_t* r = register_block();
+  timer_interrupts = static_cast<uint8_t>((r[TFLG1] & r[TMSK1]) | (r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES));
+}
+
+// interrupts() at the end of a step, with the registers seen through
+// timer_interrupts.
+inline void interrupts_after_step() {
+  const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
+  if (!(f & UNMASKABLE_INTERRUPTS)) {
+    if (current.CCR.I) return;
+    if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && timer_interrupts == 0) return;
+  }
+  interrupts_work();
+}
+
 // Returns at once when nothing unmaskable is pending and either I is set or
 // no maskable source is both flagged and enabled.
 inline void interrupts() {

@@ -9,6 +9,7 @@
 #include "memory/memory.h"
 #include "memory/port_hooks.h"
 #include "memory/registers.h"
+#include "periph/clock.h"
 #include "periph/timer.h"
 
 PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
@@ -154,6 +155,46 @@ void update_timed_port_links() {
   bool any = false;
   for (const PORT_INFO* p : all_port_records) any = any || timed_input(*p) || timed_output(*p);
   timed_port_links_active = any;
+  peripherals_due_now();
+}
+
+namespace {
+
+// One direction of a link for next_timed_port_transfer: a "Time" or
+// "Random" schedule not started yet acts at its next update (it starts
+// there: a "Random" one draws its first gap), a started one in the first
+// update whose time is past it.
+void note_due(uint8_t method, uint64_t t, bool& at_next_update, uint64_t& after_ns) {
+  if (method != PORT_TIME && method != PORT_RANDOM) return;  // nothing is ever due
+  if (t == 0) {
+    at_next_update = true;
+  } else if (t < after_ns) {
+    after_ns = t;
+  }
+}
+
+}  // namespace
+
+bool next_timed_port_transfer(uint64_t* after_ns) {
+  bool at_next_update = false;
+  uint64_t t = UINT64_MAX;
+  auto input = [&](const PORT_INFO& p) {
+    note_due(p.input_method, p.input_method == PORT_TIME ? p.ininterval_ns : p.randin_ns, at_next_update, t);
+  };
+  auto output = [&](const PORT_INFO& p) {
+    note_due(p.output_method, p.output_method == PORT_TIME ? p.outinterval_ns : p.randout_ns, at_next_update, t);
+  };
+  // The directions that porta_update .. porte_update serve.
+  if (timed_input(porta_info)) input(porta_info);
+  if (timed_output(porta_info)) output(porta_info);
+  if (timed_output(portb_info) && !expanded()) output(portb_info);
+  if (timed_input(portc_info) && !expanded()) input(portc_info);
+  if (timed_output(portc_info)) output(portc_info);
+  if (timed_input(portd_info)) input(portd_info);
+  if (timed_output(portd_info)) output(portd_info);
+  if (timed_input(porte_info)) input(porte_info);
+  *after_ns = t;
+  return !at_next_update;
 }
 
 void port_defaults() {

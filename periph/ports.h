@@ -68,6 +68,12 @@ enum : uint8_t { PORT_VERBOSE = 0, PORT_TIME = 1, PORT_RANDOM = 2 };
 // link or changes a method calls it.
 extern bool timed_port_links_active;
 void update_timed_port_links();
+// When the next timed transfer is due, for the peripheral clock: false when
+// one is due at the next update whatever the time; otherwise *after_ns is
+// the time (ns of elapsed simulated time) after which the first one is due,
+// UINT64_MAX for none: the update does it in the first step whose time is
+// past *after_ns.
+bool next_timed_port_transfer(uint64_t* after_ns);
 
 // All five records to their start-up values (open links are closed first),
 // and the random generator back to the start of its sequence.

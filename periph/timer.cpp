@@ -5,6 +5,7 @@
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "periph/clock.h"
 
 WORD_SPLIT tcnt_start = {};
 uint8_t tcnt_overflow = 0;
@@ -63,6 +64,7 @@ void restart_peripheral_time() {
   laps_milli_us = last > now ? last - now : 0;
   peripheral_laps_us = laps_milli_us / CYCLE_MILLI_US;
   peripheral_seen_cycles = current.CYCLES;
+  peripherals_restart();
 }
 
 void timer_reset() {
@@ -78,6 +80,7 @@ void timer_reset() {
   next_rti = 0;
   const uint64_t gated = gated_period(simulation.crystal_freq);
   if (gated != 0) pacnt.nextinc = now_us * PACNT_TICKS_PER_US + gated;
+  peripherals_restart();
 }
 
 uint64_t gated_period(uint8_t crystal_freq) {
@@ -97,6 +100,49 @@ void timer_startup_state() {
   peripheral_seen_cycles = 0;
   laps_milli_us = 0;
   peripheral_laps_us = 0;
+  peripheral_clock_startup_state();
+}
+
+bool next_timer_event(uint64_t* at_us) {
+  const uint8_t* r = register_block();
+  if (write_to_cforc != 0 || r[PORTA] != porta_saved.all) return false;
+  const uint8_t pactl = r[PACTL];
+  const bool event_counting = (pactl & (PACTL_PAEN | PACTL_PAMOD)) == PACTL_PAEN;
+  if (event_counting && (r[PORTA] >> 7) != pacnt.oldb7) return false;
+  uint64_t at = UINT64_MAX;
+  const CRYSTAL_TIMING* t = crystal_timing(simulation.crystal_freq);
+  if (t) {
+    // The counter: the fewest counts to the wrap or to a compare value that
+    // matters, one whose flag is clear or that drives a pin (a compare that
+    // only sets a flag already set changes nothing when it is passed).
+    const uint16_t tcnt = word_at(r, TCNT);
+    const uint8_t tflg1 = r[TFLG1], tctl1 = r[TCTL1];
+    uint32_t counts = 0x10000 - tcnt;
+    auto consider = [&](uint8_t toc) {
+      const uint32_t d = static_cast<uint16_t>(word_at(r, toc) - tcnt);
+      if (d != 0 && d < counts) counts = d;  // 0: a whole lap on, as the wrap
+    };
+    if (!(tflg1 & 0x80) || (r[OC1M] & 0xF8)) consider(TOC1);
+    for (unsigned x = 2; x <= 5; ++x) {
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x - 1));
+      if (x == 5 && (pactl & PACTL_I4O5)) break;  // the fifth channel is IC4
+      const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+      if (!(tflg1 & bit) || mode != 0) consider(static_cast<uint8_t>(TOC1 + 2 * (x - 1)));
+    }
+    const uint64_t period = timer_fast::tcnt_periods[simulation.crystal_freq - 1][r[TMSK2] & TMSK2_PR].ticks;
+    const uint64_t ticks = tcnt_time + counts * period;
+    at = (ticks + TIMER_TICKS_PER_US - 1) / TIMER_TICKS_PER_US;
+    if (t->rti_base_us != 0) {
+      if (next_rti == 0) return false;
+      if (next_rti < at) at = next_rti;
+    }
+    if ((pactl & (PACTL_PAEN | PACTL_PAMOD)) == (PACTL_PAEN | PACTL_PAMOD)) {
+      const uint64_t gated = pacnt.nextinc / PACNT_TICKS_PER_US + 1;  // due once now x 100 is past it
+      if (gated < at) at = gated;
+    }
+  }
+  *at_us = at;
+  return true;
 }
 
 // --- output compares ---------------------------------------------------------

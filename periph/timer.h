@@ -58,6 +58,8 @@ inline void real_time_interrupt_at(uint64_t now_us);
 // Elapsed simulated time in microseconds as the timer sees it: current.us
 // extended past the 32-bit wrap of CYCLES.
 inline uint64_t peripheral_us();
+// The same for a step that ends at `cycles`, `us` being its us.
+inline uint64_t peripheral_us_at(uint32_t cycles, uint32_t us);
 // The cycle count has been set back (the user's "reset Cycles"): the
 // timer's elapsed time goes on from where it was, so TCNT, the real-time
 // interrupt and the gated accumulation count on without a pause.
@@ -66,6 +68,15 @@ void restart_peripheral_time();
 // the timer keeps starts again from there (the next count one period on, the
 // real-time interrupt not started, the next gated count one gated period on).
 void timer_reset();
+
+// The next time, after an update, at which the timer's part of an update can
+// change anything: TCNT reaching a compare value that sets a flag or drives a
+// pin, or wrapping (TOF); the next real-time interrupt; the next gated
+// pulse-accumulator count. false when the next update must run whatever the
+// time (a CFORC write, a PORTA change not yet seen by the edge detectors, an
+// RTI not started); otherwise *at_us is the elapsed time (peripheral_us) from
+// which it is due, UINT64_MAX for never.
+bool next_timer_event(uint64_t* at_us);
 
 // The gated accumulation period in 1/100 us for a crystal code, 0 for a code
 // without one.
@@ -135,12 +146,13 @@ inline bool compare_passed(const uint8_t* block) {
 }
 }  // namespace timer_fast
 
-inline uint64_t peripheral_us() {
-  const uint32_t cycles = current.CYCLES;
+inline uint64_t peripheral_us_at(uint32_t cycles, uint32_t us) {
   if (cycles < peripheral_seen_cycles) [[unlikely]] peripheral_cycles_went_back(cycles);
   peripheral_seen_cycles = cycles;
-  return peripheral_laps_us + current.us;
+  return peripheral_laps_us + us;
 }
+
+inline uint64_t peripheral_us() { return peripheral_us_at(current.CYCLES, current.us); }
 
 // One count per period of prescale x (1 us, 0.5 us or 1/2.1 us by crystal);
 // the counts are the whole periods between the last count and now, so a step

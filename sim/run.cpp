@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/step.h"
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
 #include "sim/state.h"
@@ -23,8 +25,70 @@ constexpr int SPINNER_COL = 60;
 constexpr int SPINNER_ROW = 24;
 constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
 
+// The listing walk stops at the first line whose address is at or above the
+// one asked for. decode_line and single steps walk, eight lines at a time;
+// that holds for a buffer in any order (a trace read as a listing after the
+// method changed under it, addresses written by anyone). A run looks at the
+// order once: the listing itself keeps the buffer in ascending address order
+// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
+// one of start-up, are in order too), and on a buffer in order the line the
+// walk would stop at is the lower bound, found without walking.
+bool listing_ordered = false;  // code_map known to be in ascending order
+uint32_t generation = 1;        // of the lines found (below)
+void lose_listing_order() {
+  listing_ordered = false;
+  ++generation;
+}
+
+// Lines found while a run keeps the listing, by the low byte of their
+// address: the address, its line, and the bytes its text was made from when
+// they all lie in memory whose reading has no side effect (then the same
+// bytes again give the same text, and the line is not disassembled again).
+// An entry holds while its generation is the current one: moving lines,
+// losing the order of the listing or starting a run starts a new one.
+constexpr int LONGEST_INSTRUCTION = 5;  // a prefix, the opcode, three operand bytes
+constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
+enum class Kept : uint8_t {
+  NO,     // the text is made again every time
+  FIXED,  // ROM or EEPROM, which no write of the program changes: the text holds
+  BYTES,  // RAM: the text holds while the bytes are the same
+};
+struct RunLine {
+  uint64_t bytes;
+  uint32_t generation;
+  uint16_t address;
+  uint16_t line;
+  Kept kept;
+  uint8_t opcode_offset;  // where the dispatcher leaves instruct_mem: 1 past a prefix
+};
+RunLine run_lines[256];
+
+inline uint64_t bytes_at(uint16_t address) {
+  uint64_t v;
+  std::memcpy(&v, emul_ptr + address, sizeof v);
+  return v & ((uint64_t{1} << (8 * LONGEST_INSTRUCTION)) - 1);
+}
+
+// The line of `address` found (its text just written), for the next time.
+void remember_line(uint16_t address, int line) {
+  RunLine& e = run_lines[address & 0xFF];
+  e.address = address;
+  e.line = static_cast<uint16_t>(line);
+  e.generation = generation;
+  e.kept = Kept::NO;
+  if (address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION)) {
+    bool fixed = true;  // read only: ROM or EEPROM (RAM2 set)
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) fixed = fixed && (map_bits(static_cast<uint16_t>(address + i)) & MAP_RAM2);
+    e.kept = fixed ? Kept::FIXED : Kept::BYTES;
+    e.bytes = bytes_at(address);
+  }
+  const uint8_t first = emul_ptr[address];
+  e.opcode_offset = first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0;
+}
+
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
 void shift_down(int first, int last) {
+  ++generation;
   if (last <= first) return;
   std::memmove(code_array[first + 1], code_array[first],
                static_cast<size_t>(last - first) * CODE_LINE_SIZE);
@@ -35,19 +99,10 @@ void shift_down(int first, int last) {
 // Every line moves one place up; line 0 is lost and line 1770 keeps a copy
 // of its old content until it is rewritten.
 void shift_up() {
+  ++generation;
   std::memmove(code_array[0], code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
   std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
 }
-
-// The listing walk stops at the first line whose address is at or above the
-// one asked for. decode_line and single steps walk, eight lines at a time;
-// that holds for a buffer in any order (a trace read as a listing after the
-// method changed under it, addresses written by anyone). A run looks at the
-// order once: the listing itself keeps the buffer in ascending address order
-// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
-// one of start-up, are in order too), and on a buffer in order the line the
-// walk would stop at is the lower bound, found without walking.
-bool listing_ordered = false;  // code_map known to be in ascending order
 
 bool map_in_order() {
   // The amount by which a line's address exceeds the next one's, saturated
@@ -78,16 +133,6 @@ int walk_to(uint16_t address) {
   return CODE_LINES;
 }
 
-// The line last found for each low address byte, set while the buffer is
-// known to be in order. A hint is only taken when the buffer itself
-// confirms it (its address matches, the line above is lower), so a stale
-// hint costs one search and nothing else.
-uint16_t line_hint[256];
-
-bool hint_holds(unsigned h, uint16_t address) {
-  return h < CODE_LINES && code_map[h] == address && (h == 0 || code_map[h - 1] < address);
-}
-
 int listing_line(uint16_t address) {
   const int i = listing_ordered
                     ? static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map)
@@ -99,7 +144,6 @@ int listing_line(uint16_t address) {
   }
   // Equal: rewrite in place; greater: open a gap here.
   if (code_map[i] != address) shift_down(i, LAST_LINE);
-  if (listing_ordered) line_hint[address & 0xFF] = static_cast<uint16_t>(i);
   return i;
 }
 
@@ -137,39 +181,53 @@ inline void disassemble_into(uint16_t address, int line) {
   call_instruction();
 }
 
+// The step, kept out of the run loop (its own function is faster there).
+[[gnu::noinline]] void run_step(uint16_t at) { execute_instruction(at); }
+
 [[gnu::noinline]] void decode_searching(uint16_t address) {
   int line;
   if (sim_flags.code_method) {
     line = listing_line(address);
     list_at(line);
   } else {
-    listing_ordered = false;  // a trace is in execution order
+    lose_listing_order();  // a trace is in execution order
     line = trace_line(address);
   }
   disassemble_into(address, line);
+  if (listing_ordered) remember_line(address, line);
 }
 
 // decode_line; with listing_ordered set, on a buffer known to be in order.
-// An address already listed on its hinted line (a loop) is rewritten there
-// without the search.
+// An address found before in this generation (a loop) is on its line
+// without a search, and its text is there already when its bytes are the
+// same (or cannot have changed).
 inline void decode_next(uint16_t address) {
-  if (listing_ordered && sim_flags.code_method) {
-    const unsigned h = line_hint[address & 0xFF];
-    if (hint_holds(h, address)) {
-      list_at(static_cast<int>(h));
-      disassemble_into(address, static_cast<int>(h));
-      return;
-    }
+  const RunLine& e = run_lines[address & 0xFF];
+  if (e.generation != generation || e.address != address) {
+    decode_searching(address);
+    return;
   }
-  decode_searching(address);
+  const int line = e.line;
+  list_at(line);
+  if (e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == bytes_at(address))) {
+    // The disassembly's text and address are on the line already; what
+    // else it would leave: the dispatcher's mode and position.
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = static_cast<uint16_t>(address + e.opcode_offset);
+    instruct_loc = static_cast<uint16_t>(line);
+    return;
+  }
+  disassemble_into(address, line);
+  remember_line(address, line);
 }
 
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
+  const uint16_t at = code_map[code_position];
   instruct_flag = EXECUTE;
-  instruct_mem = code_map[code_position];
+  instruct_mem = at;
   instruct_loc = static_cast<uint16_t>(code_position);
-  call_instruction();
+  execute_instruction(at);  // call_instruction() in execute mode
   if (simulation.only_s19) decode_next(current.PC);
 }
 
@@ -186,6 +244,7 @@ constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last charac
 
 bool run_should_stop() {
   if (map_ptr[current.PC].breakpoint) return true;
+  if (!(error_occurred | watch_modified | interrupt_occurred)) return false;
   if (error_occurred && sim_flags.stop_on_error) return true;
   if (watch_modified && sim_flags.stop_on_watch_change) return true;
   if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
@@ -195,7 +254,7 @@ bool run_should_stop() {
 }  // namespace
 
 void decode_line(uint16_t address) {
-  listing_ordered = false;  // anyone may have written the buffer since
+  lose_listing_order();  // anyone may have written the buffer since
   decode_next(address);
 }
 
@@ -205,7 +264,7 @@ void execute_line() {
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;
   refresh_reg_window = TRUE;
-  listing_ordered = false;
+  lose_listing_order();
   step_current_line();
 }
 
@@ -215,28 +274,48 @@ void fastrun(uint8_t animated) {
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
   write_status(spinner_frames[0]);
+  const uint8_t spinner_attr = static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15));
   int phase = 1;
   int counter = 0;
   int shown = 0;  // the frame on the screen; only a change is written
   // While the run goes on only its own steps write the buffer, and they
   // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
+  ++generation;  // anyone may have written the lines since the last run
+  peripherals_begin_run();
 
+  // The address of the current line: after each step's decode, the line of
+  // the new PC.
+  uint16_t at = code_map[code_position];
   // The key or button that ends the run is left for the main loop.
-  while (!key_waiting() && !leftb_pressed() && !rightb_pressed()) {
-    error_occurred = FALSE;
-    watch_modified = FALSE;
-    interrupt_occurred = FALSE;
-    step_current_line();
+  while (!console_run_interrupted()) {  // no key waiting, neither button down
+    if (error_occurred | watch_modified | interrupt_occurred) {  // (cleared only when set)
+      error_occurred = FALSE;
+      watch_modified = FALSE;
+      interrupt_occurred = FALSE;
+    }
+    // step_current_line(), with the line's address at hand
+    instruct_flag = EXECUTE;
+    instruct_mem = at;
+    instruct_loc = static_cast<uint16_t>(code_position);
+    run_step(at);
+    if (simulation.only_s19) {
+      at = current.PC;
+      decode_next(at);
+    }
     if (run_should_stop()) break;
     if (animated) {
+      peripherals_sync();  // the windows show TCNT and us as they stand
       refresh_code_window = TRUE;
       refresh_mem_window = TRUE;
       refresh_reg_window = TRUE;
       refresh_display();
     }
     if (phase != shown) {
-      write_status(spinner_frames[phase], SPINNER_CHAR);
+      // The frames differ in their last character alone: that cell, in the
+      // status text's colours (what write_status would write there).
+      put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]),
+               spinner_attr);
       shown = phase;
     }
     if (++counter == SPINNER_STEPS) {
@@ -245,6 +324,7 @@ void fastrun(uint8_t animated) {
     }
   }
 
+  peripherals_end_run();
   write_status("           ");
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/cpu.h"
+#include "core/step.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "periph/sci.h"
 #include "periph/timer.h"
@@ -43,7 +45,7 @@ struct Run {
   // `reset_total`: its count when the run began, or 0 from the last reset on.
   uint64_t base = 0;
   uint64_t reset_total = 0;
-  FILE* trace = nullptr;
+  TraceWriter* trace = nullptr;
   int trace_errno = 0;  // nonzero once a trace line could not be written
 };
 
@@ -89,7 +91,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
   instruct_flag = EXECUTE;
   instruct_mem = pc;
-  call_instruction();
+  execute_instruction(pc);  // call_instruction() in execute mode
   ++steps;
   if (!resetting) {
     total += static_cast<uint32_t>(current.CYCLES - cycles);
@@ -98,14 +100,8 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
     r.reset_total = total;
   }
   if constexpr (Trace) {
-    if (executes) {
-      char line[TRACE_LINE_SIZE];
-      const int n = format_trace_line(line, cycles, pc, code_array[TRACE_CODE_LINE]);
-      line[n] = '\n';
-      const size_t length = static_cast<size_t>(n) + 1;
-      if (std::fwrite(line, 1, length, r.trace) != length) [[unlikely]]
-        r.trace_errno = errno ? errno : EIO;
-    }
+    if (executes && !r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE])) [[unlikely]]
+      r.trace_errno = errno ? errno : EIO;
     decode_for_trace();
   }
 }
@@ -258,14 +254,17 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
                    [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
   update_next_event(r);
   r.stop_on_swi = o.stop_on_swi;
-  r.trace = trace;
   r.base = current.CYCLES;
 
   RunResult result;
+  peripherals_begin_run();
   if (o.stop_on_swi && swi_at(current.PC)) {
     // The first instruction is already the SWI: nothing runs.
     result.reason = StopReason::swi;
   } else if (trace) {
+    TraceWriter writer(trace);
+    forget_trace_texts();
+    r.trace = &writer;
     decode_for_trace();
     result.reason = run_loop<true>(r);
     // The lines still buffered: a run too short to fill the buffer meets a
@@ -277,6 +276,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   } else {
     result.reason = run_loop<false>(r);
   }
+  peripherals_end_run();  // TCNT, us and the rest as the report shows them
   remove_runner_warnings();
   result.instructions = r.steps;
   result.elapsed_cycles = r.total;

@@ -1,11 +1,13 @@
 #include "ui/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 Cell* vid_mem = nullptr;
+bool console_cells_changed = true;
 Cell* buf_ptr[2] = {nullptr, nullptr};
 
 namespace {
@@ -25,12 +27,20 @@ struct VideoInit {
 Backend* backend = nullptr;
 int cur_x = 0, cur_y = 0;
 uint8_t fg = 7, bg = 0;
-bool dirty = true;
 uint64_t last_present = 0;
 bool running = false;
 int poll_countdown = 0;
 int idle_polls = 0;
 void (*poll_hook)() = nullptr;
+// During a run the terminal is read every `run_interval` polls, an interval
+// that grows or shrinks so that the reads come a few milliseconds apart
+// however fast the run goes: a key or a click still stops a run at once to
+// the eye, and the reads (a system call each) cost nothing next to the
+// instructions. The backend's own interval is the least.
+int run_interval = 0;
+uint64_t last_run_look = 0;
+constexpr uint64_t RUN_LOOK_MIN_MS = 2, RUN_LOOK_MAX_MS = 8;
+constexpr int RUN_INTERVAL_MAX = 1 << 22;
 
 constexpr uint64_t FRAME_MS = 16;  // about 60 frames a second
 
@@ -74,21 +84,52 @@ void present_now() {
   if (!backend) return;
   backend->present(vid_mem);
   last_present = backend->now_ms();
-  dirty = false;
+  console_cells_changed = false;
 }
 
 void present_if_due() {
-  if (!backend || !dirty) return;
+  if (!backend || !console_cells_changed) return;
   if (backend->now_ms() - last_present >= FRAME_MS) present_now();
 }
 
 // One look at the terminal. While idle (nothing arrives for a while and no run
 // is in progress) the look waits a little, so polling loops do not spin.
+// Polls handed out to be answered inline (console_run_interrupted), and what
+// the three looks and two button reads of each would have counted, counted
+// once they are used.
+int quiet_given = 0;
+}  // namespace
+extern int console_quiet_polls;
+namespace {
+void settle_quiet_polls() {
+  const int used = quiet_given - console_quiet_polls;
+  poll_countdown -= 3 * used;
+  button_reads += 2 * static_cast<unsigned>(used);
+  quiet_given = console_quiet_polls = 0;
+}
+
+int next_run_interval() {
+  const int least = backend->run_poll_interval();
+  if (least <= 1) return least;  // every poll reads (a scripted terminal)
+  const uint64_t now = backend->now_ms();
+  const uint64_t since = now - last_run_look;
+  last_run_look = now;
+  if (run_interval < least) {
+    run_interval = least;
+  } else if (since < RUN_LOOK_MIN_MS) {
+    run_interval = std::min(run_interval * 2, RUN_INTERVAL_MAX);
+  } else if (since > RUN_LOOK_MAX_MS) {
+    run_interval = std::max(run_interval / 2, least);
+  }
+  return run_interval;
+}
+
 void look(bool force) {
+  settle_quiet_polls();
   if (!backend) return;
   if (!force && running) {
     if (--poll_countdown > 0) return;
-    poll_countdown = backend->run_poll_interval();
+    poll_countdown = next_run_interval();
   }
   if (poll_hook) poll_hook();
   present_if_due();
@@ -110,7 +151,7 @@ inline bool on_screen(int col, int row) {
 
 void console_attach(Backend* b) {
   backend = b;
-  dirty = true;
+  console_cells_changed = true;
   last_present = 0;
   poll_countdown = 0;
   idle_polls = 0;
@@ -140,7 +181,7 @@ void put_ch(uint8_t ch) {
   }
   if (on_screen(cur_x, cur_y)) {
     vid_mem[cur_y * SCREEN_COLS + cur_x] = Cell{ch, static_cast<uint8_t>(bg << 4 | fg)};
-    dirty = true;
+    console_cells_changed = true;
   }
   ++cur_x;
 }
@@ -158,7 +199,7 @@ void clrscr() {
   const uint8_t attr = static_cast<uint8_t>(bg << 4 | fg);
   for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) vid_mem[i] = Cell{' ', attr};
   cur_x = cur_y = 0;
-  dirty = true;
+  console_cells_changed = true;
 }
 
 void hide_text_cursor() {
@@ -171,14 +212,9 @@ void normal_text_cursor() {
 void set_attr(int col, int row, uint8_t attr) {
   if (!on_screen(col, row)) return;
   vid_mem[row * SCREEN_COLS + col].attr = attr;
-  dirty = true;
+  console_cells_changed = true;
 }
 
-void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
-  if (!on_screen(col, row)) return;
-  vid_mem[row * SCREEN_COLS + col] = Cell{ch, attr};
-  dirty = true;
-}
 
 Cell get_cell(int col, int row) {
   if (!on_screen(col, row)) return Cell{' ', 0};
@@ -196,7 +232,7 @@ void save_video(int x1, int x2, int y1, int y2, int k) {
       if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col].ch = ' ';
     }
   }
-  dirty = true;
+  console_cells_changed = true;
 }
 
 void restore_video(int x1, int x2, int y1, int y2, int k) {
@@ -209,7 +245,7 @@ void restore_video(int x1, int x2, int y1, int y2, int k) {
       if (on_screen(col, row)) vid_mem[row * SCREEN_COLS + col] = c;
     }
   }
-  dirty = true;
+  console_cells_changed = true;
 }
 
 bool key_waiting() {
@@ -254,7 +290,10 @@ int rightb_pressed() {
   return mouse.right ? 1 : 0;
 }
 
-unsigned console_button_reads() { return button_reads; }
+unsigned console_button_reads() {
+  settle_quiet_polls();
+  return button_reads;
+}
 
 unsigned console_key_room() {
   const unsigned reserved = scan_code_next == ScanCode::KEEP ? 1 : 0;  // a scan code's room, kept with its 0
@@ -271,15 +310,56 @@ void console_flush() { present_now(); }
 void console_set_poll_hook(void (*hook)()) { poll_hook = hook; }
 
 void console_set_running(bool r) {
+  settle_quiet_polls();
   running = r;
   poll_countdown = 0;
+  run_interval = 0;
   if (!r) present_now();
+}
+
+int console_quiet_polls = 0;
+
+bool console_run_interrupted_look() {
+  settle_quiet_polls();
+  bool stop;
+  if (!keys_empty()) {
+    stop = true;  // key_waiting
+  } else if (backend && running && poll_countdown > 3) {
+    // While no look of the three reaches the terminal, nothing can change in
+    // between: the looks only count down, and the buttons are read as they
+    // are. The same as the three calls, in one.
+    poll_countdown -= 2;  // key_waiting's look and leftb_pressed's
+    if (wait_left | wait_right) {
+      count_button_read(true);
+    } else {
+      ++button_reads;  // what count_button_read(true) does with no change waiting to be read
+    }
+    if (mouse.left) return true;
+    --poll_countdown;  // rightb_pressed's
+    if (wait_left | wait_right) {
+      count_button_read(false);
+    } else {
+      ++button_reads;
+    }
+    stop = mouse.right;
+  } else {
+    stop = key_waiting() || leftb_pressed() || rightb_pressed();
+  }
+  // The polls from here on that reach no terminal and find nothing, while
+  // nothing can arrive (only a look brings keys and buttons): they are
+  // answered inline and counted here later.
+  if (!stop && backend && running && keys_empty() && !mouse.left && !mouse.right && !wait_left && !wait_right &&
+      poll_countdown > 3) {
+    quiet_given = console_quiet_polls = (poll_countdown - 4) / 3 + 1;
+  }
+  return stop;
 }
 
 // A key is queued whole or dropped whole when the queue is full: an
 // extended key's 0 only with room for its scan code too, so that a lone 0
 // never waits to be completed by the next key.
 void console_push_key(uint8_t byte) {
+  settle_quiet_polls();  // the next poll must see it
   unsigned needed = 1;
   if (scan_code_next != ScanCode::NONE) {
     const bool keep = scan_code_next == ScanCode::KEEP;
@@ -297,6 +377,7 @@ void console_push_key(uint8_t byte) {
 }
 
 void console_set_mouse(const MouseState& state) {
+  settle_quiet_polls();
   const bool left_changed = state.left != mouse.left, right_changed = state.right != mouse.right;
   if (left_changed || right_changed) {
     wait_left = left_changed;

@@ -46,7 +46,13 @@ void normal_text_cursor();
 
 // Direct cell access (used to colour a window's area).
 void set_attr(int col, int row, uint8_t attr);
-void put_cell(int col, int row, uint8_t ch, uint8_t attr);
+// The cells have changed since they were last sent to the terminal.
+extern bool console_cells_changed;
+inline void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (col < 0 || col >= SCREEN_COLS || row < 0 || row >= SCREEN_ROWS) return;
+  vid_mem[row * SCREEN_COLS + col] = Cell{ch, attr};
+  console_cells_changed = true;
+}
 Cell get_cell(int col, int row);
 
 // Copies columns x1..x2-1, rows y1..y2-1 into buffer k and blanks their
@@ -76,6 +82,18 @@ void console_flush();
 void console_set_poll_hook(void (*hook)());
 // A continuous run is in progress: idle polling must not sleep.
 void console_set_running(bool running);
+// key_waiting() || leftb_pressed() || rightb_pressed(), the test of a run
+// before every instruction, in one call; inline while the polls are known to
+// find nothing.
+extern int console_quiet_polls;
+bool console_run_interrupted_look();
+inline bool console_run_interrupted() {
+  if (console_quiet_polls > 0) {
+    --console_quiet_polls;
+    return false;
+  }
+  return console_run_interrupted_look();
+}
 
 // Called by backends with the input they decoded, one key byte at a time:
 // an ordinary byte, or 0 and then the scan code of an extended key. The

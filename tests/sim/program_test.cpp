@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -144,3 +145,49 @@ TEST_F(ProgramTest, BranchToItselfRunsUntilAKey) {
 }
 
 }  // namespace
+
+// Code in RAM that rewrites its own instructions (tests/sim/runner_programs/
+// selfmod.s): a run lists each line as its bytes are at the end, exactly as
+// single steps list them, though the same addresses come round pass after
+// pass with other bytes.
+TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
+  const std::string dir = std::string(ZORBU_SOURCE_DIR) + "/tests/sim/runner_programs/";
+  ScriptedBackend script;
+  const uint16_t done = 0xE02D;
+  auto load = [&] {
+    reset_all_records();
+    reset_for_load();
+    ASSERT_TRUE(read_s19_file((dir + "selfmod.s19").c_str()));
+    current.PC = 0xE000;
+    decode_line(current.PC);
+  };
+  struct Buffer {
+    std::string text;
+    std::vector<uint16_t> map;
+    int position;
+  };
+  auto take = [] {
+    return Buffer{std::string(&code_array[0][0], CODE_LINES * CODE_LINE_SIZE),
+                  std::vector<uint16_t>(code_map, code_map + CODE_LINES), code_position};
+  };
+  load();
+  for (int i = 0; i < 1000 && current.PC != done; ++i) execute_line();
+  ASSERT_EQ(current.PC, done);
+  const Buffer stepped = take();
+  load();
+  map_ptr[done].breakpoint = 1;
+  fastrun(0);
+  ASSERT_EQ(current.PC, done);
+  const Buffer run = take();
+  EXPECT_EQ(run.map, stepped.map);
+  EXPECT_EQ(run.position, stepped.position);
+  EXPECT_EQ(run.text, stepped.text);
+  // The last pass's instructions, not the first's.
+  auto line_of = [&](uint16_t address) -> std::string {
+    for (int i = 0; i < CODE_LINES; ++i)
+      if (code_map[i] == address) return code_array[i];
+    return "(not listed)";
+  };
+  EXPECT_EQ(line_of(0x0080), "LDAA #$02");
+  EXPECT_EQ(line_of(0x0082), "DECA");
+}

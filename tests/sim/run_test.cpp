@@ -308,3 +308,39 @@ TEST_F(RunTest, WarningBoxDuringRunsAndSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instruction that takes a millisecond of the terminal's clock.
+ScriptedBackend* ticking_clock = nullptr;
+void op_tick() {
+  if (instruct_flag == DISASSEMBLE) return text("TICK");
+  if (instruct_flag != EXECUTE) return;
+  ticking_clock->sleep_ms(1);
+  finish(1, 2);
+}
+
+TEST_F(RunTest, AnimatedRunSendsAboutSixtyFramesASecond) {
+  // 200 instructions of 1 ms each: every one redraws the three windows into
+  // the cells, but the terminal gets a frame at most every 16 ms (and the
+  // last one at the end of the run).
+  ticking_clock = &script;
+  instructions[OP_NOP] = op_tick;
+  std::vector<uint8_t> program(200, OP_NOP);
+  for (size_t i = 0; i < program.size(); ++i) emul_ptr[0x0100 + i] = program[i];
+  current.PC = 0x0100;
+  decode_line(current.PC);
+  breakpoint(static_cast<uint16_t>(0x0100 + program.size()));
+  const int before = script.presents();
+  const uint64_t start = script.clock_ms();
+  fastrun(1);
+  ASSERT_EQ(current.PC, 0x0100 + program.size());
+  const uint64_t elapsed = script.clock_ms() - start;
+  ASSERT_EQ(elapsed, 200u);
+  const int frames = script.presents() - before;
+  EXPECT_LE(frames, static_cast<int>(elapsed / 16) + 2);
+  EXPECT_GE(frames, static_cast<int>(elapsed / 16) - 1) << "frames must keep coming while the run goes on";
+  ticking_clock = nullptr;
+}
+
+}  // namespace

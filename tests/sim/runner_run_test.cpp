@@ -22,7 +22,9 @@
 #include "sim/port_set.h"
 #include "sim/run.h"
 #include "sim/state.h"
+#include "sim/runner_trace.h"
 #include "tests/sim/runner_support.h"
+#include "tests/support/symbols.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"
 
@@ -277,6 +279,68 @@ TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
     const std::string text = lines[i].substr(12, 35);
     EXPECT_EQ(text.substr(0, window[i].size()), window[i]) << "step " << i;
     EXPECT_EQ(text.find_first_not_of(' ', window[i].size()), std::string::npos) << "step " << i;
+  }
+}
+
+TEST_F(RunnerTest, TraceOfCodeThatRewritesItselfShowsEachPassAsItIs) {
+  // The same address holds a different instruction from pass to pass: each
+  // line is the text of the bytes there at that step, as the code window
+  // shows it.
+  const std::string path = runner_program("selfmod.s19");
+  const uint16_t done = load_symbols(runner_program("selfmod.sym")).at("done");
+  CapturedStream trace;
+  const RunResult r = run_headless({"--until", std::to_string(done), path}, trace.file());
+  ASSERT_EQ(r.reason, StopReason::until);
+  std::vector<std::string> lines;
+  std::istringstream in(trace.text());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), r.instructions);
+  std::vector<std::string> window;
+  step_with_hook(path, 0xE000, r.instructions, [&](uint64_t) {
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "$%4.4X %-29s", code_map[code_position], code_array[code_position]);
+    window.push_back(shown);
+  });
+  std::vector<std::string> at_0080, at_0082;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(12, 35), window[i]) << "step " << i;
+    if (lines[i].compare(12, 5, "$0080") == 0) at_0080.push_back(lines[i].substr(18, 9));
+    if (lines[i].compare(12, 5, "$0082") == 0) at_0082.push_back(lines[i].substr(18, 4));
+  }
+  EXPECT_EQ(at_0080, (std::vector<std::string>{"LDAA #$00", "LDAA #$06", "LDAA #$05", "LDAA #$04", "LDAA #$03",
+                                               "LDAA #$02"}));
+  EXPECT_EQ(at_0082, (std::vector<std::string>{"INCA", "DECA", "INCA", "DECA", "INCA", "DECA"}));
+}
+
+TEST(TraceLine, IsTheDocumentedFormat) {
+  struct Case {
+    uint32_t cycles;
+    uint16_t pc;
+    const char* text;
+    uint8_t a, b, ccr;
+    uint16_t x, y, sp;
+  };
+  const Case cases[] = {
+      {0, 0x0000, "", 0x00, 0x00, 0x00, 0x0000, 0x0000, 0x0000},
+      {9, 0xE000, "NOP", 0x0F, 0xA0, 0xD4, 0x0001, 0xFFFF, 0x01FF},
+      {1234567890, 0xFFFF, "BRSET $12,X %00110100 $56", 0xFF, 0x7E, 0xFF, 0xABCD, 0x1234, 0x8000},
+      {4294967295u, 0x1000, "??? UNKNOWN OPCODE ???", 0x80, 0x01, 0x10, 0x00FF, 0xFF00, 0x0100},
+      {100, 0x0100, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012", 0x5A, 0xA5, 0x00, 0x0F0F, 0xF0F0, 0x1111},  // 29 characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    current.ACCA.all = c.a;
+    current.ACCB.all = c.b;
+    current.CCR.all = c.ccr;
+    current.INX = c.x;
+    current.INY = c.y;
+    current.SP = c.sp;
+    char expected[TRACE_LINE_SIZE];
+    const int n = std::snprintf(expected, sizeof expected, "%10u  $%4.4X %-29s  A=%02X B=%02X X=%04X Y=%04X SP=%04X CCR=%02X",
+                                c.cycles, c.pc, c.text, c.a, c.b, c.x, c.y, c.sp, c.ccr);
+    char line[TRACE_LINE_SIZE];
+    ASSERT_EQ(format_trace_line(line, c.cycles, c.pc, c.text), n);
+    EXPECT_EQ(std::string(line, static_cast<size_t>(n)), std::string(expected));
   }
 }
 

@@ -1,0 +1,56 @@
+// The benchmark programs of bench/programs, as the benchmarks load them: the
+// S19 file, the address of `done` (from the symbol list), the port set some
+// run with; and a private working directory for the files the runs write.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+inline std::string program_dir() { return std::string(ZORBU_SOURCE_DIR) + "/bench/programs/"; }
+
+struct Program {
+  const char* name;
+  bool ports;  // linked from portb.ports (port B "Verbose" to portb.out)
+};
+
+// The programs: the busy loop, the ALU mix, the memory loop, interrupts
+// throughout, a Verbose port B, and the short loop the trace runs.
+constexpr Program programs[] = {
+    {"busy", false}, {"alu", false}, {"memory", false}, {"interrupt", false}, {"port", true}, {"short", false},
+};
+inline const Program& program(int index) { return programs[index]; }
+inline std::string s19(const Program& p) { return program_dir() + p.name + ".s19"; }
+
+// The address of a symbol in the program's symbol list ("0000e00b t done").
+inline uint16_t symbol(const Program& p, const std::string& name) {
+  std::ifstream in(program_dir() + p.name + ".sym");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string address, kind, word;
+    if (words >> address >> kind >> word && word == name) return static_cast<uint16_t>(std::stoul(address, nullptr, 16));
+  }
+  std::fprintf(stderr, "bench: no symbol %s in %s.sym\n", name.c_str(), p.name);
+  std::abort();
+}
+
+// Enters a fresh directory under /tmp for the rest of the process (the
+// settings file, the port files); once.
+inline void enter_work_directory() {
+  static bool entered = false;
+  if (entered) return;
+  char pattern[] = "/tmp/zorbu_bench_XXXXXX";
+  if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+    std::perror("bench: work directory");
+    std::abort();
+  }
+  entered = true;
+}
+
+}  // namespace bench

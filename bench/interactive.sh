@@ -1,0 +1,96 @@
+#!/bin/bash
+# The interactive program as a user runs it, in a real terminal (a private
+# tmux server at 80x25), timed from outside:
+#   - start-up: from the start of the process to the title box on the screen,
+#   - a fast run from the Run menu (Alt+R, r) of bench/programs/long.s19 to
+#     a breakpoint at its `done` (131,077,002 instructions, the listing
+#     decoded after every step), from the key to the stopped run on screen,
+#   - zorbu-run on the same program to the same address, for the ratio,
+#   - the resident memory of the interactive program after the run.
+# Medians of ROUNDS rounds (default 5); the two runs alternate in each round.
+#
+#   bench/interactive.sh [ZORBU [ZORBU_RUN]]
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/.." && pwd)
+zorbu=$(realpath "${1:-$src/build/release/zorbu}")
+runner=$(realpath "${2:-$(dirname "$zorbu")/zorbu-run}")
+rounds=${ROUNDS:-5}
+
+. "$src/tests/e2e/lib.sh"
+E2E_TIMEOUT=60
+e2e_init "$zorbu" "$src"
+cp "$here/programs/long.s19" "$E2E_WORK/long.s19"
+done_at='$E014'
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", b - a }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Waits, polling the screen as fast as tmux answers, until TEXT shows.
+wait_fast() {
+  local deadline=$(($(date +%s) + E2E_TIMEOUT))
+  until e2e_capture | grep -qF -- "$1"; do
+    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "timed out waiting for \"$1\""
+  done
+}
+
+# Start-up: a session of its own whose pane notes the time and then becomes
+# zorbu (exec), so that only zorbu's own start-up lies between the note and
+# the title box on the screen.
+startup() {
+  local sock=$E2E_DIR/startup.sock
+  LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$E2E_WORK' && date +%s.%N > '$E2E_DIR/t0' && TERM=tmux-256color exec '$zorbu'"
+  local deadline=$(($(date +%s) + E2E_TIMEOUT))
+  until LC_ALL=C.UTF-8 tmux -S "$sock" capture-pane -p 2>/dev/null | grep -qF "[OK]"; do
+    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no title box"
+  done
+  local t1
+  t1=$(now)
+  elapsed "$(cat "$E2E_DIR/t0")" "$t1"
+  tmux -S "$sock" kill-server > /dev/null 2>&1
+}
+
+t=$E2E_DIR
+: > "$t/startup.times"; : > "$t/run.times"; : > "$t/runner.times"; : > "$t/rss.kb"
+for ((i = 0; i < rounds; i++)); do
+  startup >> "$t/startup.times"
+  e2e_start_main
+  e2e_load long.s19 '$E000'
+  # Run, edit Breakpoints: ADD, the address, OK.
+  e2e_keys M-r
+  e2e_wait_for "edit Breakpoints"
+  e2e_keys b
+  e2e_wait_for "REMOVE"
+  e2e_keys Tab Enter
+  e2e_wait_for "Location:"
+  e2e_type "$done_at"
+  e2e_keys Enter
+  e2e_wait_gone "Location:"
+  e2e_keys Tab Tab Enter
+  e2e_wait_gone "REMOVE"
+  e2e_keys M-r
+  e2e_wait_for "Animated run"
+  t0=$(now)
+  e2e_keys r
+  wait_fast "B $done_at BRA"
+  t1=$(now)
+  elapsed "$t0" "$t1" >> "$t/run.times"
+  pid=$(e2e_pid)
+  awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$t/rss.kb"
+  e2e_stop
+  # zorbu-run on the same program, to the same address.
+  t0=$(now)
+  (cd "$E2E_WORK" && "$runner" --max-instructions 1000000000 --until "0x${done_at#\$}" long.s19 > /dev/null) || e2e_fail "zorbu-run failed"
+  t1=$(now)
+  elapsed "$t0" "$t1" >> "$t/runner.times"
+done
+
+run=$(median < "$t/run.times")
+runner_time=$(median < "$t/runner.times")
+printf 'start-up to the title box: median %s s\n' "$(median < "$t/startup.times")"
+printf 'fast run to the breakpoint (131,077,002 instructions): median %s s\n' "$run"
+printf 'zorbu-run on the same program: median %s s\n' "$runner_time"
+awk -v a="$run" -v b="$runner_time" 'BEGIN { printf "the fast run at %.0f%% of zorbu-run'"'"'s speed\n", 100 * b / a }'
+printf 'resident memory after the run: median %s KiB\n' "$(median < "$t/rss.kb")"

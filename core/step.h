@@ -1,0 +1,99 @@
+// One executed step, inline for the loops that run many (the run loops of
+// the code window and of zorbu-run): the dispatch, the peripheral clock's
+// comparison and the interrupts. call_instruction() does exactly this in
+// execute mode.
+#pragma once
+#include <bit>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "periph/clock.h"
+#include "periph/interrupts.h"
+#include "periph/sci.h"
+
+// The handler of the instruction at instruct_mem, through its prefix table:
+// one table lookup, at most one prefix byte read first. `at` is
+// instruct_mem, which a caller that has just set it passes on, so that the
+// opcode is read without waiting for the store.
+[[gnu::always_inline]] inline void dispatch_instruction(uint16_t at = instruct_mem) {
+  const uint8_t opcode = emul_ptr[at];
+  switch (opcode) {
+    case 0x18:
+      ++instruct_mem;
+      instructions_18[emul_ptr[instruct_mem]]();
+      break;
+    case 0x1A: {
+      ++instruct_mem;
+      const uint8_t op = emul_ptr[instruct_mem];
+      (op < 0xF0 ? instructions_1A[op] : unknown)();
+      break;
+    }
+    case 0xCD: {
+      ++instruct_mem;
+      const uint8_t op = emul_ptr[instruct_mem];
+      (op < 0xF0 ? instructions_CD[op] : unknown)();
+      break;
+    }
+    default:
+      // Four call sites, by the opcode's two low bits. The processor
+      // predicts an indirect call from the call's address and the branches
+      // taken before it; with one site for every opcode, two handlers whose
+      // paths take the same branches (DEX and BNE in a busy loop) look alike
+      // to it, and it mispredicts the next handler every other step, which
+      // more than doubles the time of a step. (The empty statements keep the
+      // compiler from merging the sites into one; if-else, not a switch,
+      // which would become one more indirect jump.)
+      if (opcode & 1) {
+        if (opcode & 2) {
+          asm volatile("# opcodes %11");
+          instructions[opcode]();
+        } else {
+          asm volatile("# opcodes %01");
+          instructions[opcode]();
+        }
+      } else {
+        if (opcode & 2) {
+          asm volatile("# opcodes %10");
+          instructions[opcode]();
+        } else {
+          asm volatile("# opcodes %00");
+          instructions[opcode]();
+        }
+      }
+      break;
+  }
+}
+
+// Where the dispatcher leaves instruct_mem for the instruction at `address`:
+// on the opcode, past a prefix.
+inline uint16_t opcode_address(uint16_t address) {
+  const uint8_t first = emul_ptr[address];
+  return static_cast<uint16_t>(address + (first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0));
+}
+
+// A step that does not run the instruction: a reset pending, the processor
+// stopped or waiting.
+[[gnu::noinline]] void halted_step();
+// A step whose handler changed the dispatcher's mode: no update, no
+// interrupts.
+[[gnu::noinline]] void mode_changed_step(uint32_t cycles_before);
+
+// The step in execute mode (instruct_flag = EXECUTE, instruct_mem = `at`).
+inline void execute_instruction(uint16_t at = instruct_mem) {
+  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+  if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+    const uint32_t before = current.CYCLES;
+    dispatch_instruction(at);
+    if (instruct_flag != EXECUTE) [[unlikely]] {
+      mode_changed_step(before);
+      return;
+    }
+    // Time and the peripherals (one comparison unless something is due),
+    // then the interrupts.
+    if (peripherals_due()) [[unlikely]] peripherals_update(before);
+    if (sci_active) [[unlikely]] sci_update();
+    interrupts_after_step();
+    return;
+  }
+  halted_step();
+}

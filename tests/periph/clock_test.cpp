@@ -1,0 +1,246 @@
+// The peripheral clock: a run that updates the peripherals only at their
+// scheduled events ends in exactly the state that updating after every step
+// gives, and the schedule lets the steps between events pass.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "periph/clock.h"
+#include "periph/interrupts.h"
+#include "periph/ports.h"
+#include "periph/timer.h"
+#include "sim/loader.h"
+#include "tests/support/machine.h"
+#include "tests/support/symbols.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string programs = std::string(ZORBU_SOURCE_DIR) + "/tests/periph/programs/";
+
+// Everything a step can change, to compare two runs field by field.
+struct Snapshot {
+  std::vector<uint8_t> image;
+  CURRENT regs;
+  uint16_t flags;
+  uint8_t waiting, stopped, saved_porta, cforc;
+  uint64_t counter_time, rti_time, nextinc, laps_us;
+  uint8_t oldb7;
+  uint32_t seen_cycles;
+  uint64_t port_ns[5][4];
+  float port_times[5][4];
+
+  static Snapshot take() {
+    Snapshot s;
+    s.image.assign(emul_ptr, emul_ptr + 0x10000);
+    s.regs = current;
+    std::memcpy(&s.flags, &interrupt_flags, sizeof s.flags);
+    s.waiting = waiting_for_interrupt;
+    s.stopped = stop_processing_flag;
+    s.saved_porta = porta_saved.all;
+    s.cforc = write_to_cforc;
+    s.counter_time = tcnt_time;
+    s.rti_time = next_rti;
+    s.nextinc = pacnt.nextinc;
+    s.oldb7 = pacnt.oldb7;
+    s.laps_us = peripheral_laps_us;
+    s.seen_cycles = peripheral_seen_cycles;
+    for (int i = 0; i < 5; ++i) {
+      const PORT_INFO& p = *all_port_records[i];
+      const uint64_t ns[4] = {p.ininterval_ns, p.randin_ns, p.outinterval_ns, p.randout_ns};
+      const float t[4] = {p.next_ininterval_time, p.next_randin, p.next_outinterval_time, p.next_randout};
+      for (int k = 0; k < 4; ++k) {
+        s.port_ns[i][k] = ns[k];
+        s.port_times[i][k] = t[k];
+      }
+    }
+    return s;
+  }
+
+  // The named fields that differ ("PC: $E014 != $E016"), empty when none.
+  static std::string differences(const Snapshot& a, const Snapshot& b) {
+    std::ostringstream out;
+    auto field = [&](const char* name, uint64_t x, uint64_t y) {
+      if (x != y) out << name << ": $" << std::hex << std::uppercase << x << " != $" << y << std::dec << "\n";
+    };
+    field("PC", a.regs.PC, b.regs.PC);
+    field("SP", a.regs.SP, b.regs.SP);
+    field("CCR", a.regs.CCR.all, b.regs.CCR.all);
+    field("A", a.regs.ACCA.all, b.regs.ACCA.all);
+    field("B", a.regs.ACCB.all, b.regs.ACCB.all);
+    field("X", a.regs.INX, b.regs.INX);
+    field("Y", a.regs.INY, b.regs.INY);
+    field("CYCLES", a.regs.CYCLES, b.regs.CYCLES);
+    field("us", a.regs.us, b.regs.us);
+    field("interrupt_flags", a.flags, b.flags);
+    field("waiting_for_interrupt", a.waiting, b.waiting);
+    field("stop_processing_flag", a.stopped, b.stopped);
+    field("porta_saved", a.saved_porta, b.saved_porta);
+    field("write_to_cforc", a.cforc, b.cforc);
+    field("tcnt_time", a.counter_time, b.counter_time);
+    field("next_rti", a.rti_time, b.rti_time);
+    field("pacnt.nextinc", a.nextinc, b.nextinc);
+    field("pacnt.oldb7", a.oldb7, b.oldb7);
+    field("peripheral_laps_us", a.laps_us, b.laps_us);
+    field("peripheral_seen_cycles", a.seen_cycles, b.seen_cycles);
+    for (int i = 0; i < 5; ++i) {
+      for (int k = 0; k < 4; ++k) {
+        const std::string name = "port " + std::string(1, static_cast<char>('A' + i)) + " time " + std::to_string(k);
+        field((name + " ns").c_str(), a.port_ns[i][k], b.port_ns[i][k]);
+        if (a.port_times[i][k] != b.port_times[i][k]) out << name << " seconds differ\n";
+      }
+    }
+    for (uint32_t addr = 0; addr < 0x10000; ++addr) {
+      if (a.image[addr] != b.image[addr]) {
+        std::ostringstream name;
+        name << "mem[$" << std::hex << std::uppercase << addr << "]";
+        field(name.str().c_str(), a.image[addr], b.image[addr]);
+      }
+    }
+    return out.str();
+  }
+};
+
+struct Config {
+  const char* what;
+  uint8_t crystal;
+  uint8_t mode;
+  int ports;              // 0: no links; 1: timed links, both directions, on every port;
+                          // 2: the same with port A "Verbose" both ways
+  uint32_t start_cycles;  // CYCLES before the first step (a start near the 32-bit wrap)
+  uint16_t seed;          // the fuzzer's
+};
+
+constexpr int STEPS = 160000;
+constexpr int CHECK_EVERY = 16001;
+
+class PeripheralClockTest : public MachineTest {
+ protected:
+  void start(const Config& c, const char* file_prefix) {
+    reset_all_records();
+    simulation.crystal_freq = c.crystal;
+    simulation.mode = c.mode;
+    build_machine();
+    reset_for_load();
+    ASSERT_TRUE(read_s19_file((programs + "timer_fuzz.s19").c_str()));
+    // In bootstrap mode the vectors are read $4000 lower, from the boot ROM.
+    if (c.mode == MODE_BOOTSTRAP) std::memcpy(emul_ptr + 0xBFD6, emul_ptr + 0xFFD6, 0x2A);
+    const auto sym = load_symbols(programs + "timer_fuzz.sym");
+    current.PC = sym.at("start");
+    // The LFSR's seed, the operand of the LDD at `seeded`.
+    emul_ptr[sym.at("seeded") + 1] = static_cast<uint8_t>(c.seed >> 8);
+    emul_ptr[sym.at("seeded") + 2] = static_cast<uint8_t>(c.seed);
+    current.CYCLES = c.start_cycles;
+    if (c.ports) link_ports(file_prefix, c.ports == 2);
+  }
+
+  void link_ports(const std::string& prefix, bool verbose_a) {
+    // Inputs of pseudo-random numbers; outputs to files of their own.
+    std::string numbers;
+    uint32_t x = 12345;
+    for (int i = 0; i < 4000; ++i) {
+      x = x * 1103515245u + 12345u;
+      numbers += std::to_string((x >> 16) & 0xFF) + "\n";
+    }
+    const uint8_t methods[5][2] = {{PORT_TIME, PORT_RANDOM}, {PORT_VERBOSE, PORT_TIME}, {PORT_RANDOM, PORT_RANDOM},
+                                   {PORT_TIME, PORT_TIME},   {PORT_RANDOM, PORT_VERBOSE}};
+    const float intervals[5] = {0.00037f, 0.0005f, 0.00021f, 0.0013f, 0.0009f};
+    for (int i = 0; i < 5; ++i) {
+      PORT_INFO& p = *all_port_records[i];
+      const std::string in = "in" + std::to_string(i);
+      TempDir::write(in.c_str(), numbers);
+      ASSERT_TRUE(link_port_input(p, in.c_str()));
+      ASSERT_TRUE(link_port_output(p, (prefix + std::to_string(i)).c_str()));
+      p.input_method = verbose_a && i == 0 ? PORT_VERBOSE : methods[i][0];
+      p.output_method = verbose_a && i == 0 ? PORT_VERBOSE : methods[i][1];
+      p.input_interval = p.output_interval = intervals[i];
+      p.input_range[0] = p.output_range[0] = 0.0001f;
+      p.input_range[1] = p.output_range[1] = intervals[i] * 3;
+    }
+    update_timed_port_links();
+  }
+
+  // The pins of the run, the same in both: IRQ and XIRQ now and then, one
+  // reset late in the run.
+  static void raise_pins(int n) {
+    if (n % 7919 == 0) interrupt_flags.irq = 1;
+    if (n % 15013 == 0) interrupt_flags.xirq = 1;
+    if (n == 120007) interrupt_flags.reset = 1;
+  }
+
+  static void step() {
+    instruct_flag = EXECUTE;
+    instruct_mem = current.PC;
+    call_instruction();
+  }
+
+  static bool checkpoint(int n) { return n % CHECK_EVERY == 0 || n == STEPS; }
+
+  TempDir dir_;
+};
+
+TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
+  const Config configs[] = {
+      {"4 MHz", 1, MODE_SINGLE_CHIP, 0, 0, 0xACE1},
+      {"8 MHz", 2, MODE_SINGLE_CHIP, 0, 0, 0x1D2B},
+      {"0.477 us cycle", 3, MODE_SINGLE_CHIP, 0, 0, 0x5EED},
+      {"8 MHz, bootstrap (TCNT written)", 2, MODE_BOOTSTRAP, 0, 0, 0xBEEF},
+      {"4 MHz, timed port links", 1, MODE_SINGLE_CHIP, 1, 0, 0x0F0F},
+      {"0.477 us cycle, timed port links, expanded", 3, MODE_EXPANDED, 1, 0, 0x7A11},
+      {"8 MHz, port A Verbose", 2, MODE_SINGLE_CHIP, 2, 0, 0xC0DE},
+      {"8 MHz across the wrap of CYCLES", 2, MODE_SINGLE_CHIP, 0, 0xFFFC0000u, 0x3141},
+      {"0.477 us cycle across the wrap of CYCLES", 3, MODE_SINGLE_CHIP, 1, 0xFFFE0000u, 0x2718},
+  };
+  unsigned fired = 0;
+  for (const Config& c : configs) {
+    SCOPED_TRACE(c.what);
+    // Every step updating: the reference.
+    start(c, "ref");
+    std::vector<Snapshot> expected;
+    for (int n = 1; n <= STEPS; ++n) {
+      raise_pins(n);
+      step();
+      if (checkpoint(n)) expected.push_back(Snapshot::take());
+    }
+    close_all_port_files();
+    // The sources whose routine ran (its counter in RAM moved).
+    for (int k = 0; k < 14; ++k)
+      if (expected.back().image[0x0003 + k] != 0) fired |= 1u << k;
+
+    // The same under the schedule, ended and started again at each check.
+    start(c, "run");
+    peripherals_begin_run();
+    size_t k = 0;
+    for (int n = 1; n <= STEPS; ++n) {
+      raise_pins(n);
+      step();
+      if (!checkpoint(n)) continue;
+      peripherals_end_run();
+      const std::string diff = Snapshot::differences(expected[k], Snapshot::take());
+      ASSERT_EQ(diff, "") << "after " << n << " steps";
+      ++k;
+      peripherals_begin_run();
+    }
+    peripherals_end_run();
+    close_all_port_files();
+    if (c.ports) {
+      for (int i = 0; i < 5; ++i) {
+        const std::string ref = TempDir::read_text(("ref" + std::to_string(i)).c_str());
+        EXPECT_EQ(TempDir::read_text(("run" + std::to_string(i)).c_str()), ref) << "port " << i;
+        const bool writes = i != 4 && !(i == 1 && c.mode == MODE_EXPANDED);  // E never, B not as the bus
+        if (writes) {
+          EXPECT_FALSE(ref.empty()) << "port " << i << " wrote nothing";
+        }
+      }
+    }
+  }
+  // The fuzzer's point: every timer interrupt and both pins were taken.
+  EXPECT_EQ(fired, 0x3FFFu) << "sources never taken: " << std::hex << (~fired & 0x3FFF);
+}
+
+}  // namespace
