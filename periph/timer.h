@@ -140,9 +140,12 @@ inline void set_tcnt(uint8_t* block, uint16_t value) {
 inline bool compare_passed(const uint8_t* block) {
   const uint16_t start = tcnt_start.all;
   const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
-  auto passed = [&](uint8_t offset) { return static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted; };
-  const bool oc5 = (block[PACTL] & PACTL_I4O5) == 0;
-  return passed(TOC1) | passed(TOC2) | passed(TOC3) | passed(TOC4) | (oc5 & passed(TI4O5));
+  // Each test as 0 or 1, combined with | so that no compare branches.
+  auto passed = [&](uint8_t offset) {
+    return static_cast<unsigned>(static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted);
+  };
+  const unsigned oc5 = (block[PACTL] & PACTL_I4O5) == 0;
+  return (passed(TOC1) | passed(TOC2) | passed(TOC3) | passed(TOC4) | (oc5 & passed(TI4O5))) != 0;
 }
 }  // namespace timer_fast
 

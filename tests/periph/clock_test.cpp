@@ -156,8 +156,8 @@ class PeripheralClockTest : public MachineTest {
       TempDir::write(in.c_str(), numbers);
       ASSERT_TRUE(link_port_input(p, in.c_str()));
       ASSERT_TRUE(link_port_output(p, (prefix + std::to_string(i)).c_str()));
-      p.input_method = verbose_a && i == 0 ? PORT_VERBOSE : methods[i][0];
-      p.output_method = verbose_a && i == 0 ? PORT_VERBOSE : methods[i][1];
+      p.input_method = verbose_a && i == 0 ? uint8_t{PORT_VERBOSE} : methods[i][0];
+      p.output_method = verbose_a && i == 0 ? uint8_t{PORT_VERBOSE} : methods[i][1];
       p.input_interval = p.output_interval = intervals[i];
       p.input_range[0] = p.output_range[0] = 0.0001f;
       p.input_range[1] = p.output_range[1] = intervals[i] * 3;

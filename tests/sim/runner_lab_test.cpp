@@ -19,7 +19,6 @@ std::string lab_program(const std::string& name) {
 }
 
 // Addresses from the programs' .sym files.
-constexpr uint16_t LAB_START = 0x2000;
 constexpr uint16_t MAXOF_SWI = 0x200C, MAXOF_COUNT = 0x2019, MAXOF_TABLE = 0x201A, MAXOF_MAX = 0x2022;
 constexpr uint16_t BITCOUNT_SWI = 0x2009, BITCOUNT_VALUE = 0x2024, BITCOUNT_ONES = 0x2026;
 constexpr uint16_t MONITOR_START = 0xE000, MONITOR_BACK = 0xE006;
