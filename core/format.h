@@ -10,6 +10,19 @@
 #include <cstdint>
 #include <cstring>
 
+// The two digits ("%2.2X") of every byte.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair() {
+    for (int v = 0; v < 256; ++v) {
+      pair[v][0] = "0123456789ABCDEF"[v >> 4];
+      pair[v][1] = "0123456789ABCDEF"[v & 15];
+    }
+  }
+  constexpr const char* operator[](uint8_t v) const { return pair[v]; }
+};
+inline constexpr HexPairs hex_pairs{};
+
 class LineText {
  public:
   explicit LineText(char* out) : p_(out) {}
@@ -34,8 +47,7 @@ class LineText {
   }
   // "%2.2X" of a byte
   LineText& hex2(uint8_t v) {
-    p_[0] = digit(v >> 4);
-    p_[1] = digit(v & 15);
+    std::memcpy(p_, hex_pairs[v], 2);
     p_ += 2;
     return *this;
   }
