@@ -48,8 +48,6 @@ void close_stream(FILE*& stream) {
 }
 
 // ---- signals ----
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int SIGNAL_SLOTS = 65;
 struct sigaction handler_before[SIGNAL_SLOTS];
 bool installed = false;
 
@@ -103,16 +101,5 @@ void install_port_file_exit_handlers() {
   if (installed) return;
   installed = true;
   std::atexit(close_all_port_files);
-  for (int sig : ending_signals) {
-    struct sigaction before;
-    if (sigaction(sig, nullptr, &before) != 0) continue;
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;  // stays ignored
-    handler_before[sig] = before;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_ending_signal;
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(sig, &sa, nullptr);
-  }
+  chain_ending_signals(on_ending_signal, handler_before);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <signal.h>
 
+#include <cstring>
+
 // Calls the handler `before` (saved when ours was installed) or, when there
 // was none, raises the signal again for its default action (ours was reset
 // to the default on entry). Safe in a signal handler.
@@ -16,4 +18,26 @@ inline void pass_signal_on(int sig, const struct sigaction& before) {
     return;
   }
   raise(sig);
+}
+
+// The signals that end the program, which those who must clean up chain.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int SIGNAL_SLOTS = 65;  // above every ending signal's number
+
+// Puts `handler` (reset to the default on entry) in front of whatever
+// handles each ending signal, saving that in before[sig] for
+// pass_signal_on; a signal that is ignored stays ignored.
+inline void chain_ending_signals(void (*handler)(int), struct sigaction (&before)[SIGNAL_SLOTS]) {
+  for (int sig : ENDING_SIGNALS) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    before[sig] = old;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = handler;
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
 }

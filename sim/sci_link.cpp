@@ -25,8 +25,7 @@ namespace {
 struct termios saved_modes;
 volatile sig_atomic_t modes_changed = 0;
 int modes_fd = -1;
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction handler_before[65];
+struct sigaction handler_before[SIGNAL_SLOTS];
 bool handlers_installed = false;
 
 void restore_terminal_modes() {
@@ -44,18 +43,7 @@ void install_mode_handlers() {
   if (handlers_installed) return;
   handlers_installed = true;
   std::atexit(restore_terminal_modes);
-  for (int sig : ending_signals) {
-    struct sigaction before;
-    if (sigaction(sig, nullptr, &before) != 0) continue;
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;
-    handler_before[sig] = before;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_ending_signal;
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(sig, &sa, nullptr);
-  }
+  chain_ending_signals(on_ending_signal, handler_before);
 }
 
 void keys_as_typed(int fd) {
