@@ -50,8 +50,13 @@ e2e_wait_for "Running..."
 [ "$(pc)" = '$E000' ] || e2e_fail "the registers window changed during the run: PC \"$(pc)\""
 e2e_keys Escape   # any key ends the run
 e2e_wait_gone "Running..."
-n=$(cycles)
-[ "$n" -gt 100000 ] || e2e_fail "the run counted only $n cycles"
+# The status text goes first; the registers window follows at the next
+# redraw: wait for it to show the run's count.
+deadline=$(($(date +%s) + E2E_TIMEOUT))
+until n=$(cycles) && [ -n "$n" ] && [ "$n" -gt 100000 ] 2>/dev/null; do
+  [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the run counted only $n cycles"
+  sleep 0.05
+done
 # INX and BRA, 3 cycles each, from $E000: a run ends after a whole step, so
 # after 6k cycles (k INX) or 6k + 3 (one INX more).
 x=$((16#$(inx | tr -d '$')))
