@@ -202,7 +202,10 @@ void memwrite_other(uint16_t a, uint8_t v) {
   // The timer brought to now under the registers as they were where the
   // write needs it; then the write.
   if (write_needs_sync(offset)) peripherals_sync();
+  const uint8_t tflg1_before = reg(TFLG1);
   write_action(offset, row.write, v);
   refresh_timer_interrupts();
-  if (register_moves_schedule(offset)) peripherals_changed();
+  if (register_moves_schedule(offset) &&
+      (offset != TFLG1 || compare_flags_cleared_matter(tflg1_before, reg(TFLG1), register_block())))
+    peripherals_changed();
 }

@@ -80,6 +80,20 @@ constexpr uint64_t SCHEDULE_REGISTERS =
     register_bit(TOC3 + 1) | register_bit(TOC4) | register_bit(TOC4 + 1) | register_bit(TI4O5) |
     register_bit(TI4O5 + 1) | register_bit(TCTL1) | register_bit(TFLG1) | register_bit(TMSK2) | register_bit(PACTL);
 inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SCHEDULE_REGISTERS >> offset) & 1); }
+// Whether clearing these compare flags of TFLG1 (`before` to `after`) can
+// move the next event: only for a compare that drives no pin, which counts
+// for the schedule while its flag is clear (one that drives a pin counts
+// always; the capture flags never do).
+inline bool compare_flags_cleared_matter(uint8_t before, uint8_t after, const uint8_t* r) {
+  const uint8_t cleared = static_cast<uint8_t>(before & ~after & 0xF8);
+  if (cleared == 0) return false;
+  const uint8_t tctl1 = r[TCTL1];
+  uint8_t drives = (r[OC1M] & 0xF8) ? 0x80 : 0;  // OC1
+  for (unsigned x = 2; x <= 5; ++x)
+    if ((tctl1 >> (2 * (5 - x))) & 3) drives |= static_cast<uint8_t>(0x80 >> (x - 1));
+  if (r[PACTL] & PACTL_I4O5) drives |= 0x08;  // the fifth channel is IC4: no compare
+  return (cleared & ~drives) != 0;
+}
 
 // A register the schedule depends on has been written: during a run the
 // next event is found again at the end of the step, from the registers as

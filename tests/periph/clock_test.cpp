@@ -114,9 +114,10 @@ struct Config {
                           // 2: the same with port A "Verbose" both ways
   uint32_t start_cycles;  // CYCLES before the first step (a start near the 32-bit wrap)
   uint16_t seed;          // the fuzzer's
+  const char* program = "timer_fuzz";
+  int steps = 160000;
 };
 
-constexpr int STEPS = 160000;
 constexpr int CHECK_EVERY = 16001;
 
 class PeripheralClockTest : public MachineTest {
@@ -127,14 +128,16 @@ class PeripheralClockTest : public MachineTest {
     simulation.mode = c.mode;
     build_machine();
     reset_for_load();
-    ASSERT_TRUE(read_s19_file((programs + "timer_fuzz.s19").c_str()));
+    ASSERT_TRUE(read_s19_file((programs + c.program + ".s19").c_str()));
     // In bootstrap mode the vectors are read $4000 lower, from the boot ROM.
     if (c.mode == MODE_BOOTSTRAP) std::memcpy(emul_ptr + 0xBFD6, emul_ptr + 0xFFD6, 0x2A);
-    const auto sym = load_symbols(programs + "timer_fuzz.sym");
+    const auto sym = load_symbols(programs + c.program + ".sym");
     current.PC = sym.at("start");
-    // The LFSR's seed, the operand of the LDD at `seeded`.
-    emul_ptr[sym.at("seeded") + 1] = static_cast<uint8_t>(c.seed >> 8);
-    emul_ptr[sym.at("seeded") + 2] = static_cast<uint8_t>(c.seed);
+    if (sym.count("seeded")) {
+      // The LFSR's seed, the operand of the LDD at `seeded`.
+      emul_ptr[sym.at("seeded") + 1] = static_cast<uint8_t>(c.seed >> 8);
+      emul_ptr[sym.at("seeded") + 2] = static_cast<uint8_t>(c.seed);
+    }
     current.CYCLES = c.start_cycles;
     if (c.ports) link_ports(file_prefix, c.ports == 2);
   }
@@ -179,7 +182,7 @@ class PeripheralClockTest : public MachineTest {
     call_instruction();
   }
 
-  static bool checkpoint(int n) { return n % CHECK_EVERY == 0 || n == STEPS; }
+  static bool checkpoint(int n, int steps) { return n % CHECK_EVERY == 0 || n == steps; }
 
   TempDir dir_;
 };
@@ -195,6 +198,9 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
       {"8 MHz, port A Verbose", 2, MODE_SINGLE_CHIP, 2, 0, 0xC0DE},
       {"8 MHz across the wrap of CYCLES", 2, MODE_SINGLE_CHIP, 0, 0xFFFC0000u, 0x3141},
       {"0.477 us cycle across the wrap of CYCLES", 3, MODE_SINGLE_CHIP, 1, 0xFFFE0000u, 0x2718},
+      // Compares that only set their flags, cleared by the program alone.
+      {"software timers, 4 MHz", 1, MODE_SINGLE_CHIP, 0, 0, 0, "flag_poll", 600000},
+      {"software timers, 0.477 us cycle", 3, MODE_SINGLE_CHIP, 0, 0, 0, "flag_poll", 600000},
   };
   unsigned fired = 0;
   for (const Config& c : configs) {
@@ -202,24 +208,29 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
     // Every step updating: the reference.
     start(c, "ref");
     std::vector<Snapshot> expected;
-    for (int n = 1; n <= STEPS; ++n) {
+    for (int n = 1; n <= c.steps; ++n) {
       raise_pins(n);
       step();
-      if (checkpoint(n)) expected.push_back(Snapshot::take());
+      if (checkpoint(n, c.steps)) expected.push_back(Snapshot::take());
     }
     close_all_port_files();
-    // The sources whose routine ran (its counter in RAM moved).
-    for (int k = 0; k < 14; ++k)
-      if (expected.back().image[0x0003 + k] != 0) fired |= 1u << k;
+    if (std::string(c.program) == "timer_fuzz") {
+      // The sources whose routine ran (its counter in RAM moved).
+      for (int k = 0; k < 14; ++k)
+        if (expected.back().image[0x0003 + k] != 0) fired |= 1u << k;
+    } else {
+      // Every compare's laps were counted.
+      for (int k = 0; k < 5; ++k) EXPECT_GE(expected.back().image[k], 2) << "compare " << k + 1;
+    }
 
     // The same under the schedule, ended and started again at each check.
     start(c, "run");
     peripherals_begin_run();
     size_t k = 0;
-    for (int n = 1; n <= STEPS; ++n) {
+    for (int n = 1; n <= c.steps; ++n) {
       raise_pins(n);
       step();
-      if (!checkpoint(n)) continue;
+      if (!checkpoint(n, c.steps)) continue;
       peripherals_end_run();
       const std::string diff = Snapshot::differences(expected[k], Snapshot::take());
       ASSERT_EQ(diff, "") << "after " << n << " steps";
