@@ -1,8 +1,11 @@
 # Quick start:  make run   (optimised build, starts the simulator here)
-#               make test  (sanitizer build, runs every test through CTest)
+#               make test  (sanitizer build, runs every test through CTest
+#                           but the slow ones of tests/long)
+#               make test-long  (optimised build, the slow tests: billions of
+#                           simulated cycles)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run build test bench clean
+.PHONY: run build test test-long bench clean
 
 build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF
@@ -14,7 +17,12 @@ run: build
 test:
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-long:
+	cmake -S . -B build/long -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/long -j $(JOBS) --target long_tests
+	cd build/long && ctest --output-on-failure -L long
 
 bench: build
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF

@@ -3,6 +3,7 @@
 // peripherals, on a machine started and loaded as zorbu-run does it. Beside
 // BM_Runner's scheduled steps it shows what the peripheral clock saves. And
 // the disassembly of one instruction, which the listing and the trace make.
+#include <string>
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_programs.h"
@@ -12,12 +13,14 @@
 
 namespace {
 
+std::string load_failure;  // why a benchmark program did not load
+
 void BM_SingleSteps(benchmark::State& state) {
   const bench::Program& p = bench::program(static_cast<int>(state.range(0)));
   state.SetLabel(p.name);
   RunOptions o;
-  o.program = bench::s19(p);
-  if (!load_program(o, stderr)) {
+  o.programs = {bench::s19(p)};
+  if (!load_program(o, stderr, load_failure)) {
     state.SkipWithError("the program did not load");
     return;
   }
@@ -33,8 +36,8 @@ BENCHMARK(BM_SingleSteps)->Arg(0)->Arg(3)->MinTime(0.5);
 
 void BM_Disassemble(benchmark::State& state) {
   RunOptions o;
-  o.program = bench::s19(bench::program(1));  // the ALU mix
-  if (!load_program(o, stderr)) {
+  o.programs = {bench::s19(bench::program(1))};  // the ALU mix
+  if (!load_program(o, stderr, load_failure)) {
     state.SkipWithError("the program did not load");
     return;
   }

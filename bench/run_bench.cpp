@@ -31,6 +31,8 @@
 
 namespace {
 
+std::string load_failure;  // why a benchmark program did not load
+
 // A terminal that types what it is given and then has nothing more to say.
 class TypingTerminal : public Backend {
  public:
@@ -93,10 +95,10 @@ uint16_t load(const bench::Program& p, const char* pc) {
 // count zorbu-run's loop keeps, for the same program from the same start.
 uint64_t instructions_to(const bench::Program& p, uint16_t stop) {
   RunOptions o;
-  o.program = bench::s19(p);
+  o.programs = {bench::s19(p)};
   o.until = {stop};
   o.max_instructions = UINT64_MAX;
-  if (!load_program(o, stderr)) std::abort();
+  if (!load_program(o, stderr, load_failure)) std::abort();
   if (p.ports) load_port_set((bench::program_dir() + "portb.ports").c_str());
   const RunResult r = run_loaded(o, nullptr, nullptr);
   close_all_port_files();

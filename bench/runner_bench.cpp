@@ -6,6 +6,7 @@
 //
 //   build/release/zorbu_bench --benchmark_filter=Runner --benchmark_repetitions=9
 //   (add --benchmark_report_aggregates_only=true for the medians alone)
+#include <string>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,11 +18,13 @@
 
 namespace {
 
+std::string load_failure;  // why a benchmark program did not load
+
 constexpr int SHORT = 5;  // the short loop, for the trace
 
 RunOptions options_for(const bench::Program& p) {
   RunOptions o;
-  o.program = bench::s19(p);
+  o.programs = {bench::s19(p)};
   o.until = {bench::symbol(p, "done")};
   o.max_instructions = UINT64_MAX;
   if (p.ports) o.ports = bench::program_dir() + "portb.ports";
@@ -29,7 +32,7 @@ RunOptions options_for(const bench::Program& p) {
 }
 
 bool start_and_load(const RunOptions& o) {
-  if (!load_program(o, stderr)) return false;
+  if (!load_program(o, stderr, load_failure)) return false;
   // The links come after the load, as zorbu-run makes them.
   return o.ports.empty() || load_port_set(o.ports.c_str());
 }

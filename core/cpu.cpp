@@ -8,6 +8,7 @@
 #include "core/step.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/sci.h"
 #include "sim/code_buffer.h"
 
 CURRENT current;
@@ -28,17 +29,13 @@ void insetup() {
   install_instruction_handlers();
 }
 
-// Exact integer arithmetic: for every 32-bit count the truncated product
-// equals the one formed in double precision from 1, 0.5 or 0.477 (the
-// relative error of the double 0.477, below 2^-54, never carries a product
-// across a whole microsecond).
+// Exact integer arithmetic (core/crystal.h): for every 32-bit count the
+// truncated product equals the one formed in double precision from 1, 0.5 or
+// 0.477.
 uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) {
-  switch (crystal_freq) {
-    case 1: return cycles_to_us_at<1>(cycles);
-    case 2: return cycles_to_us_at<2>(cycles);
-    case 3: return cycles_to_us_at<3>(cycles);
-    default: return previous;
-  }
+  const unsigned row = crystal_freq - 1u;
+  if (row >= 3) [[unlikely]] return previous;
+  return cycles_to_us_by(us_multipliers[row], cycles);
 }
 
 void halted_step() {
@@ -59,6 +56,7 @@ void halted_step() {
   const uint32_t before = current.CYCLES;
   ++current.CYCLES;
   if (peripherals_due()) peripherals_update(before);
+  if (sci_active) [[unlikely]] sci_update();
   interrupts();
 }
 

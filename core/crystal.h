@@ -30,18 +30,24 @@ constexpr const CRYSTAL_TIMING* crystal_timing(uint8_t code) {
   return static_cast<unsigned>(code) - 1u < 3u ? &crystal_timings[code - 1] : nullptr;
 }
 
-// us after `cycles` E cycles at crystal code C (1 to 3), as the per-step
-// path computes it: a whole number of cycles per us becomes a division by a
-// constant (a shift at 8 MHz), anything else a product.
-template <int C>
-constexpr uint32_t cycles_to_us_at(uint32_t cycles) {
-  constexpr uint64_t cycle = crystal_timings[C - 1].cycle;
-  if constexpr (CYCLE_MILLI_US % cycle == 0) {
-    return static_cast<uint32_t>(cycles / (CYCLE_MILLI_US / cycle));
-  } else {
-    return static_cast<uint32_t>(uint64_t{cycles} * cycle / CYCLE_MILLI_US);
-  }
+// us after `cycles` E cycles, as the per-step path computes it: the cycle
+// count times a multiplier, shifted, without a branch between the crystals.
+// The multiplier is the cycle length scaled by 2^42 and rounded up; it is
+// exact for 1 us and 0.5 us, and for any other length it exceeds the exact
+// product by less than 2^32 / 2^42 < 1/1000 us, less than the distance of a
+// count of thousandths from the next whole microsecond, so the truncated
+// result is the exact one for every 32-bit count.
+constexpr int US_SHIFT = 42;
+constexpr uint64_t us_multiplier(uint32_t cycle) {
+  return ((uint64_t{cycle} << US_SHIFT) + CYCLE_MILLI_US - 1) / CYCLE_MILLI_US;
 }
+constexpr uint64_t us_multipliers[3] = {us_multiplier(crystal_timings[0].cycle), us_multiplier(crystal_timings[1].cycle),
+                                        us_multiplier(crystal_timings[2].cycle)};
+constexpr uint32_t cycles_to_us_by(uint64_t multiplier, uint32_t cycles) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(cycles) * multiplier) >> US_SHIFT);
+}
+static_assert(cycles_to_us_by(us_multipliers[0], 0xFFFFFFFFu) == 0xFFFFFFFFu);
+static_assert(cycles_to_us_by(us_multipliers[1], 0xFFFFFFFFu) == 0x7FFFFFFFu);
 
 // The crystal codes with a real-time interrupt rate, one bit per code.
 constexpr unsigned RTI_CRYSTALS = (crystal_timings[0].rti_base_us ? 2u : 0u) |

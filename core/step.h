@@ -9,6 +9,7 @@
 #include "memory/memory.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/sci.h"
 
 // The handler of the instruction at instruct_mem, through its prefix table:
 // one table lookup, at most one prefix byte read first. `at` is
@@ -90,6 +91,7 @@ inline void execute_instruction(uint16_t at = instruct_mem) {
     // Time and the peripherals (one comparison unless something is due),
     // then the interrupts.
     if (peripherals_due()) [[unlikely]] peripherals_update(before);
+    if (sci_active) [[unlikely]] sci_update();
     interrupts_after_step();
     return;
   }

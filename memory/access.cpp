@@ -8,6 +8,7 @@
 #include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 
 BOOLEAN watch_modified = FALSE;
@@ -54,10 +55,20 @@ uint8_t porta_write_mask() {
   return mask;
 }
 
-void read_action(REG_READ action) {
+// A register's warning, raised before its read or write action. The SCI's
+// registers only warn while the SCI is off.
+[[gnu::noinline]] void register_warning(const REGISTER_INFO& row) {
+  if (row.read == REG_READ::SCI && sci_active) return;
+  raise_warning(row.warning);
+}
+
+void read_action(uint8_t offset, REG_READ action) {
   uint8_t v;
   switch (action) {
     case REG_READ::BYTE:
+      break;
+    case REG_READ::SCI:
+      if (sci_active) sci_read(offset);
       break;
     case REG_READ::PORTA_INPUT:
       // The edge detector's copy moves only when new pin values come in.
@@ -137,6 +148,13 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
     case REG_WRITE::HPRIO_PSEL:
       r = merge(r, v, 0x0F);
       break;
+    case REG_WRITE::SCI:
+      if (sci_active) {
+        sci_write(offset, v);
+      } else {
+        r = v;
+      }
+      break;
   }
 }
 
@@ -159,10 +177,11 @@ uint8_t memread_other(uint16_t a) {
     raise_warning(WARN_NO_MEMORY);
     return 0;
   }
-  const REGISTER_INFO& row = register_table[a - REGISTER_BLOCK];
-  if (row.warning) raise_warning(row.warning);
-  if (a - REGISTER_BLOCK == TCNT || a - REGISTER_BLOCK == TCNT + 1) peripherals_sync();  // TCNT as it stands now
-  read_action(row.read);
+  const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
+  const REGISTER_INFO& row = register_table[offset];
+  if (row.warning) [[unlikely]] register_warning(row);
+  if (offset == TCNT || offset == TCNT + 1) peripherals_sync();  // TCNT as it stands now
+  read_action(offset, row.read);
   return emul_ptr[a];
 }
 
@@ -179,7 +198,7 @@ void memwrite_other(uint16_t a, uint8_t v) {
   }
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
-  if (row.warning) raise_warning(row.warning);
+  if (row.warning) [[unlikely]] register_warning(row);
   // The timer brought to now under the registers as they were where the
   // write needs it; then the write.
   if (write_needs_sync(offset)) peripherals_sync();

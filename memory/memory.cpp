@@ -39,8 +39,7 @@ namespace {
 
 uint8_t* raw_map() { return reinterpret_cast<uint8_t*>(map_ptr); }
 
-void add_bits(uint32_t first, uint32_t last, uint8_t bits) {
-  uint8_t* m = raw_map();
+void add_bits(uint8_t* m, uint32_t first, uint32_t last, uint8_t bits) {
   for (uint32_t a = first; a <= last; ++a) m[a] |= bits;
 }
 
@@ -48,28 +47,23 @@ struct Range {
   uint32_t first, last;
 };
 
-}  // namespace
+// Adds the ram1 and ram2 bits of a chip and mode to `m`.
+void add_memory_classes(uint8_t* m, uint8_t chip, uint8_t mode) {
+  add_bits(m, REGISTER_BLOCK, REGISTER_BLOCK + REGISTER_COUNT - 1, MAP_RAM1);  // register block
+  add_bits(m, 0xFFC0, 0xFFFF, MAP_RAM1 | MAP_RAM2);  // vector area, read-only
 
-void set_memory_map() {
-  uint8_t* m = raw_map();
-  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= (MAP_BREAKPOINT | MAP_WATCHPOINT);
-
-  add_bits(REGISTER_BLOCK, REGISTER_BLOCK + REGISTER_COUNT - 1, MAP_RAM1);  // register block
-  add_bits(0xFFC0, 0xFFFF, MAP_RAM1 | MAP_RAM2);  // vector area, read-only
-
-  const uint8_t chip = simulation.chip;
   if (chip < 1 || chip > 8) return;
 
   // The chip's own memory, whatever the mode.
   static const uint32_t ram_end[9] = {0, 0x01FF, 0x01FF, 0x01FF, 0x01FF, 0x01FF, 0x02FF, 0x02FF, 0x00FF};
-  add_bits(0x0000, ram_end[chip], MAP_RAM1);
-  if (chip >= 3 && chip <= 7) add_bits(0xD000, 0xFFBF, MAP_RAM1 | MAP_RAM2);
-  if (chip == 6 || chip == 7) add_bits(0x9000, 0xAFFF, MAP_RAM1 | MAP_RAM2);
-  if (chip == 2 || (chip >= 4 && chip <= 7)) add_bits(0xB600, 0xB7FF, MAP_RAM2);
-  if (chip == 8) add_bits(0xF800, 0xFFBF, MAP_RAM2);
+  add_bits(m, 0x0000, ram_end[chip], MAP_RAM1);
+  if (chip >= 3 && chip <= 7) add_bits(m, 0xD000, 0xFFBF, MAP_RAM1 | MAP_RAM2);
+  if (chip == 6 || chip == 7) add_bits(m, 0x9000, 0xAFFF, MAP_RAM1 | MAP_RAM2);
+  if (chip == 2 || (chip >= 4 && chip <= 7)) add_bits(m, 0xB600, 0xB7FF, MAP_RAM2);
+  if (chip == 8) add_bits(m, 0xF800, 0xFFBF, MAP_RAM2);
 
   // External RAM in expanded mode; read-only areas stay read-only.
-  if (simulation.mode == MODE_EXPANDED) {
+  if (mode == MODE_EXPANDED) {
     static const Range e0[] = {{0x0200, 0xFFBF}};
     static const Range e1[] = {{0x0200, 0x0FFF}, {0x1040, 0xB5FF}, {0xB800, 0xFFBF}};
     static const Range e9[] = {{0x0200, 0x0FFF}, {0x1040, 0xB5FF}, {0xB800, 0xCFFF}};
@@ -84,11 +78,24 @@ void set_memory_map() {
       case 6: case 7: ranges = e20; count = 4; break;
       case 8: ranges = e2; count = 2; break;
     }
-    for (int i = 0; i < count; ++i) add_bits(ranges[i].first, ranges[i].last, MAP_RAM1);
+    for (int i = 0; i < count; ++i) add_bits(m, ranges[i].first, ranges[i].last, MAP_RAM1);
   }
 
   // Boot ROM in bootstrap mode.
-  if (simulation.mode == MODE_BOOTSTRAP) add_bits(0xBF00, 0xBFFF, MAP_RAM1 | MAP_RAM2);
+  if (mode == MODE_BOOTSTRAP) add_bits(m, 0xBF00, 0xBFFF, MAP_RAM1 | MAP_RAM2);
+}
+
+}  // namespace
+
+void memory_classes(uint8_t chip, uint8_t mode, uint8_t* classes) {
+  std::memset(classes, 0, 0x10000);
+  add_memory_classes(classes, chip, mode);
+}
+
+void set_memory_map() {
+  uint8_t* m = raw_map();
+  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= (MAP_BREAKPOINT | MAP_WATCHPOINT);
+  add_memory_classes(m, simulation.chip, simulation.mode);
 }
 
 void set_memory_emul() {

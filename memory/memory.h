@@ -49,6 +49,9 @@ void set_chip_defaults();        // processor registers to their defaults
 void memory_setup();             // allocate image, map and code buffer, once
 void set_memory_emul();          // clear marks, reset the register block
 void set_memory_map();           // rebuild ram1/ram2 for chip and mode
+// The ram1/ram2 bits that set_memory_map gives a chip and mode, without the
+// marks, into `classes` (65,536 bytes); the live map is not touched.
+void memory_classes(uint8_t chip, uint8_t mode, uint8_t* classes);
 
 // The image's 16-bit big-endian word at a, wrapping at $FFFF.
 inline uint16_t peek_word(uint16_t a) {

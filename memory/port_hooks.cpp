@@ -65,8 +65,14 @@ bool read_port_value(FILE* in, uint8_t* value) {
     low = ((low << 4) | static_cast<unsigned>(d)) & 0xFF;
     ++digits;
   }
+  if (digits == 0) {
+    // A bad token: nothing more is read from this file. (The character, and
+    // a sign before it, are consumed by now; a later read would start after
+    // them and could find a number there.)
+    if (c != EOF) std::fseek(in, 0, SEEK_END);
+    return false;
+  }
   if (c != EOF) std::ungetc(c, in);
-  if (digits == 0) return false;
   *value = static_cast<uint8_t>(negative ? (0x100 - low) & 0xFF : low);
   return true;
 }

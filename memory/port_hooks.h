@@ -36,9 +36,10 @@ void reset_port_hooks();
 // unsigned hexadecimal number as "%X" takes it (an optional sign and "0x"
 // prefix, then hex digits of either case). Only the low eight bits are kept,
 // however many digits the number has. At end of file, or when the next token
-// is not hexadecimal, nothing is consumed past the offending character and
-// false is returned; a bad token therefore also stops every later read of
-// that file until the link is reopened.
+// is not hexadecimal (a sign without digits included), false is returned; a
+// bad token also stops every later read of that file (the file is passed
+// over to its end)
+// until the link is reopened.
 bool read_port_value(FILE* in, uint8_t* value);
 // Writes "<us> us " and the low `bits` bits of value, most significant
 // first, as digits 0 and 1, then a line end: "%lu us %d%d%d%d%d%d%d%d\n"

@@ -7,6 +7,7 @@ using W = REG_WRITE;
 
 // Warning codes: 2 write refused, 4 A/D, 5 SCI, 6 SPI, 7 PPROG, 8 BPROT,
 // 9 EPROG, 10 OPTION, 11 COPRST, 12 CONFIG, 13 HPRIO, 14 INIT, 15 PIOC.
+// The SCI rows raise warning 5 only while the SCI is off.
 constexpr REGISTER_INFO register_table[REGISTER_COUNT] = {
     // offset  name        warning  read            write
     {0x00, "PORTA",        0,  R::PORTA_INPUT, W::PORTA_PINS},
@@ -52,11 +53,11 @@ constexpr REGISTER_INFO register_table[REGISTER_COUNT] = {
     {0x28, "SPCR",         6,  R::BYTE,        W::STORE},
     {0x29, "SPSR",         5,  R::BYTE,        W::STORE},
     {0x2A, "SPDR",         5,  R::BYTE,        W::STORE},
-    {0x2B, "BAUD",         5,  R::BYTE,        W::STORE},
-    {0x2C, "SCCR1",        5,  R::BYTE,        W::STORE},
-    {0x2D, "SCCR2",        5,  R::BYTE,        W::STORE},
-    {0x2E, "SCSR",         5,  R::BYTE,        W::STORE},
-    {0x2F, "SCDR",         5,  R::BYTE,        W::STORE},
+    {0x2B, "BAUD",         5,  R::SCI,         W::SCI},
+    {0x2C, "SCCR1",        5,  R::SCI,         W::SCI},
+    {0x2D, "SCCR2",        5,  R::SCI,         W::SCI},
+    {0x2E, "SCSR",         5,  R::SCI,         W::SCI},
+    {0x2F, "SCDR",         5,  R::SCI,         W::SCI},
     {0x30, "ADCTL",        4,  R::BYTE,        W::STORE},
     {0x31, "ADR1",         4,  R::BYTE,        W::STORE},
     {0x32, "ADR2",         4,  R::BYTE,        W::STORE},

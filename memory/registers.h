@@ -54,6 +54,7 @@ enum class REG_READ : uint8_t {
   PORTC_INPUT,    // "Verbose" input for port C, then the byte
   PORTD_INPUT,    // "Verbose" input for port D, then the byte
   PORTE_INPUT,    // "Verbose" input for port E, then the byte
+  SCI,            // SCI off: the byte; on: the SCI's read (periph/sci.h), no warning
 };
 
 // What a write of value v does.
@@ -71,6 +72,7 @@ enum class REG_WRITE : uint8_t {
   CLEAR_ONES,      // every bit that is 1 in v is cleared, the others kept
   TMSK2_STORE,     // store v with bits 3 and 2 cleared
   HPRIO_PSEL,      // bits 3-0 take v's bits 3-0, bits 7-4 kept
+  SCI,             // SCI off: store v; on: the SCI's write (periph/sci.h), no warning
 };
 
 struct REGISTER_INFO {

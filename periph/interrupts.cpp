@@ -4,6 +4,7 @@
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 
 INTERRUPT_FLAGS interrupt_flags = {};
@@ -17,7 +18,7 @@ namespace {
 constexpr uint8_t MC68HC811E2 = 8;
 
 enum Vector : uint16_t {
-  V_SPI = 0xFFD8, V_PAII = 0xFFDA, V_PAOV = 0xFFDC, V_TOF = 0xFFDE, V_I4O5 = 0xFFE0,
+  V_SCI = 0xFFD6, V_SPI = 0xFFD8, V_PAII = 0xFFDA, V_PAOV = 0xFFDC, V_TOF = 0xFFDE, V_I4O5 = 0xFFE0,
   V_OC4 = 0xFFE2, V_OC3 = 0xFFE4, V_OC2 = 0xFFE6, V_OC1 = 0xFFE8, V_IC3 = 0xFFEA,
   V_IC2 = 0xFFEC, V_IC1 = 0xFFEE, V_RTI = 0xFFF0, V_IRQ = 0xFFF2, V_XIRQ = 0xFFF4,
   V_SWI = 0xFFF6, V_TRAP = 0xFFF8, V_RESET = 0xFFFE
@@ -26,28 +27,30 @@ enum Vector : uint16_t {
 // The sources of the priority table; the order is the fixed one.
 enum Source : uint8_t {
   S_IRQ, S_RTI, S_IC1, S_IC2, S_IC3, S_OC1, S_OC2, S_OC3, S_OC4, S_I4O5, S_TOF, S_PAOV,
-  S_PAII, S_SPI, S_COUNT, S_NONE = S_COUNT
+  S_PAII, S_SPI, S_SCI, S_COUNT, S_NONE = S_COUNT
 };
 
 struct SourceInfo {
   uint16_t vector;
-  uint8_t flag_reg, mask_reg, bit;  // pending when flag and mask bits are set (IRQ, SPI: not a register flag)
+  uint8_t flag_reg, mask_reg, bit;  // pending when flag and mask bits are set (IRQ, SPI, SCI: not a register flag)
 };
 constexpr SourceInfo sources[S_COUNT] = {
     {V_IRQ, 0, 0, 0},           {V_RTI, TFLG2, TMSK2, 0x40}, {V_IC1, TFLG1, TMSK1, 0x04},
     {V_IC2, TFLG1, TMSK1, 0x02}, {V_IC3, TFLG1, TMSK1, 0x01}, {V_OC1, TFLG1, TMSK1, 0x80},
     {V_OC2, TFLG1, TMSK1, 0x40}, {V_OC3, TFLG1, TMSK1, 0x20}, {V_OC4, TFLG1, TMSK1, 0x10},
     {V_I4O5, TFLG1, TMSK1, 0x08}, {V_TOF, TFLG2, TMSK2, 0x80}, {V_PAOV, TFLG2, TMSK2, 0x20},
-    {V_PAII, TFLG2, TMSK2, 0x10}, {V_SPI, 0, 0, 0}};
+    {V_PAII, TFLG2, TMSK2, 0x10}, {V_SPI, 0, 0, 0},          {V_SCI, 0, 0, 0}};
 
 // The source PSEL3..PSEL0 names as highest priority.
-constexpr Source psel_source[16] = {S_TOF, S_PAOV, S_PAII, S_SPI, S_NONE, S_IRQ, S_IRQ, S_RTI,
+constexpr Source psel_source[16] = {S_TOF, S_PAOV, S_PAII, S_SPI, S_SCI, S_IRQ, S_IRQ, S_RTI,
                                     S_IC1, S_IC2,  S_IC3,  S_OC1, S_OC2,  S_OC3, S_OC4, S_I4O5};
 
 bool pending(Source s, const uint8_t* r) {
   switch (s) {
     case S_IRQ: return interrupt_flags.irq;
     case S_SPI: return interrupt_flags.SPI_serial_transfer_complete;
+    // Set only while the SCI is switched on and requests its interrupt.
+    case S_SCI: return interrupt_flags.SCI_serial_system;
     case S_NONE: return false;
     default: {
       const SourceInfo& info = sources[s];
@@ -134,7 +137,7 @@ void interrupts_work() {
     }
   }
   if (current.CCR.I) return;
-  if (!(f.irq | f.SPI_serial_transfer_complete) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+  if (!(f.irq | f.SPI_serial_transfer_complete | f.SCI_serial_system) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
     return;
 
   const Source first = psel_source[hprio & HPRIO_PSEL];
@@ -192,6 +195,7 @@ void set_register_defaults() {
   r[SCCR1] &= 0xC0;
   r[SCCR2] = 0x00;
   r[SCSR] = 0xC0;
+  sci_reset();
   r[ADCTL] = static_cast<uint8_t>((r[ADCTL] & 0x3F) | 0x80);
   r[BPROT] = 0x1F;
   r[EPROG] = 0x00;

@@ -10,6 +10,8 @@
 #include "memory/registers.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
+// SCI_serial_system is the SCI's interrupt request while the SCI is on
+// (periph/sci.h keeps it); it stays set while the request lasts.
 struct INTERRUPT_FLAGS {
   uint16_t SCI_serial_system : 1;
   uint16_t SPI_serial_transfer_complete : 1;
@@ -48,26 +50,28 @@ uint16_t vector_address(uint16_t vector, uint8_t hprio);
 // taken; out of line even under link-time optimisation.
 [[gnu::noinline]] void interrupts_work();
 
-// Groups of interrupt_flags bits, for testing the flags as one word.
-constexpr uint16_t UNMASKABLE_INTERRUPTS = [] {
-  INTERRUPT_FLAGS f{};
-  f.xirq = 1;
-  f.software_interrupt = 1;
-  f.illegal_opcode_trap = 1;
-  f.reset = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
-constexpr uint16_t RESET_INTERRUPT = [] {
-  INTERRUPT_FLAGS f{};
-  f.reset = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
-constexpr uint16_t IRQ_OR_SPI_INTERRUPT = [] {
-  INTERRUPT_FLAGS f{};
-  f.irq = 1;
-  f.SPI_serial_transfer_complete = 1;
-  return std::bit_cast<uint16_t>(f);
-}();
+// The bits of interrupt_flags viewed as one word (the fields from bit 0 up),
+// and groups of them, for testing the flags at once. Written out rather than
+// computed by a constexpr bit_cast of the bit-field record, which not every
+// compiler accepts (clang 14 does not); the periph tests hold each against
+// the record's own layout.
+enum : uint16_t {
+  SCI_INTERRUPT_BIT = 1u << 0,
+  SPI_INTERRUPT_BIT = 1u << 1,
+  IRQ_INTERRUPT_BIT = 1u << 2,
+  XIRQ_INTERRUPT_BIT = 1u << 3,
+  SWI_INTERRUPT_BIT = 1u << 4,
+  ILLEGAL_OPCODE_INTERRUPT_BIT = 1u << 5,
+  COP_INTERRUPT_BIT = 1u << 6,
+  CLOCK_MONITOR_INTERRUPT_BIT = 1u << 7,
+  RESET_INTERRUPT_BIT = 1u << 8,
+};
+constexpr uint16_t UNMASKABLE_INTERRUPTS =
+    XIRQ_INTERRUPT_BIT | SWI_INTERRUPT_BIT | ILLEGAL_OPCODE_INTERRUPT_BIT | RESET_INTERRUPT_BIT;
+constexpr uint16_t RESET_INTERRUPT = RESET_INTERRUPT_BIT;
+// The maskable sources that are flags of their own, not timer register bits.
+constexpr uint16_t FLAGGED_MASKABLE_INTERRUPTS = IRQ_INTERRUPT_BIT | SPI_INTERRUPT_BIT | SCI_INTERRUPT_BIT;
+static_assert(sizeof(INTERRUPT_FLAGS) == sizeof(uint16_t));
 
 // The timer system's maskable sources, flagged and enabled, as the registers
 // were when refresh_timer_interrupts() last looked: nonzero when one may be
@@ -87,7 +91,7 @@ inline void interrupts_after_step() {
   const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
   if (!(f & UNMASKABLE_INTERRUPTS)) {
     if (current.CCR.I) return;
-    if (!(f & IRQ_OR_SPI_INTERRUPT) && timer_interrupts == 0) return;
+    if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && timer_interrupts == 0) return;
   }
   interrupts_work();
 }
@@ -99,8 +103,8 @@ inline void interrupts() {
   if (!(f & UNMASKABLE_INTERRUPTS)) {
     if (current.CCR.I) return;
     const uint8_t* r = register_block();
-    if (!(f & IRQ_OR_SPI_INTERRUPT) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
-      return;
+    if (!(f & FLAGGED_MASKABLE_INTERRUPTS) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
+      [[likely]] return;
   }
   interrupts_work();
 }

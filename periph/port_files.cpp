@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "periph/ports.h"
+#include "periph/signal_chain.h"
 
 volatile sig_atomic_t port_file_work_depth = 0;
 volatile sig_atomic_t port_file_pending_signal = 0;
@@ -47,8 +48,6 @@ void close_stream(FILE*& stream) {
 }
 
 // ---- signals ----
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int SIGNAL_SLOTS = 65;
 struct sigaction handler_before[SIGNAL_SLOTS];
 bool installed = false;
 
@@ -59,21 +58,8 @@ void write_out_output_streams() {
     if (p->output) std::fflush(p->output);
 }
 
-// Hands the signal to the handler that was there before ours, or, when
-// there was none, to the default action (ours was reset to it on entry).
-void pass_on(int sig) {
-  const struct sigaction& before = handler_before[sig];
-  if (before.sa_flags & SA_SIGINFO) {
-    if (before.sa_sigaction) {
-      before.sa_sigaction(sig, nullptr, nullptr);
-      return;
-    }
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(sig);
-    return;
-  }
-  raise(sig);
-}
+// Hands the signal to the handler that was there before ours.
+void pass_on(int sig) { pass_signal_on(sig, handler_before[sig]); }
 
 void on_ending_signal(int sig) {
   if (port_file_work_depth != 0) {
@@ -115,16 +101,5 @@ void install_port_file_exit_handlers() {
   if (installed) return;
   installed = true;
   std::atexit(close_all_port_files);
-  for (int sig : ending_signals) {
-    struct sigaction before;
-    if (sigaction(sig, nullptr, &before) != 0) continue;
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;  // stays ignored
-    handler_before[sig] = before;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_ending_signal;
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(sig, &sa, nullptr);
-  }
+  chain_ending_signals(on_ending_signal, handler_before);
 }

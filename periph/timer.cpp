@@ -20,9 +20,7 @@ bool tcnt_full_lap = false;
 
 namespace {
 
-inline uint16_t reg_word(const uint8_t* r, uint8_t offset) {
-  return static_cast<uint16_t>(r[offset] << 8 | r[offset + 1]);
-}
+using timer_fast::word_at;
 
 // --- the 64-bit elapsed time ------------------------------------------------
 // A smaller CYCLES than last seen is a completed lap of the 32-bit count when
@@ -117,11 +115,11 @@ bool next_timer_event(uint64_t* at_us) {
     // The counter: the fewest counts to the wrap or to a compare value that
     // matters, one whose flag is clear or that drives a pin (a compare that
     // only sets a flag already set changes nothing when it is passed).
-    const uint16_t tcnt = reg_word(r, TCNT);
+    const uint16_t tcnt = word_at(r, TCNT);
     const uint8_t tflg1 = r[TFLG1], tctl1 = r[TCTL1];
     uint32_t counts = 0x10000 - tcnt;
     auto consider = [&](uint8_t toc) {
-      const uint32_t d = static_cast<uint16_t>(reg_word(r, toc) - tcnt);
+      const uint32_t d = static_cast<uint16_t>(word_at(r, toc) - tcnt);
       if (d != 0 && d < counts) counts = d;  // 0: a whole lap on, as the wrap
     };
     if (!(tflg1 & 0x80) || (r[OC1M] & 0xF8)) consider(TOC1);
@@ -165,38 +163,30 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 
 }  // namespace
 
+// Called when a CFORC write forces actions, the counter made a whole lap, or
+// a compare value was passed (the inline output_compares looked).
 void output_compares_work() {
   const uint8_t forced = write_to_cforc;
   uint8_t* r = register_block();
   const uint16_t start = tcnt_start.all;
-  const uint16_t now = reg_word(r, TCNT);
-  const bool wrapped = tcnt_overflow != 0;
-  if (!forced && !wrapped && start == now) return;  // nothing passed, nothing forced
+  const uint16_t now = word_at(r, TCNT);
   const bool full_lap = tcnt_full_lap;
   tcnt_full_lap = false;
-
   const uint8_t oc1m = r[OC1M] & 0xF8;
   const uint8_t tctl1 = r[TCTL1];
 
-  auto passed = [&](uint16_t c) {
-    if (full_lap) return true;
-    return wrapped ? (c > start || c <= now) : (start < c && c <= now);
-  };
-  const uint16_t toc1 = reg_word(r, TOC1);
+  // The counts of this step are start + 1 .. now (modulo 2^16, across a wrap
+  // too): C is passed when it lies that many counts or fewer above start;
+  // after a whole lap every value is.
+  const uint16_t counted = static_cast<uint16_t>(now - start);
+  auto passed = [&](uint16_t c) { return full_lap | (static_cast<uint16_t>(c - start - 1) < counted); };
+  const uint16_t toc1 = word_at(r, TOC1);
   const bool oc5_enabled = (r[PACTL] & PACTL_I4O5) == 0;
   auto channel_mode = [&](unsigned x) {  // OC2..OC5: the OMx:OLx pair, 0 for OC5 while I4/O5 is set
     const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
     return x != 5 || oc5_enabled ? mode : 0u;
   };
-  auto toc = [&](unsigned x) { return reg_word(r, static_cast<uint8_t>(TOC1 + 2 * (x - 1))); };
-  if (!forced && !full_lap) {
-    // Most steps pass no compare value: then no flag or pin changes. One
-    // pass over the compares (OC5 only as OC5), without branches between them.
-    bool any_passed = passed(toc1);
-    for (unsigned x = 2; x <= 4; ++x) any_passed |= passed(toc(x));
-    any_passed |= oc5_enabled && passed(toc(5));
-    if (!any_passed) return;
-  }
+  auto toc = [&](unsigned x) { return word_at(r, static_cast<uint8_t>(TOC1 + 2 * (x - 1))); };
 
   const uint8_t foc = forced ? r[CFORC] : 0;
   const bool toc1_passed = passed(toc1);

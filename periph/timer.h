@@ -121,16 +121,31 @@ constexpr TcntPeriod tcnt_periods[3][4] = {
     {period_at(0, 0), period_at(0, 1), period_at(0, 2), period_at(0, 3)},
     {period_at(1, 0), period_at(1, 1), period_at(1, 2), period_at(1, 3)},
     {period_at(2, 0), period_at(2, 1), period_at(2, 2), period_at(2, 3)}};
-// TCNT as one 16-bit access each way, so that the next step's read is served
+// A 16-bit register (high byte first) as one access; TCNT is read and
+// written that way each step, so that the next step's read is served
 // straight from the write.
-inline uint16_t tcnt(const uint8_t* block) {
+inline uint16_t word_at(const uint8_t* block, uint8_t offset) {
   uint16_t v;
-  std::memcpy(&v, block + TCNT, 2);
+  std::memcpy(&v, block + offset, 2);
   return __builtin_bswap16(v);
 }
+inline uint16_t tcnt(const uint8_t* block) { return word_at(block, TCNT); }
 inline void set_tcnt(uint8_t* block, uint16_t value) {
   const uint16_t v = __builtin_bswap16(value);
   std::memcpy(block + TCNT, &v, 2);
+}
+// Whether this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16, across a
+// wrap too; not a whole lap), passed a compare value: TOC1 to TOC4, and
+// TI4/O5 while it is OC5. No branch between the five compares.
+inline bool compare_passed(const uint8_t* block) {
+  const uint16_t start = tcnt_start.all;
+  const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
+  // Each test as 0 or 1, combined with | so that no compare branches.
+  auto passed = [&](uint8_t offset) {
+    return static_cast<unsigned>(static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted);
+  };
+  const unsigned oc5 = (block[PACTL] & PACTL_I4O5) == 0;
+  return (passed(TOC1) | passed(TOC2) | passed(TOC3) | passed(TOC4) | (oc5 & passed(TI4O5))) != 0;
 }
 }  // namespace timer_fast
 
@@ -184,7 +199,7 @@ inline void update_TCNT_at(uint64_t now_us) {
 // A match sets its flag whether or not the compare drives a pin, so a
 // compare without a pin action still works as a software timer.
 inline void output_compares() {
-  if (write_to_cforc == 0) {
+  if (write_to_cforc == 0) [[likely]] {
     const uint8_t* const r = register_block();
     if (((r[OC1M] & 0xF8) | r[TCTL1]) == 0) [[likely]] {
       // No pin action: a match can only set a flag, so there is nothing to
@@ -197,24 +212,24 @@ inline void output_compares() {
         return;
       }
     }
-    if (tcnt_overflow == 0 && tcnt_start.all == timer_fast::tcnt(r)) return;  // nothing passed, nothing forced
+    if (!tcnt_full_lap && !timer_fast::compare_passed(r)) [[likely]] return;
   }
   output_compares_work();
 }
 
 inline void input_captures() {
-  if (register_byte(PORTA) == porta_saved.all) return;  // no pin changed
+  if (register_byte(PORTA) == porta_saved.all) [[likely]] return;  // no pin changed
   input_captures_work();
 }
 
 inline void real_time_interrupt_at(uint64_t now_us) {
-  if (!crystal_has_rti(simulation.crystal_freq)) return;  // no rate for this crystal
+  if (!crystal_has_rti(simulation.crystal_freq)) [[unlikely]] return;  // no rate for this crystal
   const uint64_t due = next_rti;
-  if (due != 0 && due > now_us) return;  // started and not due
+  if (due != 0 && due > now_us) [[likely]] return;  // started and not due
   real_time_interrupt_work();
 }
 
 inline void pulse_accumulator() {
-  if (!(register_byte(PACTL) & PACTL_PAEN)) return;
+  if (!(register_byte(PACTL) & PACTL_PAEN)) [[likely]] return;
   pulse_accumulator_work();
 }

@@ -15,5 +15,6 @@
 #include "sim/runner_run.h"
 #include "sim/runner_trace.h"
 
-// The whole program: parse, load, run, report. Returns the exit status.
-int headless_main(int argc, const char* const* argv, FILE* out, FILE* err);
+// The whole program: parse, load, run, report. Returns the exit status. A
+// program named "-" is read from `in`.
+int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE* in = stdin);

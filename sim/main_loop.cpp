@@ -10,6 +10,7 @@
 #include "sim/dialogs.h"
 #include "ui/dialogs.h"
 #include "sim/loader.h"
+#include "sim/program_start.h"
 #include "sim/run.h"
 #include "sim/settings.h"
 #include "sim/state.h"
@@ -21,16 +22,18 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 
-void startup() {
+void startup(const ZorbuOptions& options) {
   video_mode();  // always a colour text screen here
   hide_text_cursor();
   mouse_reset();
   cursor_on();
   get_screen_colors();
+  apply_session_choices(options);
   display_screen();
   display_title();
   build_machine();
   set_warning_handler(warning_message);
+  if (!options.program.empty()) load_startup_program(options.program.c_str());
   quit_flag = 0;
 }
 

@@ -80,6 +80,12 @@ BOOLEAN save_mark_file(const char* path, uint8_t mark) {
 BOOLEAN load_mark_file(const char* path, uint8_t mark) {
   std::FILE* f = std::fopen(path, "r");
   if (!f) return FALSE;
+  const BOOLEAN loaded = load_mark_stream(f, mark);
+  std::fclose(f);
+  return loaded;
+}
+
+BOOLEAN load_mark_stream(std::FILE* f, uint8_t mark) {
   // The whole file first: one that cannot be read (a directory) changes no mark.
   auto marked = std::make_unique<std::bitset<0x10000>>();
   char line[TEXT_LINE_BUFFER];
@@ -87,9 +93,7 @@ BOOLEAN load_mark_file(const char* path, uint8_t mark) {
     uint32_t a;
     if (read_hex_number(line, &a)) marked->set(a & 0xFFFF);
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return FALSE;
+  if (std::ferror(f)) return FALSE;
   uint8_t* m = raw_map();
   for (uint32_t a = 0; a < 0x10000; ++a) {
     m[a] = static_cast<uint8_t>(m[a] & ~mark);

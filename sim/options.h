@@ -1,6 +1,7 @@
 // The Options menu and the breakpoint and watch list files.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "core/types.h"
 
@@ -21,3 +22,5 @@ BOOLEAN save_mark_file(const char* path, uint8_t mark);
 // (lines without a number at their start are skipped). FALSE, with the
 // marks unchanged, when the file cannot be opened or read.
 BOOLEAN load_mark_file(const char* path, uint8_t mark);
+// The same from a stream open for reading (left open).
+BOOLEAN load_mark_stream(std::FILE* f, uint8_t mark);

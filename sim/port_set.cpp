@@ -37,26 +37,16 @@ BOOLEAN load_port_set(const char* name) {
   if (name == nullptr) return FALSE;
   std::FILE* f = std::fopen(name, "rb");
   if (!f) return FALSE;
-  // The file's bytes over the records as they stand: a short file changes
-  // only the fields it holds, and nothing is read past the five records.
   uint8_t bytes[SET_SIZE];
-  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
-  if (std::fread(bytes, 1, SET_SIZE, f) < SET_SIZE) {
-    // A short file: the fields past its end keep their values.
-  }
+  const size_t got = std::fread(bytes, 1, SET_SIZE, f);
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
+  // A name that opens but cannot be read (a directory) is no port set: the
+  // links stay as they are (reopening them would empty the output files).
+  if (failed) return FALSE;
 
   close_all_port_files();
-  for (int i = 0; i < PORTS; ++i) {
-    PORT_INFO& p = *all_port_records[i];
-    decode_port_record(bytes + i * PORT_RECORD_SIZE, p);
-    // The register each record belongs to is the port's own, whatever the
-    // file says; a method this program does not know is "Verbose".
-    p.address = port_addresses[i];
-    if (p.input_method > PORT_RANDOM) p.input_method = PORT_VERBOSE;
-    if (p.output_method > PORT_RANDOM) p.output_method = PORT_VERBOSE;
-    clear_times(p);
-  }
+  take_port_set_bytes(bytes, got);
   for (PORT_INFO* p : all_port_records) {
     char name_in[13], name_out[13];
     std::memcpy(name_in, p->input_filename, sizeof name_in);
@@ -67,4 +57,22 @@ BOOLEAN load_port_set(const char* name) {
   update_timed_port_links();
   refresh_reg_window = TRUE;
   return TRUE;
+}
+
+void take_port_set_bytes(const uint8_t* data, size_t size) {
+  // The file's bytes over the records as they stand: a short file changes
+  // only the fields it holds, and nothing is read past the five records.
+  uint8_t bytes[SET_SIZE];
+  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
+  std::memcpy(bytes, data, size < SET_SIZE ? size : SET_SIZE);
+  for (int i = 0; i < PORTS; ++i) {
+    PORT_INFO& p = *all_port_records[i];
+    decode_port_record(bytes + i * PORT_RECORD_SIZE, p);
+    // The register each record belongs to is the port's own, whatever the
+    // file says; a method this program does not know is "Verbose".
+    p.address = port_addresses[i];
+    if (p.input_method > PORT_RANDOM) p.input_method = PORT_VERBOSE;
+    if (p.output_method > PORT_RANDOM) p.output_method = PORT_VERBOSE;
+    clear_times(p);
+  }
 }

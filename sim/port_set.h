@@ -1,6 +1,9 @@
 // The saved port set: the five port link records A to E, 86 bytes each
 // (periph/ports.h gives the record layout), in one binary file.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "core/types.h"
 
 // Writes the five records. FALSE when the file cannot be created or written.
@@ -11,3 +14,8 @@ BOOLEAN save_port_set(const char* name);
 // cannot be opened leaves its link closed and its name "none". FALSE, with
 // nothing changed, when the file cannot be opened.
 BOOLEAN load_port_set(const char* name);
+// The records from a port set file's bytes (`size` of them, at most five
+// records; a shorter set changes only the fields it holds), the addresses
+// the ports' own, unknown methods "Verbose", the timing fields 0. Opens and
+// closes nothing: the links are load_port_set's.
+void take_port_set_bytes(const uint8_t* data, size_t size);

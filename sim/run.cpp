@@ -16,6 +16,7 @@
 #include "ui/colors.h"
 #include "ui/console.h"
 #include "ui/main_screen.h"
+#include "ui/status_line.h"
 
 namespace {
 
@@ -259,6 +260,7 @@ void decode_line(uint16_t address) {
 
 void execute_line() {
   if (code_position == -1) return;
+  clear_status_message();  // a load's note goes with the first step
   refresh_code_window = TRUE;
   refresh_mem_window = TRUE;
   refresh_reg_window = TRUE;
@@ -268,6 +270,7 @@ void execute_line() {
 
 void fastrun(uint8_t animated) {
   if (code_position == -1) return;
+  clear_status_message();
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
   write_status(spinner_frames[0]);

@@ -3,24 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "memory/memory.h"
 #include "sim/chip_names.h"
 
 namespace {
-
-bool take_value(int argc, const char* const* argv, int& i, std::string_view option, const char*& inline_value,
-                const char*& value, std::string& error) {
-  if (inline_value) {
-    value = inline_value;
-    return true;
-  }
-  if (i + 1 >= argc) {
-    error = std::string(option) + " needs a value";
-    return false;
-  }
-  value = argv[++i];
-  return true;
-}
 
 bool number_option(std::string_view option, const char* text, uint64_t max, uint64_t& value, std::string& error) {
   if (parse_number(text, max, value)) return true;
@@ -40,139 +25,172 @@ bool address_option(std::string_view option, const char* text, uint16_t& address
   return false;
 }
 
+struct RegisterName {
+  const char* name;
+  Reg reg;
+  uint16_t max;
+};
+
+// The names of the final report, and those of the register window.
+constexpr RegisterName register_names[] = {
+    {"PC", Reg::PC, 0xFFFF}, {"SP", Reg::SP, 0xFFFF},  {"A", Reg::A, 0xFF},      {"B", Reg::B, 0xFF},
+    {"D", Reg::D, 0xFFFF},   {"X", Reg::X, 0xFFFF},    {"Y", Reg::Y, 0xFFFF},    {"CCR", Reg::CCR, 0xFF},
+    {"ACCA", Reg::A, 0xFF},  {"ACCB", Reg::B, 0xFF},   {"ACCD", Reg::D, 0xFFFF}, {"INX", Reg::X, 0xFFFF},
+    {"INY", Reg::Y, 0xFFFF},
+};
+
+// --set REG=VALUE
+bool set_option(const char* text, RegisterSet& set, std::string& error) {
+  const std::string_view t = text;
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) {
+    error = std::string("--set: '") + text + "' is not REG=VALUE";
+    return false;
+  }
+  const std::string_view name = t.substr(0, eq);
+  for (const RegisterName& r : register_names) {
+    if (!equal_ignoring_case(name, r.name)) continue;
+    uint64_t value;
+    if (!number_option("--set " + std::string(name), text + eq + 1, r.max, value, error)) return false;
+    set = {r.reg, static_cast<uint16_t>(value)};
+    return true;
+  }
+  error = "--set: '" + std::string(name) + "' is not a register (PC, SP, A, B, D, X, Y or CCR)";
+  return false;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// --poke ADDR=HEXBYTES
+bool poke_option(const char* text, Poke& poke, std::string& error) {
+  const std::string t = text;
+  const size_t eq = t.find('=');
+  if (eq == std::string::npos) {
+    error = "--poke: '" + t + "' is not ADDR=HEXBYTES";
+    return false;
+  }
+  if (!address_option("--poke", t.substr(0, eq).c_str(), poke.address, error)) return false;
+  const std::string hex = t.substr(eq + 1);
+  bool digits = !hex.empty() && hex.size() % 2 == 0;
+  for (size_t i = 0; digits && i < hex.size(); ++i) digits = hex_digit(hex[i]) >= 0;
+  if (!digits) {
+    error = "--poke: '" + hex + "' is not bytes as pairs of hexadecimal digits (e.g. 0A1B)";
+    return false;
+  }
+  poke.bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2)
+    poke.bytes.push_back(static_cast<uint8_t>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1])));
+  if (poke.address + poke.bytes.size() > 0x10000) {
+    char at[8];
+    std::snprintf(at, sizeof at, "$%04X", poke.address);
+    error = "--poke: " + std::to_string(poke.bytes.size()) + " bytes from " + at + " run past $FFFF";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* run_usage() {
-  return "Usage: zorbu-run [options] PROGRAM.s19\n"
+  return "Usage: zorbu-run [options] PROGRAM.s19...\n"
          "Runs an MC68HC11 program without a screen and prints its final state.\n"
+         "Several programs are loaded in the order given (a monitor, then a user\n"
+         "program); - reads one from standard input.\n"
          "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
          "\n"
-         "Machine:\n"
-         "  --pc ADDR              start address (default: the reset vector in the image)\n"
-         "  --chip N|NAME          1..8 or a variant name: MC68HC11E0 MC68HC11E1 MC68HC11E8\n"
-         "                         MC68HC11E9 MC68HC711E9 MC68HC11E20 MC68HC711E20\n"
-         "                         MC68HC811E2 (also without MC68HC, e.g. 711E9, or E9 for\n"
-         "                         an MC68HC11 part); default 5 (MC68HC711E9)\n"
-         "  --mode MODE            single, bootstrap or expanded (default single)\n"
-         "  --crystal 4|8          crystal in MHz (default 8)\n"
-         "  --pru                  a port replacement unit is fitted\n"
+         "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
          "  --ports FILE           link the ports to files from a saved port set\n"
          "                         (as the Options menu's \"load ports\" does)\n"
+         RUNNER_SCI_OPTIONS_HELP
+         "Start:\n"
+         "  --pc ADDR              start address (default: the reset vector in the image,\n"
+         "                         else the last program's S9 record)\n"
+         "  --set REG=VALUE        after the load, set PC, SP, A, B, D, X, Y or CCR\n"
+         "                         (repeatable)\n"
+         "  --poke ADDR=HEXBYTES   after the load, write bytes into memory without side\n"
+         "                         effects, e.g. --poke '$202E=05' (repeatable)\n"
          "Stopping:\n"
-         "  --until ADDR           stop before executing ADDR, like a breakpoint (repeatable)\n"
+         "  --until ADDR           stop before executing ADDR, like a breakpoint\n"
+         "                         (repeatable)\n"
+         "  --stop-on-swi          stop before an SWI executes\n"
          "  --max-instructions N   stop after N instructions (default 100000000)\n"
-         "  --max-cycles N         stop once N cycles have been counted (default: no limit)\n"
+         "  --max-cycles N         stop once N cycles have been counted (default: no\n"
+         "                         limit)\n"
          "  --stop-on-warning      stop after the first instruction that raises a warning\n"
          "Pins:\n"
-         "  --irq-at N             raise IRQ when the run has counted N cycles (repeatable)\n"
+         "  --irq-at N             raise IRQ when the run has counted N cycles\n"
+         "                         (repeatable)\n"
          "  --xirq-at N            raise XIRQ likewise (repeatable)\n"
          "  --reset-at N           raise RESET likewise (repeatable)\n"
          "Output:\n"
-         "  --json                 the final state as one JSON object\n"
+         "  --json                 the final state (or the failure) as one JSON object\n"
          "  --dump ADDR:LEN        also print LEN bytes of memory from ADDR (repeatable)\n"
-         "  --trace FILE           one line per executed instruction to FILE (- for stdout)\n"
+         "  --trace FILE           one line per executed instruction to FILE (- for\n"
+         "                         standard output)\n"
          "  --help                 this text\n"
+         "  --version              the version\n"
          "\n"
-         "Exit status: 0 stop address reached, or STOP/WAI that nothing can end;\n"
+         "Exit status: 0 stop address or SWI reached, or STOP/WAI that nothing can end;\n"
          "1 instruction or cycle limit reached; 2 bad usage or unreadable program;\n"
          "3 warning raised with --stop-on-warning.\n";
 }
 
-bool parse_number(const char* text, uint64_t max, uint64_t& value) {
-  if (!text) return false;
-  unsigned base = 10;
-  const char* p = text;
-  if (*p == '$') {
-    base = 16;
-    ++p;
-  } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    base = 16;
-    p += 2;
+bool asks_for_json(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--json") == 0) return true;
   }
-  if (!*p) return false;
-  uint64_t v = 0;
-  for (; *p; ++p) {
-    unsigned digit;
-    if (*p >= '0' && *p <= '9') digit = static_cast<unsigned>(*p - '0');
-    else if (base == 16 && *p >= 'a' && *p <= 'f') digit = static_cast<unsigned>(*p - 'a' + 10);
-    else if (base == 16 && *p >= 'A' && *p <= 'F') digit = static_cast<unsigned>(*p - 'A' + 10);
-    else return false;
-    if (digit > max || v > (max - digit) / base) return false;
-    v = v * base + digit;
-  }
-  value = v;
-  return true;
+  return false;
 }
 
 bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::string& error) {
   o = RunOptions{};
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (options_done || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-      if (!o.program.empty()) {
-        error = std::string("more than one program given ('") + o.program + "' and '" + arg + "')";
-        return false;
+  ArgWalker args(argc, argv);
+  bool standard_input = false;
+  while (args.next()) {
+    if (args.operand()) {
+      const char* program = args.word();
+      if (std::strcmp(program, "-") == 0) {
+        if (standard_input) {
+          error = "standard input (-) given as a program more than once";
+          return false;
+        }
+        standard_input = true;
       }
-      o.program = arg;
+      o.programs.push_back(program);
       continue;
     }
-    if (std::strcmp(arg, "--") == 0) {
-      options_done = true;
-      continue;
-    }
-    // --option=value or --option value
-    std::string name = arg;
-    const char* inline_value = nullptr;
-    const size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      inline_value = arg + eq + 1;
-      name.resize(eq);
-    }
+    const Taken machine = take_machine_option(args, o.machine, error);
+    if (machine == Taken::error) return false;
+    if (machine == Taken::yes) continue;
+
+    const std::string& name = args.name();
     const char* v = nullptr;
-    auto value = [&]() { return take_value(argc, argv, i, name, inline_value, v, error); };
-    auto flag = [&]() {
-      if (!inline_value) return true;
-      error = name + " takes no value";
-      return false;
-    };
+    auto value = [&]() { return args.value(v, error); };
+    auto flag = [&]() { return args.no_value(error); };
     uint64_t n;
     if (name == "--help" || name == "-h") {
       if (!flag()) return false;
       o.help = true;
+    } else if (name == "--version") {
+      if (!flag()) return false;
+      o.version = true;
     } else if (name == "--pc") {
       if (!value() || !address_option(name, v, o.pc, error)) return false;
       o.pc_given = true;
-    } else if (name == "--chip") {
-      if (!value()) return false;
-      if (parse_number(v, 8, n) && n >= 1) {
-        o.chip = static_cast<uint8_t>(n);
-      } else if (int chip = chip_by_name(v)) {
-        o.chip = static_cast<uint8_t>(chip);
-      } else {
-        error = std::string("--chip: '") + v + "' is not 1 to 8 or a variant name (see --help)";
-        return false;
-      }
-    } else if (name == "--mode") {
-      if (!value()) return false;
-      if (equal_ignoring_case(v, "single")) o.mode = MODE_SINGLE_CHIP;
-      else if (equal_ignoring_case(v, "bootstrap")) o.mode = MODE_BOOTSTRAP;
-      else if (equal_ignoring_case(v, "expanded")) o.mode = MODE_EXPANDED;
-      else {
-        error = std::string("--mode: '") + v + "' is not single, bootstrap or expanded";
-        return false;
-      }
-    } else if (name == "--crystal") {
-      if (!value()) return false;
-      if (std::strcmp(v, "4") == 0) o.crystal_freq = 1;
-      else if (std::strcmp(v, "8") == 0) o.crystal_freq = 2;
-      else {
-        error = std::string("--crystal: '") + v + "' is not 4 or 8 (MHz)";
-        return false;
-      }
-    } else if (name == "--pru") {
-      if (!flag()) return false;
-      o.pru = true;
+    } else if (name == "--set") {
+      RegisterSet set;
+      if (!value() || !set_option(v, set, error)) return false;
+      o.sets.push_back(set);
+    } else if (name == "--poke") {
+      Poke poke;
+      if (!value() || !poke_option(v, poke, error)) return false;
+      o.pokes.push_back(std::move(poke));
     } else if (name == "--ports") {
       if (!value()) return false;
       if (!*v) {
@@ -180,6 +198,8 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         return false;
       }
       o.ports = v;
+    } else if (name == "--sci-in" || name == "--sci-out") {
+      if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
     } else if (name == "--max-instructions") {
@@ -191,6 +211,9 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     } else if (name == "--stop-on-warning") {
       if (!flag()) return false;
       o.stop_on_warning = true;
+    } else if (name == "--stop-on-swi") {
+      if (!flag()) return false;
+      o.stop_on_swi = true;
     } else if (name == "--irq-at" || name == "--xirq-at" || name == "--reset-at") {
       if (!value() || !number_option(name, v, UINT64_MAX, n, error)) return false;
       const Pin pin = name == "--irq-at" ? Pin::irq : name == "--xirq-at" ? Pin::xirq : Pin::reset;
@@ -227,8 +250,16 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
       return false;
     }
   }
-  if (o.help) return true;
-  if (o.program.empty()) {
+  if (o.help || o.version) return true;
+  if (o.trace && o.trace_path == "-" && o.sci.out == "-") {
+    error = "--trace - and --sci-out - cannot both write to standard output";
+    return false;
+  }
+  if (standard_input && o.sci.in == "-") {
+    error = "standard input cannot be both a program (-) and the SCI's input (--sci-in -)";
+    return false;
+  }
+  if (o.programs.empty()) {
     error = "no program given";
     return false;
   }

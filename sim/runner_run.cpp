@@ -1,14 +1,18 @@
 #include "sim/runner_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "core/cpu.h"
 #include "core/step.h"
+#include "memory/memory.h"
 #include "memory/registers.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/sci.h"
+#include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/runner_trace.h"
 #include "sim/runner_warnings.h"
@@ -17,6 +21,13 @@ namespace {
 
 // One byte per address: nonzero where the run stops before executing.
 uint8_t until_table[0x10000];
+
+// The opcode of SWI (page 1), before which --stop-on-swi stops.
+constexpr uint8_t SWI_OPCODE = 0x3F;
+
+// The instruction at the address is an SWI, read from the image as the
+// dispatcher fetches it (a program may write one there as it runs).
+bool swi_at(uint16_t address) { return emul_ptr[address] == SWI_OPCODE; }
 
 bool halted() { return (stop_processing_flag | waiting_for_interrupt) != 0; }
 
@@ -29,7 +40,13 @@ struct Run {
   uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
+  bool stop_on_swi = false;
+  // The processor's own count is `base` plus the cycles counted since
+  // `reset_total`: its count when the run began, or 0 from the last reset on.
+  uint64_t base = 0;
+  uint64_t reset_total = 0;
   TraceWriter* trace = nullptr;
+  int trace_errno = 0;  // nonzero once a trace line could not be written
 };
 
 void update_next_event(Run& r) {
@@ -76,9 +93,15 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   instruct_mem = pc;
   execute_instruction(pc);  // call_instruction() in execute mode
   ++steps;
-  if (!resetting) total += static_cast<uint32_t>(current.CYCLES - cycles);
+  if (!resetting) {
+    total += static_cast<uint32_t>(current.CYCLES - cycles);
+  } else {
+    r.base = 0;
+    r.reset_total = total;
+  }
   if constexpr (Trace) {
-    if (executes) r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE]);
+    if (executes && !r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE])) [[unlikely]]
+      r.trace_errno = errno ? errno : EIO;
     decode_for_trace();
   }
 }
@@ -89,10 +112,11 @@ inline void step(Run& r) {
 }
 
 // Whether an interrupt source inside the chip could still end a WAI: the I
-// bit is clear and a timer or pulse-accumulator interrupt is enabled.
+// bit is clear and a timer or pulse-accumulator interrupt is enabled, or the
+// SCI's interrupt is enabled with something still to come.
 bool internal_source_can_end_wait() {
   if (current.CCR.I) return false;
-  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0;
+  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0 || sci_may_interrupt();
 }
 
 // Runs while the processor is stopped or waiting. STOP halts the clock, so
@@ -110,13 +134,15 @@ StopReason run_halted(Run& r) {
     const bool resetting = interrupt_flags.reset;
     const uint32_t before = current.CYCLES;
     step<Trace, true>(r);
+    if (Trace && r.trace_errno) return StopReason::trace_failed;
     if (warning_state.stop_now) return StopReason::warning;
     if (resetting || !halted()) continue;
     if (stop_processing_flag) {
       if (current.CYCLES != before) continue;
       if (r.next >= r.events.size()) return StopReason::stop;
       raise_next_events(r);
-    } else if (r.next >= r.events.size() && !internal_source_can_end_wait()) {
+    } else if (r.next >= r.events.size() && !internal_source_can_end_wait() && !sci_line_busy()) {
+      // (A character still on the serial line is sent or received first.)
       return StopReason::wait;
     }
   }
@@ -135,6 +161,7 @@ StopReason run_loop(Run& r) {
   uint64_t total = r.total;
   uint64_t cycle_check = r.cycle_check;
   const uint64_t max_instructions = r.max_instructions;
+  const bool stop_on_swi = r.stop_on_swi;
   StopReason reason = StopReason::none;
   for (;;) {
     if (steps >= max_instructions) {
@@ -153,6 +180,10 @@ StopReason run_loop(Run& r) {
     } else {
       step<Trace, false>(r, steps, total);
     }
+    if (Trace && r.trace_errno) [[unlikely]] {
+      reason = StopReason::trace_failed;
+      break;
+    }
     if (warning_state.stop_now) [[unlikely]] {
       reason = StopReason::warning;
       break;
@@ -166,8 +197,9 @@ StopReason run_loop(Run& r) {
       cycle_check = r.cycle_check;
       if (reason != StopReason::none) break;
     }
-    if (until_table[current.PC]) [[unlikely]] {
-      reason = StopReason::until;
+    // One test for both stops before the next instruction.
+    if (until_table[current.PC] | (stop_on_swi & swi_at(current.PC))) [[unlikely]] {
+      reason = until_table[current.PC] ? StopReason::until : StopReason::swi;
       break;
     }
   }
@@ -187,6 +219,8 @@ const char* stop_reason_name(StopReason reason) {
     case StopReason::max_instructions: return "max-instructions";
     case StopReason::max_cycles: return "max-cycles";
     case StopReason::warning: return "warning";
+    case StopReason::swi: return "swi";
+    case StopReason::trace_failed: return "trace-failed";
   }
   return "none";
 }
@@ -194,11 +228,13 @@ const char* stop_reason_name(StopReason reason) {
 int exit_status(StopReason reason) {
   switch (reason) {
     case StopReason::until:
+    case StopReason::swi:
     case StopReason::stop:
     case StopReason::wait: return RUN_OK;
     case StopReason::max_instructions:
     case StopReason::max_cycles: return RUN_LIMIT;
     case StopReason::warning: return RUN_WARNING;
+    case StopReason::trace_failed:
     case StopReason::none: break;
   }
   return RUN_USAGE;
@@ -217,16 +253,26 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   std::stable_sort(r.events.begin(), r.events.end(),
                    [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
   update_next_event(r);
+  r.stop_on_swi = o.stop_on_swi;
+  r.base = current.CYCLES;
 
   RunResult result;
   peripherals_begin_run();
-  if (trace) {
+  if (o.stop_on_swi && swi_at(current.PC)) {
+    // The first instruction is already the SWI: nothing runs.
+    result.reason = StopReason::swi;
+  } else if (trace) {
     TraceWriter writer(trace);
     forget_trace_texts();
     r.trace = &writer;
     decode_for_trace();
     result.reason = run_loop<true>(r);
-    std::fflush(trace);
+    // The lines still buffered: a run too short to fill the buffer meets a
+    // full disk here first, and the reason must not be lost.
+    if (std::fflush(trace) != 0 && result.reason != StopReason::trace_failed) {
+      r.trace_errno = errno ? errno : EIO;
+      result.reason = StopReason::trace_failed;
+    }
   } else {
     result.reason = run_loop<false>(r);
   }
@@ -234,6 +280,9 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   remove_runner_warnings();
   result.instructions = r.steps;
   result.elapsed_cycles = r.total;
+  result.cycles = r.base + (r.total - r.reset_total);
+  result.us = peripheral_us();
+  result.trace_errno = r.trace_errno;
   result.warnings = warning_state.count;
   return result;
 }

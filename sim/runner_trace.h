@@ -32,11 +32,13 @@ int format_trace_line(char* out, uint32_t cycles_before, uint16_t pc, const char
 class TraceWriter {
  public:
   explicit TraceWriter(FILE* out) : out_(out) {}
-  void line(uint32_t cycles_before, uint16_t pc, const char* text) {
+  // false when the line could not be written (errno says why).
+  bool line(uint32_t cycles_before, uint16_t pc, const char* text) {
     char buffer[TRACE_LINE_SIZE];
     const int n = format_trace_line(buffer, cycles_before, pc, text);
     buffer[n] = '\n';
-    fwrite_unlocked(buffer, 1, static_cast<size_t>(n) + 1, out_);
+    const size_t length = static_cast<size_t>(n) + 1;
+    return fwrite_unlocked(buffer, 1, length, out_) == length;
   }
 
  private:

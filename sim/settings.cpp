@@ -94,10 +94,15 @@ void get_screen_colors() {
     set_colors_default();
     return;
   }
-  uint8_t bytes[SETTINGS_FILE_SIZE] = {};  // a short file leaves the rest at 0
+  uint8_t bytes[SETTINGS_FILE_SIZE] = {};
   const size_t got = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
-  (void)got;
+  take_settings_file(bytes, got);
+}
+
+void take_settings_file(const uint8_t* data, size_t size) {
+  uint8_t bytes[SETTINGS_FILE_SIZE] = {};  // a short file leaves the rest at 0
+  std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
   take_settings(bytes);
 }
 
@@ -136,6 +141,14 @@ void load_memory() {
     non_fatal_error(1);
     return;
   }
+  const bool read = load_memory_stream(f, invalid_line_box);
+  std::fclose(f);
+  refresh_mem_window = TRUE;
+  // A name that opens but cannot be read (a directory) is no memory file.
+  if (!read) non_fatal_error(1);
+}
+
+bool load_memory_stream(std::FILE* f, void (*invalid_line)(int number)) {
   char line[TEXT_LINE_BUFFER];
   for (int number = 1; read_text_line(f, line); ++number) {
     uint16_t address;
@@ -143,12 +156,8 @@ void load_memory() {
     if (memory_line(line, &address, &value)) {
       emul_ptr[address] = value;
     } else {
-      invalid_line_box(number);
+      invalid_line(number);
     }
   }
-  // A name that opens but cannot be read (a directory) is no memory file.
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  refresh_mem_window = TRUE;
-  if (failed) non_fatal_error(1);
+  return std::ferror(f) == 0;
 }

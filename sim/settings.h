@@ -1,5 +1,9 @@
 // The settings file "ZORBU.CFG" and the Setup menu's file items.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
 #include "core/types.h"
 
 // The settings file, in the working directory: the 24 colours, the five
@@ -11,6 +15,8 @@ constexpr int SETTINGS_FILE_SIZE = 30;
 // there is none. A short file leaves the rest at 0; only the first 30 bytes
 // of a longer one count.
 void get_screen_colors();
+// The settings from a settings file's bytes, as get_screen_colors takes them.
+void take_settings_file(const uint8_t* data, size_t size);
 // Every default of the settings (colours, chip, mode, crystal, run options
 // and display switches; bits 6 and 7 of sim_flags stay), then the file.
 // When the file cannot be created the program ends with status 1 and
@@ -21,6 +27,10 @@ void set_colors_default();
 BOOLEAN write_settings_file();
 // Setup menu, "Load memory": a file of "address value" lines into the image.
 void load_memory();
+// The lines of a memory load file open for reading: each "address value"
+// line stores its byte, each other line is passed by number (from 1) to
+// `invalid_line`. false on a read error.
+bool load_memory_stream(std::FILE* f, void (*invalid_line)(int number));
 // Setup menu, "Save settings": the 30 bytes to the settings file (error 4
 // when it cannot be written).
 void save_settings();

@@ -7,10 +7,13 @@
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
 #include "periph/ports.h"
+#include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/state.h"
 #include "ui/colors.h"
+#include "ui/main_screen.h"
+#include "ui/status_line.h"
 
 void build_machine() {
   set_chip_defaults();
@@ -30,8 +33,11 @@ void reset_all_records() {
   error_occurred = FALSE;
   watch_modified = FALSE;
   interrupt_occurred = FALSE;
+  sci_startup_state();
+  set_status_note("");
   build_machine();
   instruct_flag = 0;
   instruct_mem = 0;
   instruct_loc = 0;
+  forget_status_message();
 }

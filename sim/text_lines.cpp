@@ -4,12 +4,19 @@
 #include <cstring>
 
 bool read_text_line(std::FILE* f, char (&line)[TEXT_LINE_BUFFER]) {
-  if (!std::fgets(line, sizeof line, f)) return false;
-  if (std::strchr(line, '\n') == nullptr) {
-    int c;
-    do c = std::fgetc(f);
-    while (c != '\n' && c != EOF);
+  // Byte by byte rather than with fgets: a NUL byte in the line would hide
+  // its line feed from a search of the buffer, and the next line would be
+  // passed over with the rest of this one.
+  int c = std::fgetc(f);
+  if (c == EOF) return false;
+  size_t n = 0;
+  for (;;) {
+    if (n < TEXT_LINE_BUFFER - 1) line[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+    c = std::fgetc(f);
+    if (c == EOF) break;
   }
+  line[n] = '\0';
   return true;
 }
 

@@ -31,6 +31,7 @@ uint64_t last_present = 0;
 bool running = false;
 int poll_countdown = 0;
 int idle_polls = 0;
+void (*poll_hook)() = nullptr;
 // During a run the terminal is read every `run_interval` polls, an interval
 // that grows or shrinks so that the reads come a few milliseconds apart
 // however fast the run goes: a key or a click still stops a run at once to
@@ -130,6 +131,7 @@ void look(bool force) {
     if (--poll_countdown > 0) return;
     poll_countdown = next_run_interval();
   }
+  if (poll_hook) poll_hook();
   present_if_due();
   int wait = 0;
   if (!running && idle_polls > 200) wait = 5;
@@ -293,12 +295,19 @@ unsigned console_button_reads() {
   return button_reads;
 }
 
+unsigned console_key_room() {
+  const unsigned reserved = scan_code_next == ScanCode::KEEP ? 1 : 0;  // a scan code's room, kept with its 0
+  return KEY_QUEUE_SIZE - keys_queued() - reserved;
+}
+
 void mouse_position(int* x, int* y) {
   *x = mouse.x;
   *y = mouse.y;
 }
 
 void console_flush() { present_now(); }
+
+void console_set_poll_hook(void (*hook)()) { poll_hook = hook; }
 
 void console_set_running(bool r) {
   settle_quiet_polls();

@@ -76,6 +76,10 @@ void mouse_position(int* x, int* y);
 
 // Sends the cell buffer to the terminal now.
 void console_flush();
+// A function called whenever the console looks at the terminal for input
+// (at most at the polling rate of a run, never per instruction): the serial
+// line's pseudo-terminal is polled there. nullptr: none.
+void console_set_poll_hook(void (*hook)());
 // A continuous run is in progress: idle polling must not sleep.
 void console_set_running(bool running);
 // key_waiting() || leftb_pressed() || rightb_pressed(), the test of a run
@@ -97,6 +101,10 @@ inline bool console_run_interrupted() {
 // (an extended key with both its bytes).
 constexpr unsigned KEY_QUEUE_SIZE = 255;
 void console_push_key(uint8_t byte);
+// Key bytes the queue can take now. A backend reads no more input than fits,
+// and leaves the rest with the terminal until the program has taken keys: a
+// long paste is then typed in full, never cut short by a full queue.
+unsigned console_key_room();
 void console_set_mouse(const MouseState& state);
 // How many times the program has read the button that changed last (a
 // backend holds a change back until the program has seen the previous one).

@@ -13,6 +13,7 @@
 #include "ui/colors.h"
 #include "ui/console.h"
 #include "ui/input.h"
+#include "ui/layout.h"
 #include "ui/menus.h"
 #include "ui/windows.h"
 
@@ -29,8 +30,8 @@ int chooser(int x, int y, int highlight, const char* const* items, int count) {
 }
 
 // An input field over the register value it replaces.
-uint16_t field(int x, int y, int n) {
-  return get_value(x, y, n, s_colors.edit_value_background, s_colors.edit_value_foreground);
+uint16_t field(layout::Pos at, int n) {
+  return get_value(at.col, at.row, n, s_colors.edit_value_background, s_colors.edit_value_foreground);
 }
 
 // A configuration chooser: "*" before the item whose code (1..count) is the
@@ -53,10 +54,10 @@ uint8_t configuration_chooser(const std::vector<std::string>& texts, uint8_t cur
 void modify_accumulators() {
   static const char* const items[] = {"accA", "accB", "accD"};
   switch (chooser(10, 10, s_colors.menu_highlight, items, 3)) {
-    case 1: current.ACCA.all = static_cast<uint8_t>(field(7, 20, 2)); break;
-    case 2: current.ACCB.all = static_cast<uint8_t>(field(7, 21, 2)); break;
+    case 1: current.ACCA.all = static_cast<uint8_t>(field(layout::ACCA_VALUE, 2)); break;
+    case 2: current.ACCB.all = static_cast<uint8_t>(field(layout::ACCB_VALUE, 2)); break;
     case 3: {
-      const uint16_t d = field(7, 22, 4);
+      const uint16_t d = field(layout::ACCD_VALUE, 4);
       current.ACCA.all = static_cast<uint8_t>(d >> 8);
       current.ACCB.all = static_cast<uint8_t>(d & 0xFF);
       break;
@@ -69,15 +70,15 @@ void modify_accumulators() {
 void modify_index() {
   static const char* const items[] = {"inX", "inY"};
   switch (chooser(10, 10, s_colors.menu_highlight, items, 2)) {
-    case 1: current.INX = field(30, 21, 4); break;
-    case 2: current.INY = field(30, 22, 4); break;
+    case 1: current.INX = field(layout::INX_VALUE, 4); break;
+    case 2: current.INY = field(layout::INY_VALUE, 4); break;
     default: break;
   }
   refresh_reg_window = TRUE;
 }
 
 void modify_sp() {
-  current.SP = field(5, 18, 4);
+  current.SP = field(layout::SP_VALUE, 4);
   refresh_reg_window = TRUE;
 }
 
@@ -96,7 +97,7 @@ void modify_memory() {
   text_background(s_colors.menu_background);
   goto_xy(12, 7);
   cprintf("Enter location: ");
-  const uint16_t address = field(28, 7, 4);
+  const uint16_t address = field({28, 7}, 4);
 
   // The prompt and the address field give way to the value prompt.
   text_color(s_colors.window_text_highlight);
@@ -105,7 +106,7 @@ void modify_memory() {
   cprintf("%21s", "");
   goto_xy(12, 7);
   cprintf("Enter value: ");
-  const uint16_t v = field(25, 7, 2);
+  const uint16_t v = field({25, 7}, 2);
 
   emul_ptr[address] = static_cast<uint8_t>(v & 0xFF);
   refresh_reg_window = TRUE;

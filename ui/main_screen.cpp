@@ -1,11 +1,13 @@
 #include "ui/main_screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/ports.h"
 #include "sim/code_buffer.h"
+#include "sim/command_line.h"
 #include "sim/state.h"
 #include "ui/colors.h"
 #include "ui/console.h"
@@ -25,6 +27,9 @@ using namespace layout;
 
 // Width of the register window's fields that can shrink (cleared first).
 constexpr int COUNTER_WIDTH = 14, BYTE_WIDTH = 13, WORD_WIDTH = 18;
+
+constexpr int STATUS_NOTE_COLUMN = 1;
+char status_note[STATUS_NOTE_WIDTH + 1] = "";
 
 void put_at(int col, int row, uint8_t ch) {
   goto_xy(col, row);
@@ -233,6 +238,26 @@ void draw_register_window() {
 
 }  // namespace
 
+namespace {
+
+// In the colours of the run indicator beside it.
+void draw_status_note() {
+  text_background(s_colors.editor_background);
+  text_color(s_colors.code_text);
+  goto_xy(STATUS_NOTE_COLUMN, STATUS_ROW);
+  const size_t n = strnlen(status_note, STATUS_NOTE_WIDTH);
+  for (size_t i = 0; i < STATUS_NOTE_WIDTH; ++i) put_ch(static_cast<uint8_t>(i < n ? status_note[i] : ' '));
+}
+
+}  // namespace
+
+void set_status_note(const char* text) {
+  std::snprintf(status_note, sizeof status_note, "%s", text);
+  draw_status_note();
+}
+
+void redraw_status_note() { draw_status_note(); }
+
 void display_screen() {
   cursor_off();
   text_color(s_colors.editor_border);
@@ -290,6 +315,7 @@ void display_screen() {
   // The arrows are drawn from the up arrow's row down.
   draw_scroll(CODE_SCROLL_COLUMN, SCROLL_UP_ROW);
   draw_scroll(MEMORY_SCROLL_COLUMN, SCROLL_UP_ROW);
+  if (status_note[0]) draw_status_note();
   cursor_on();
 }
 
@@ -314,7 +340,7 @@ void display_title() {
   window_back(13, 65, 5, 20, s_colors.menu_background, s_colors.window_border, 0);
   text_color(s_colors.window_text_highlight);
   text_background(s_colors.menu_background);
-  label(33, 6, "ZORBU - 3.1");
+  label(33, 6, "ZORBU - " ZORBU_VERSION);
   label(27, 8, "Motorola HC11 Simulator");
   label(22, 9, "MC68HC11 E-series microcontrollers");
   // The keys: what each does, in two columns inside the frame (14 to 63).

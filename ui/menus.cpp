@@ -22,6 +22,7 @@
 #include "ui/console.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
+#include "ui/layout.h"
 #include "ui/main_screen.h"
 #include "ui/windows.h"
 
@@ -197,10 +198,11 @@ void viewmenu(uint8_t* direction) {
 namespace {
 
 void edit_pc() {
+  const layout::Pos at = layout::PC_VALUE;
   text_background(s_colors.edit_value_background);
-  goto_xy(5, 16);
+  goto_xy(at.col, at.row);
   cprintf("     ");
-  current.PC = get_value(5, 16, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
+  current.PC = get_value(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
   if (code_position != -1) decode_line(current.PC);
   refresh_reg_window = TRUE;
   refresh_code_window = TRUE;

@@ -174,10 +174,17 @@ const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // What the signal handlers need, kept where they may reach it safely.
 struct termios original_termios;
 bool have_original_termios = false;
-volatile sig_atomic_t terminal_taken = 0;
+struct termios raw_termios;  // the modes the program runs in
+bool have_raw_termios = false;
+volatile sig_atomic_t terminal_taken = 0;   // our modes and screen are in force
+volatile sig_atomic_t terminal_wanted = 0;  // the backend is open (taken again on SIGCONT)
 char restore_sequence[512];
 size_t restore_length = 0;
+char takeover_sequence[256];
+size_t takeover_length = 0;
 int wake_pipe[2] = {-1, -1};
+// What a byte in the wake pipe asks the next pump to do.
+constexpr char WAKE_RESIZE = 'w', WAKE_CONTINUED = 'c';
 
 const char MOUSE_ON[] = "\033[?1000h\033[?1002h\033[?1006h";
 const char MOUSE_OFF[] = "\033[?1006l\033[?1002l\033[?1000l";
@@ -202,6 +209,51 @@ void restore_terminal_raw() {
   if (have_original_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_termios);
 }
 
+void wake(char why) {
+  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &why, 1);
+}
+
+// Async-signal-safe: our modes and screen again after a stop; the next pump
+// redraws everything.
+void retake_terminal_raw() {
+  if (!terminal_wanted) return;
+  if (have_raw_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_termios);
+  write_all(STDOUT_FILENO, takeover_sequence, takeover_length);
+  terminal_taken = 1;
+  wake(WAKE_CONTINUED);
+}
+
+// Ctrl+Z or a SIGTSTP: the terminal is given back as at exit, the program
+// stops, and when it is continued the terminal is taken again and redrawn.
+// (A program whose process group has no job-control shell above it is not
+// stopped: the signal's default action is then nothing, and it goes on.)
+void on_suspend_signal(int sig) {
+  const int saved = errno;
+  restore_terminal_raw();
+  struct sigaction stop_now, ours;
+  std::memset(&stop_now, 0, sizeof stop_now);
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  sigaction(sig, &stop_now, &ours);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  raise(sig);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &just_this, nullptr);
+  sigaction(sig, &ours, nullptr);
+  if (!terminal_taken) retake_terminal_raw();  // the SIGCONT handler usually has
+  errno = saved;
+}
+
+// Also after a SIGSTOP, which no handler sees: whoever had the terminal
+// meanwhile may have changed its modes.
+void on_continue_signal(int) {
+  const int saved = errno;
+  retake_terminal_raw();
+  errno = saved;
+}
+
 void on_ending_signal(int sig) {
   const int saved = errno;
   restore_terminal_raw();
@@ -213,10 +265,7 @@ void on_ending_signal(int sig) {
 
 void on_resize_signal(int) {
   const int saved = errno;
-  if (wake_pipe[1] >= 0) {
-    const char c = 'w';
-    (void)!write(wake_pipe[1], &c, 1);
-  }
+  wake(WAKE_RESIZE);
   errno = saved;
 }
 
@@ -242,6 +291,8 @@ sigset_t handled_set() {
   sigemptyset(&set);
   for (int sig : handled_signals) sigaddset(&set, sig);
   sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
   return set;
 }
 
@@ -333,10 +384,18 @@ bool TerminalBackend::open() {
   restore += "\r\n";
   restore_length = std::min(restore.size(), sizeof restore_sequence);
   std::memcpy(restore_sequence, restore.data(), restore_length);
+  // And those that take it again after a stop: our screen, no cursor, the
+  // mouse reporting.
+  std::string takeover;
+  append_capability(takeover, "smcup");
+  append_capability(takeover, "civis");
+  takeover += MOUSE_ON;
+  takeover_length = std::min(takeover.size(), sizeof takeover_sequence);
+  std::memcpy(takeover_sequence, takeover.data(), takeover_length);
 
   // Keys as bytes: no line editing, no echo, no flow control, CR as CR.
-  // Ctrl+C still interrupts; Ctrl+Z and Ctrl+\ arrive as bytes instead of
-  // stopping the program with the terminal taken.
+  // Ctrl+C still interrupts and Ctrl+Z suspends (the terminal is given back
+  // while the program is stopped); Ctrl+\ arrives as a byte.
   cbreak();
   noecho();
   nonl();
@@ -349,11 +408,12 @@ bool TerminalBackend::open() {
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     t.c_lflag |= ISIG;
-    t.c_cc[VSUSP] = _POSIX_VDISABLE;
     t.c_cc[VQUIT] = _POSIX_VDISABLE;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    raw_termios = t;
+    have_raw_termios = true;
     def_prog_mode();
   }
 
@@ -376,8 +436,16 @@ bool TerminalBackend::open() {
   sa.sa_handler = on_resize_signal;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  // The continue handler runs as the stop ends, inside the stop handler
+  // (SIGCONT is not blocked there); a stop waits for a continue to finish.
+  sa.sa_handler = on_suspend_signal;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sigaddset(&sa.sa_mask, SIGTSTP);
+  sa.sa_handler = on_continue_signal;
+  sigaction(SIGCONT, &sa, nullptr);
 
   active_ = true;
+  terminal_wanted = 1;
   terminal_taken = 1;
   refresh();
   write_all(STDOUT_FILENO, MOUSE_ON, sizeof MOUSE_ON - 1);
@@ -582,8 +650,13 @@ void TerminalBackend::pump(int timeout_ms) {
       delivered = deliver_mouse() || delivered;
       continue;
     }
+    // Only as many bytes as the key queue can take (a byte decodes to at
+    // most two key bytes, with a pending Escape one more); the rest waits in
+    // the terminal until the program has read its keys.
+    const unsigned room = console_key_room();
+    const size_t readable = room >= 4 ? std::min<size_t>(512, room / 2) : 0;
     int wait;
-    if (delivered) {
+    if (delivered || readable == 0) {
       wait = 0;  // take what else is there already, then return
     } else if (timeout_ms < 0) {
       wait = -1;
@@ -597,22 +670,34 @@ void TerminalBackend::pump(int timeout_ms) {
     };
     if (decoder_.pending()) limit_wait(last_byte_ms_ + ESCAPE_TIMEOUT_MS);
     if (!pacer_.empty()) limit_wait(pacer_.hold_ends());
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int r = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, wait);
+    struct pollfd fds[2];
+    nfds_t count = 0;
+    const int wake_at = wake_pipe[0] >= 0 ? static_cast<int>(count++) : -1;
+    if (wake_at >= 0) fds[wake_at] = {wake_pipe[0], POLLIN, 0};
+    const int input_at = readable > 0 ? static_cast<int>(count++) : -1;
+    if (input_at >= 0) fds[input_at] = {STDIN_FILENO, POLLIN, 0};
+    const int r = count > 0 ? poll(fds, count, wait) : 0;
     if (r < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (r > 0 && (fds[1].revents & POLLIN)) {
+    if (r > 0 && wake_at >= 0 && (fds[wake_at].revents & POLLIN)) {
       char drain[64];
-      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      bool continued = false;
+      for (ssize_t n; (n = read(wake_pipe[0], drain, sizeof drain)) > 0;)
+        continued = continued || std::memchr(drain, WAKE_CONTINUED, static_cast<size_t>(n)) != nullptr;
+      if (continued) {
+        // Back from a stop: buttons held then were let go long ago.
+        decoder_.release_buttons();
+        pacer_.release_all();
+        console_set_mouse(decoder_.mouse());
       }
-      check_size();
+      check_size();  // and everything drawn again
     }
-    if (r > 0 && (fds[0].revents & POLLNVAL)) terminal_gone();
-    if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (r > 0 && input_at >= 0 && (fds[input_at].revents & POLLNVAL)) terminal_gone();
+    if (r > 0 && input_at >= 0 && (fds[input_at].revents & (POLLIN | POLLHUP | POLLERR))) {
       uint8_t bytes[512];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      const ssize_t n = read(STDIN_FILENO, bytes, readable);
       if (n > 0) {
         last_byte_ms_ = now_ms();
         decoded_.clear();
@@ -623,11 +708,11 @@ void TerminalBackend::pump(int timeout_ms) {
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) terminal_gone();
       continue;
     }
-    if (r > 0) continue;  // only the resize: look again
+    if (r > 0) continue;  // only the wake pipe: look again
     // Nothing more came in the time allowed.
     if (decoder_.pending() && now_ms() - last_byte_ms_ >= ESCAPE_TIMEOUT_MS) continue;
     if (!pacer_.empty() && !mouse_held()) continue;
-    if (delivered) return;
+    if (delivered || readable == 0) return;
     if (timeout_ms >= 0 && now_ms() - start >= static_cast<uint64_t>(timeout_ms)) return;
   }
 }
@@ -638,6 +723,7 @@ void TerminalBackend::shutdown() {
   const sigset_t set = handled_set();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &set, &old);
+  terminal_wanted = 0;
   refresh();
   write_all(STDOUT_FILENO, MOUSE_OFF, sizeof MOUSE_OFF - 1);
   curs_set(1);
@@ -645,12 +731,22 @@ void TerminalBackend::shutdown() {
   std::fflush(stdout);
   if (have_original_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_termios);
   terminal_taken = 0;
+  // Our handlers go; one that another part of the program put in front of
+  // ours (the port files' writing out, which hands the signal on to ours)
+  // stays, so that a signal between now and the end still writes them out.
+  // Ours then only ends the program: the terminal is no longer taken.
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
-  for (int sig : handled_signals) sigaction(sig, &sa, nullptr);
+  for (int sig : handled_signals) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == on_ending_signal)
+      sigaction(sig, &sa, nullptr);
+  }
   sigaction(SIGWINCH, &sa, nullptr);
+  sigaction(SIGTSTP, &sa, nullptr);
+  sigaction(SIGCONT, &sa, nullptr);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 

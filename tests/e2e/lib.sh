@@ -3,13 +3,17 @@
 #   . "$(dirname "$0")/lib.sh"
 #   e2e_init "$1" "$2"          # path to zorbu, source directory
 #   e2e_start                   # 80 x 25 (or: e2e_start 60 20)
+#                               # (E2E_ARGS=(--sci-pty) first to give
+#                               # zorbu arguments)
 #   e2e_wait_for " CODE "       # waits (with a deadline) until the text shows
 #   e2e_keys Space F4           # tmux key names
 #   e2e_click 5 0               # SGR mouse press + release at (column, row)
 #   e2e_signal TERM; e2e_wait_exit
 #   e2e_pass
 #
-# Also: e2e_start_main (start and close the title box), e2e_row N,
+# Also: e2e_start_main (start and close the title box), e2e_start_shell
+# (an interactive shell with job control instead, from which e2e_shell_zorbu
+# starts zorbu), e2e_tty_modes (the pane's terminal modes), e2e_row N,
 # e2e_expect_row N TEXT, e2e_find TEXT (-> "column row"), e2e_type TEXT
 # (literal bytes, also raw escape sequences), e2e_mouse_press/_drag/_release,
 # e2e_right_click, e2e_resize COLS ROWS, e2e_flag NAME (tmux pane flags),
@@ -62,11 +66,16 @@ e2e_cleanup() {
 # the glyphs come back from capture-pane as they were drawn.
 _e2e_tmux() { LC_ALL=C.UTF-8 TERM=xterm-256color tmux -S "$E2E_SOCK" "$@"; }
 
+# One word for sh, in single quotes.
+_e2e_quote() { printf "'%s' " "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
 # e2e_start [cols] [rows]: starts zorbu in a fresh session of that size.
 # E2E_TERM chooses the terminal type (default tmux-256color), E2E_LANG the
-# locale zorbu runs in (default C.UTF-8).
+# locale zorbu runs in (default C.UTF-8), the array E2E_ARGS zorbu's
+# arguments (default none).
 e2e_start() {
-  local cols=${1:-80} rows=${2:-25}
+  local cols=${1:-80} rows=${2:-25} args="" word
+  for word in ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}; do args+=$(_e2e_quote "$word"); done
   # A fresh server (socket) per session: a server still going down after
   # e2e_stop must not meet the next one.
   E2E_SESSIONS=$((E2E_SESSIONS + 1))
@@ -81,7 +90,7 @@ export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tm
 trap : INT QUIT
 before=\$(stty -g)
 # zorbu's own standard error to a file; the shell's notice of a signal stays here
-sh -c 'exec "\$0" 2>"\$1"' "$E2E_ZORBU" "$E2E_DIR/stderr"
+sh -c 'f=\$1; shift; exec "\$0" "\$@" 2>"\$f"' "$E2E_ZORBU" "$E2E_DIR/stderr" $args
 status=\$?
 after=\$(stty -g)
 if [ "\$before" = "\$after" ]; then echo "E2E: terminal modes restored"; else echo "E2E: terminal modes changed"; fi
@@ -99,6 +108,51 @@ EOF
   size=$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
   [ "$size" = "${cols}x${rows}" ] || e2e_fail "the pane is $size, not ${cols}x${rows}"
 }
+
+# e2e_start_shell [cols] [rows]: an interactive shell with job control (the
+# prompt "e2e$ ") in a fresh session, in $E2E_WORK and zorbu's locale and
+# terminal type; e2e_shell_zorbu then starts zorbu from it, as a user would,
+# so that Ctrl+Z, fg and the shell's own handling of the terminal are real.
+e2e_start_shell() {
+  local cols=${1:-80} rows=${2:-25}
+  E2E_SESSIONS=$((E2E_SESSIONS + 1))
+  E2E_SOCK=$E2E_DIR/tmux$E2E_SESSIONS.sock
+  cat >"$E2E_DIR/shell.sh" <<EOF
+#!/bin/sh
+cd "$E2E_WORK" || exit 1
+export LANG=${E2E_LANG:-C.UTF-8} LC_ALL=${E2E_LANG:-C.UTF-8} TERM=${E2E_TERM:-tmux-256color}
+export ZORBU="$E2E_ZORBU" ZORBU_STDERR="$E2E_DIR/stderr" PS1='e2e\$ ' ENV=
+exec sh -i
+EOF
+  : >"$E2E_DIR/stderr"
+  printf 'set -g status off\nset -g remain-on-exit off\n' >"$E2E_DIR/tmux.conf"
+  _e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d \
+    -s "$E2E_SESSION" -x "$cols" -y "$rows" "sh $E2E_DIR/shell.sh" ||
+    e2e_fail "tmux could not start a session"
+  E2E_STARTED=1
+  e2e_wait_for 'e2e$'
+}
+
+# Starts zorbu from the shell of e2e_start_shell and waits for its screen.
+e2e_shell_zorbu() {
+  e2e_type '"$ZORBU" 2>"$ZORBU_STDERR"'
+  e2e_keys Enter
+  e2e_wait_for " CODE "
+}
+
+# Once zorbu has ended (in the foreground of that shell): waits for the
+# prompt and sets E2E_STATUS to its exit status.
+e2e_shell_wait_exit() {
+  e2e_wait_flag alternate_on 0
+  e2e_wait_for 'e2e$'
+  e2e_type 'echo "E2E: the status was $?"'
+  e2e_keys Enter
+  e2e_wait_for "E2E: the status was"
+  E2E_STATUS=$(e2e_capture | sed -n 's/^E2E: the status was \([0-9]*\).*/\1/p' | tail -n 1)
+}
+
+# The terminal modes of the pane (stty -g), read from outside.
+e2e_tty_modes() { stty -g -F "$(_e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_tty}')"; }
 
 # e2e_start_main [cols] [rows]: starts zorbu and waits for the main screen,
 # closing the start-up title box (Enter on its OK) when there is one.

@@ -12,9 +12,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # expect STATUS COMMAND...: runs it with stdout and stderr in $TMP/out, $TMP/err
+# (a run that hangs is ended after 60 s and fails with status 124)
 expect() {
   local want="$1"; shift
-  "$RUN" "$@" >"$TMP/out" 2>"$TMP/err"
+  timeout 60 "$RUN" "$@" >"$TMP/out" 2>"$TMP/err"
   local got=$?
   [ "$got" = "$want" ] || fail "zorbu-run $* exited $got, expected $want; stderr: $(cat "$TMP/err")"
 }
@@ -48,11 +49,35 @@ empty out
 expect 2
 has err "no program given"
 expect 2 "$TMP/missing.s19"
-has err "cannot open program '$TMP/missing.s19': No such file or directory"
+has err "program '$TMP/missing.s19': cannot open: No such file or directory"
 expect 2 "$P/nos1.s19"
-has err "program '$P/nos1.s19' does not set the reset vector"
+has err "program '$P/nos1.s19': not an S-record file"
+grep -v '^S9' "$P/busy.s19" >"$TMP/busy-nos9.s19"  # the S9 address would be the start
+expect 2 --mode bootstrap "$TMP/busy-nos9.s19"
+has err "program '$TMP/busy-nos9.s19' does not set the reset vector at \$BFFE-\$BFFF"
 expect 2 --trace "$TMP/no/such/dir" "$P/busy.s19"
 has err "cannot open trace file"
+
+# 2: what is not a regular file is refused at once, without reading it
+expect 2 --pc 0 /dev/zero
+has err "program '/dev/zero': not a regular file (it is a device)"
+mkfifo "$TMP/prog.fifo"
+expect 2 --pc 0 "$TMP/prog.fifo"
+has err "not a regular file (it is a FIFO)"
+
+# 2: the trace never replaces the program, and is opened only after the load
+cp "$P/busy.s19" "$TMP/prog.s19"
+expect 2 --trace "$TMP/prog.s19" "$TMP/prog.s19"
+has err "the trace file '$TMP/prog.s19' is the program"
+cmp -s "$TMP/prog.s19" "$P/busy.s19" || fail "the program was changed by --trace"
+echo "my notes" >"$TMP/notes.txt"
+expect 2 --trace "$TMP/notes.txt" "$TMP/missing.s19"
+[ "$(cat "$TMP/notes.txt")" = "my notes" ] || fail "the trace file was emptied before the program was read"
+
+# 2: a trace write that fails stops the run at once (not after 10^8 instructions)
+expect 2 --trace /dev/full "$P/busy.s19"
+has err "cannot write trace file '/dev/full': No space left on device"
+empty out
 
 # 3: a warning with --stop-on-warning; without it the run goes on
 expect 3 --stop-on-warning --until 0xE00F "$P/warn.s19"
@@ -75,9 +100,45 @@ if command -v python3 >/dev/null; then
     "$TMP/out" || fail "JSON does not parse or holds the wrong values"
 fi
 
-# --help
+# --help, --version
 expect 0 --help
 has out "Usage: zorbu-run"
+expect 0 --version
+[ "$(cat "$TMP/out")" = "zorbu-run 3.1" ] || fail "--version printed $(cat "$TMP/out")"
+
+# a lab exercise: the monitor's stack, the inputs poked, the stop before SWI
+LAB="$SRC/examples/lab"
+expect 0 --mode expanded --set SP='$1FFF' --poke '$2019=03' --poke '$201A=050706' --stop-on-swi \
+  --stop-on-warning --max-instructions 100000 --dump '$2022:1' "$LAB/maxof.s19"
+cmp -s "$TMP/out" "$LAB/maxof.expected" || fail "lab example output differs: $(diff "$TMP/out" "$LAB/maxof.expected")"
+empty err
+# the monitor first: its reset code sets the stack
+expect 0 --mode expanded --poke '$2019=03' --poke '$201A=050706' --stop-on-swi --dump '$2022:1' \
+  "$LAB/monitor.s19" "$LAB/maxof.s19"
+has out "stop=swi"
+has out 'mem[$2022]=07'
+has out 'SP=$1FFF'
+
+# The README's one-command grading example, as printed there, passes; with
+# another expected byte it fails.
+grade=$(awk '/^Grade a lab exercise in one command/{f=1} f&&/^```$/{n++; next} f&&n==1{print} n==2{exit}' "$SRC/README.md")
+[ -n "$grade" ] || fail "no grading example in the README"
+zorbu-run() { "$RUN" "$@"; }
+verdict=$(cd "$SRC" && eval "$grade")
+[ "$verdict" = PASS ] || fail "the README's grading example says '$verdict'"
+verdict=$(cd "$SRC" && eval "${grade//=07/=08}")
+[ "$verdict" = FAIL ] || fail "the README's grading example with a wrong byte says '$verdict'"
+
+# with --json a failure is one JSON object too
+expect 2 --json "$TMP/missing.s19"
+has err "program '$TMP/missing.s19': cannot open: No such file or directory"
+[ "$(wc -l <"$TMP/out")" = 1 ] || fail "a JSON failure is not one line"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["status"]==2 and d["stop"]=="error" and "missing.s19" in d["message"], d' \
+    "$TMP/out" || fail "the JSON failure does not parse or holds the wrong values"
+fi
+expect 2 --json --set 'SP=$10000' "$LAB/maxof.s19"
+has out '"message":"--set SP: '"'"'$10000'"'"' is not a number from 0 to 65535'
 
 [ "$failures" = 0 ] && echo "runner CLI: all checks passed"
 exit $((failures > 0))

@@ -20,6 +20,10 @@ TEST_F(PortFileTest, InputNumbersAsHexKeepingTheLowEightBits) {
       {"123456789AB 100", {0xAB, 0x00}},  // only the low eight bits count
       {"12 zz 34", {0x12, std::nullopt, std::nullopt}},  // a bad token stops the file
       {"7g", {0x07, std::nullopt}},
+      // A sign without digits is a bad token too, whatever follows it.
+      {"3 ++A 5", {0x03, std::nullopt, std::nullopt, std::nullopt}},
+      {"- 5", {std::nullopt, std::nullopt}},
+      {"+\n6", {std::nullopt, std::nullopt}},
       {"", {std::nullopt}},
       {"   \n", {std::nullopt}},
       {"0", {0x00, std::nullopt}},

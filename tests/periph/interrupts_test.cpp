@@ -1,6 +1,7 @@
 // Interrupt decisions, the stack frame, vectors, reset and the WAI/STOP states.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "memory/warnings.h"
@@ -69,6 +70,44 @@ struct DecisionCase {
   uint8_t ccr_after;
   uint8_t stopped_after;
 };
+
+// The word view that the step's quick test uses matches the record: each
+// field alone, viewed as a word, is the bit written out for it, and the
+// groups hold the right fields.
+TEST_F(InterruptsTest, TheFlagWordBitsAreTheRecordsFields) {
+  struct Field {
+    const char* name;
+    void (*set)(INTERRUPT_FLAGS&);
+    uint16_t bit;
+    bool unmaskable, flagged_maskable;
+  };
+  const Field fields[] = {
+      {"SCI", [](INTERRUPT_FLAGS& f) { f.SCI_serial_system = 1; }, SCI_INTERRUPT_BIT, false, true},
+      {"SPI", [](INTERRUPT_FLAGS& f) { f.SPI_serial_transfer_complete = 1; }, SPI_INTERRUPT_BIT, false, true},
+      {"IRQ", [](INTERRUPT_FLAGS& f) { f.irq = 1; }, IRQ_INTERRUPT_BIT, false, true},
+      {"XIRQ", [](INTERRUPT_FLAGS& f) { f.xirq = 1; }, XIRQ_INTERRUPT_BIT, true, false},
+      {"SWI", [](INTERRUPT_FLAGS& f) { f.software_interrupt = 1; }, SWI_INTERRUPT_BIT, true, false},
+      {"trap", [](INTERRUPT_FLAGS& f) { f.illegal_opcode_trap = 1; }, ILLEGAL_OPCODE_INTERRUPT_BIT, true, false},
+      {"COP", [](INTERRUPT_FLAGS& f) { f.cop_failure = 1; }, COP_INTERRUPT_BIT, false, false},
+      {"clock monitor", [](INTERRUPT_FLAGS& f) { f.clock_monitor_fail = 1; }, CLOCK_MONITOR_INTERRUPT_BIT, false,
+       false},
+      {"reset", [](INTERRUPT_FLAGS& f) { f.reset = 1; }, RESET_INTERRUPT_BIT, true, false},
+  };
+  uint16_t all = 0;
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.name);
+    INTERRUPT_FLAGS f{};
+    field.set(f);
+    uint16_t word;
+    std::memcpy(&word, &f, sizeof word);
+    EXPECT_EQ(word, field.bit);
+    EXPECT_EQ((UNMASKABLE_INTERRUPTS & field.bit) != 0, field.unmaskable);
+    EXPECT_EQ((FLAGGED_MASKABLE_INTERRUPTS & field.bit) != 0, field.flagged_maskable);
+    all |= field.bit;
+  }
+  EXPECT_EQ(RESET_INTERRUPT, F_RESET);
+  EXPECT_EQ(all, 0x01FF);
+}
 
 TEST_F(InterruptsTest, PriorityAndMaskingDecideOneSourcePerStep) {
   const DecisionCase cases[] = {

@@ -1,6 +1,7 @@
 // loads19 as the user meets it: the file name box, the error box, the PC box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -23,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/colors.h"
 #include "ui/console.h"
+#include "ui/main_screen.h"
 
 namespace {
 
@@ -44,9 +46,12 @@ class LoadDialogTest : public MachineTest {
     std::fputs(text, f);
     std::fclose(f);
   }
-  static bool screen_is_pattern() {
+  // The pattern everywhere, or everywhere but the status message's cells
+  // (row 24, columns 1 to 58).
+  static bool screen_is_pattern(bool but_status = false) {
     for (int r = 0; r < SCREEN_ROWS; ++r)
       for (int c = 0; c < SCREEN_COLS; ++c) {
+        if (but_status && r == 24 && c >= 1 && c <= 58) continue;
         const Cell cell = get_cell(c, r);
         if (cell.ch != 'a' + (r + c) % 26 || cell.attr != static_cast<uint8_t>(r * 3 + c)) return false;
       }
@@ -70,7 +75,7 @@ class LoadDialogTest : public MachineTest {
 };
 
 TEST_F(LoadDialogTest, LoadAsksForThePcAndListsTheFirstInstruction) {
-  write("prog.s19", "S0030000FC\nS107E0008601200000\nS9030000FC\n");
+  write("prog.s19", "S0030000FC\nS107E0008601200071\nS9030000FC\n");
   dirty_state();
   script.idle(1).type("prog.s19").enter().idle(1).type("$E000").enter();
   loads19();
@@ -99,7 +104,7 @@ TEST_F(LoadDialogTest, PcBoxAcceptsDecimal) {
 }
 
 TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
-  write("prog.s19", "S107E0008601200000\n");
+  write("prog.s19", "S107E0008601200071\n");
   dirty_state();
   script.type("prog").escape();
   loads19();
@@ -111,22 +116,95 @@ TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
   EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
 }
 
-TEST_F(LoadDialogTest, UnopenableNameShowsErrorOne) {
-  for (const char* name : {"absent.s19", ""}) {
-    SCOPED_TRACE(name);
+// The status message's 58 cells as text, and whether all of them have the
+// code text colour on the editor background.
+std::string status_text() {
+  std::string t;
+  for (int c = 1; c <= 58; ++c) t += static_cast<char>(get_cell(c, 24).ch);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+bool status_in_its_colours() {
+  for (int c = 1; c <= 58; ++c)
+    if (get_cell(c, 24).attr != make_attr(s_colors.editor_background, s_colors.code_text)) return false;
+  return true;
+}
+
+TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
+  ASSERT_EQ(mkdir("dir.s19", 0700), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"absent.s19", "absent.s19: cannot open: No such file or directory"},
+      {"", ": cannot open: No such file or directory"},
+      {"dir.s19", "dir.s19: not a regular file (it is a directory)"},
+      {"/dev/zero", "/dev/zero: not a regular file (it is a device)"},  // read without end before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     dirty_state();
     error_occurred = FALSE;
     // Enter for the name, then Enter to acknowledge the error box; no PC box.
     script.screens.clear();
-    script.type(name).enter().idle(1).enter();
+    script.type(c.name).enter().idle(1).enter();
     loads19();
     EXPECT_TRUE(script.script_done());
     EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
     EXPECT_FALSE(script.showed("Enter new PC value:"));
     EXPECT_TRUE(error_occurred);
     expect_reset();
-    EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+    EXPECT_EQ(status_text(), c.reason);
+    EXPECT_TRUE(status_in_its_colours());
+    EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
   }
+}
+
+// Bad checksums and records outside the chip's memory are loaded, and said
+// on the status line until the next step or load.
+TEST_F(LoadDialogTest, ANoteOfWhatLoadedBadlyStaysUntilTheNextStep) {
+  // LDAA #$01 with a damaged checksum, then a byte at $2000, where the
+  // MC68HC711E9 has no memory in single-chip mode.
+  write("prog.s19", "S0030000FC\nS105E000860100\nS104200001DA\n");
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(emul_ptr[0xE000], 0x86);
+  EXPECT_EQ(emul_ptr[0x2000], 0x01);
+  EXPECT_EQ(status_text(), "Bad checksum on line 2; no memory at $2000");
+  EXPECT_TRUE(status_in_its_colours());
+  EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
+  execute_line();
+  EXPECT_EQ(current.ACCA.all, 0x01);
+  EXPECT_EQ(status_text(), "");
+  EXPECT_TRUE(status_in_its_colours());
+
+  // A good load clears the last one's note; one without any S1 record says
+  // so and still asks for the PC.
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  write("good.s19", "S105E000860292\n");
+  script.type("good.s19").enter().type("$E000").enter();
+  loads19();
+  EXPECT_EQ(status_text(), "");
+  write("none.s19", "S9030000FC\n");
+  script.type("none.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(status_text(), "none.s19: not an S-record file; nothing loaded");
+  EXPECT_EQ(code_position, 0);
+
+  // Over the status note of the serial line, which comes back with the step.
+  set_status_note("SCI: /dev/pts/7");
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(status_text(), "Bad checksum on line 2; no memory at $2000");
+  execute_line();
+  EXPECT_EQ(status_text(), "SCI: /dev/pts/7");
+  EXPECT_TRUE(status_in_its_colours());
+  set_status_note("");
 }
 
 TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
@@ -174,13 +252,13 @@ TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
     bool raise_pins;  // IRQ and XIRQ raised by the pins menu, masked by I and X
   };
   const Case cases[] = {
-      {"WAI", "S104E0003E00\n", true, false, false},
-      {"STOP", "S104E000CF00\n", false, true, false},
-      {"pending IRQ and XIRQ", "S105E00020FE00\n", false, false, true},  // BRA to itself
+      {"WAI", "S104E0003EDD\n", true, false, false},
+      {"STOP", "S104E000CF4C\n", false, true, false},
+      {"pending IRQ and XIRQ", "S105E00020FEFC\n", false, false, true},  // BRA to itself
   };
   // CLI, LDAA #$42, BRA to itself: an IRQ still pending would be taken
   // after the CLI.
-  write("second.s19", "S108E1000E864220FE00\n");
+  write("second.s19", "S108E1000E864220FE22\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write("prog.s19", c.first);

@@ -87,6 +87,14 @@ TEST_F(MarkFileTest, TheRestOfALongLineIsNoAddress) {
   EXPECT_EQ(marked(false), (std::vector<int>{0x0100}));
 }
 
+// A NUL byte ends a line's text, not the line: the line after it is read.
+TEST_F(MarkFileTest, ANulByteDoesNotSwallowTheNextLine) {
+  const char text[] = "e000\0junk\nf000\n\0\n100";
+  TempDir::write("b.txt", std::string(text, sizeof text - 1));
+  ASSERT_TRUE(load_mark_file("b.txt", MAP_BREAKPOINT));
+  EXPECT_EQ(marked(false), (std::vector<int>{0x0100, 0xE000, 0xF000}));
+}
+
 TEST_F(MarkFileTest, AFileThatCannotBeOpenedChangesNoMark) {
   ASSERT_EQ(mkdir("adir", 0755), 0);
   map_ptr[0x0040].watchpoint = 1;

@@ -2,6 +2,7 @@
 // timing fields zeroed and the links reopened on load, and short, damaged and
 // missing files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -130,12 +131,21 @@ TEST_F(PortSetTest, LoadingClosesTheOldLinksWithTheirLinesWritten) {
   EXPECT_NE(portb_info.output, nullptr);
 }
 
-TEST_F(PortSetTest, AFileThatCannotBeOpenedChangesNothing) {
+TEST_F(PortSetTest, AFileThatCannotBeOpenedOrReadChangesNothing) {
   ASSERT_TRUE(link_port_output(portb_info, "keep.out"));
   portb_info.output_method = 1;
+  current.us = 7;
+  default_port_output(portb_info, 0x01);
+  std::fflush(portb_info.output);
+  FILE* const stream = portb_info.output;
   EXPECT_FALSE(load_port_set("no-such.set"));
-  EXPECT_NE(portb_info.output, nullptr);
+  // A directory opens, but cannot be read: the links are not reopened (the
+  // output file would be emptied).
+  ASSERT_EQ(mkdir("a.set", 0700), 0);
+  EXPECT_FALSE(load_port_set("a.set"));
+  EXPECT_EQ(portb_info.output, stream);
   EXPECT_EQ(portb_info.output_method, 1);
+  EXPECT_EQ(read_file("keep.out"), "7 us 00000001\n");
   EXPECT_FALSE(save_port_set("no/such/dir.set"));
 }
 

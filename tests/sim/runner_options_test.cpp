@@ -66,13 +66,13 @@ TEST(RunnerOptions, EveryOptionLandsInItsField) {
                      "--dump", "$0040:16", "--dump=0xFFFE:2", "--trace", "-", "prog.s19"},
                     o, error))
       << error;
-  EXPECT_EQ(o.program, "prog.s19");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"prog.s19"});
   EXPECT_TRUE(o.pc_given);
   EXPECT_EQ(o.pc, 0xE000);
-  EXPECT_EQ(o.chip, 7);
-  EXPECT_EQ(o.mode, MODE_BOOTSTRAP);
-  EXPECT_EQ(o.crystal_freq, 1);
-  EXPECT_TRUE(o.pru);
+  EXPECT_EQ(o.machine.chip, 7);
+  EXPECT_EQ(o.machine.mode, MODE_BOOTSTRAP);
+  EXPECT_EQ(o.machine.crystal_freq, 1);
+  EXPECT_TRUE(o.machine.pru);
   EXPECT_EQ(o.max_cycles, 5000u);
   EXPECT_EQ(o.max_instructions, 256u);
   EXPECT_EQ(o.until, (std::vector<uint16_t>{0xE0FF, 0xE100}));
@@ -97,10 +97,10 @@ TEST(RunnerOptions, DefaultsAreTheSettingsDefaultsAndASafeLimit) {
   std::string error;
   ASSERT_TRUE(parse({"prog.s19"}, o, error));
   EXPECT_FALSE(o.pc_given);
-  EXPECT_EQ(o.chip, 5);
-  EXPECT_EQ(o.mode, MODE_SINGLE_CHIP);
-  EXPECT_EQ(o.crystal_freq, 2);
-  EXPECT_FALSE(o.pru);
+  EXPECT_EQ(o.machine.chip, 5);
+  EXPECT_EQ(o.machine.mode, MODE_SINGLE_CHIP);
+  EXPECT_EQ(o.machine.crystal_freq, 2);
+  EXPECT_FALSE(o.machine.pru);
   EXPECT_EQ(o.max_instructions, DEFAULT_MAX_INSTRUCTIONS);
   EXPECT_FALSE(o.trace);
   EXPECT_FALSE(o.json);
@@ -115,7 +115,7 @@ TEST(RunnerOptions, ChipsByNumberAndByEveryFormOfTheirName) {
       RunOptions o;
       std::string error;
       ASSERT_TRUE(parse({"--chip", name.c_str(), "p.s19"}, o, error)) << name << ": " << error;
-      EXPECT_EQ(o.chip, chip) << name;
+      EXPECT_EQ(o.machine.chip, chip) << name;
     }
   }
 }
@@ -124,9 +124,9 @@ TEST(RunnerOptions, ADashAndAnythingAfterDoubleDashIsTheProgram) {
   RunOptions o;
   std::string error;
   ASSERT_TRUE(parse({"--json", "--", "--odd-name.s19"}, o, error)) << error;
-  EXPECT_EQ(o.program, "--odd-name.s19");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"--odd-name.s19"});
   ASSERT_TRUE(parse({"-"}, o, error)) << error;
-  EXPECT_EQ(o.program, "-");
+  EXPECT_EQ(o.programs, std::vector<std::string>{"-"});
 }
 
 TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
@@ -136,7 +136,6 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
   };
   const Case cases[] = {
       {{}, "no program"},
-      {{"a.s19", "b.s19"}, "more than one program"},
       {{"--bogus", "p.s19"}, "unknown option '--bogus'"},
       {{"-x", "p.s19"}, "unknown option '-x'"},
       {{"p.s19", "--pc"}, "--pc needs a value"},
@@ -158,12 +157,97 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--dump", "0x1FFFF:1", "p.s19"}, "--dump: '0x1FFFF' is not an address"},
       {{"--trace", "", "p.s19"}, "--trace needs a file name"},
       {{"--json=yes", "p.s19"}, "--json takes no value"},
+      {{"--stop-on-swi=1", "p.s19"}, "--stop-on-swi takes no value"},
+      {{"--set", "PC", "p.s19"}, "--set: 'PC' is not REG=VALUE"},
+      {{"--set", "Q=1", "p.s19"}, "--set: 'Q' is not a register (PC, SP, A, B, D, X, Y or CCR)"},
+      {{"--set", "=1", "p.s19"}, "--set: '' is not a register"},
+      {{"--set", "SPX=1", "p.s19"}, "--set: 'SPX' is not a register"},
+      {{"--set", "A=256", "p.s19"}, "--set A: '256' is not a number from 0 to 255"},
+      {{"--set", "ccr=$100", "p.s19"}, "--set ccr: '$100' is not a number from 0 to 255"},
+      {{"--set", "PC=0x10000", "p.s19"}, "--set PC: '0x10000' is not a number from 0 to 65535"},
+      {{"--set", "X=", "p.s19"}, "--set X: '' is not a number"},
+      {{"--set", "Y=-1", "p.s19"}, "--set Y: '-1' is not a number"},
+      {{"p.s19", "--set"}, "--set needs a value"},
+      {{"--poke", "2000", "p.s19"}, "--poke: '2000' is not ADDR=HEXBYTES"},
+      {{"--poke", "$2000=123", "p.s19"}, "--poke: '123' is not bytes as pairs of hexadecimal digits"},
+      {{"--poke", "$2000=", "p.s19"}, "--poke: '' is not bytes as pairs"},
+      {{"--poke", "$2000=0G", "p.s19"}, "--poke: '0G' is not bytes as pairs"},
+      {{"--poke", "$2000=$05", "p.s19"}, "--poke: '$05' is not bytes as pairs"},
+      {{"--poke", "$2000=05 06", "p.s19"}, "--poke: '05 06' is not bytes as pairs"},
+      {{"--poke", "$10000=05", "p.s19"}, "--poke: '$10000' is not an address"},
+      {{"--poke", "ram=05", "p.s19"}, "--poke: 'ram' is not an address"},
+      {{"--poke", "$FFFF=0102", "p.s19"}, "--poke: 2 bytes from $FFFF run past $FFFF"},
+      {{"--poke", "0xFFF0=000102030405060708090A0B0C0D0E0F10", "p.s19"}, "--poke: 17 bytes from $FFF0 run past"},
+      {{"--version=2"}, "--version takes no value"},
   };
   for (const Case& c : cases) {
     RunOptions o;
     std::string error;
     EXPECT_FALSE(parse(c.args, o, error)) << c.message_part;
     EXPECT_NE(error.find(c.message_part), std::string::npos) << "message: " << error;
+  }
+}
+
+TEST(RunnerOptions, SeveralProgramsInTheirOrderAndStandardInputOnce) {
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"monitor.s19", "--stop-on-swi", "lab.s19", "-"}, o, error)) << error;
+  EXPECT_EQ(o.programs, (std::vector<std::string>{"monitor.s19", "lab.s19", "-"}));
+  EXPECT_TRUE(o.stop_on_swi);
+  EXPECT_FALSE(parse({"-", "a.s19", "-"}, o, error));
+  EXPECT_NE(error.find("standard input (-) given as a program more than once"), std::string::npos) << error;
+}
+
+TEST(RunnerOptions, SetTakesEachRegisterByNameWithinItsWidth) {
+  struct Case {
+    const char* arg;
+    Reg reg;
+    uint16_t value;
+  };
+  const Case cases[] = {
+      {"PC=0x2000", Reg::PC, 0x2000}, {"sp=$1FFF", Reg::SP, 0x1FFF}, {"A=255", Reg::A, 255},
+      {"b=0x7f", Reg::B, 0x7F},       {"D=$FFFF", Reg::D, 0xFFFF},   {"X=0", Reg::X, 0},
+      {"Y=4660", Reg::Y, 0x1234},     {"CCR=$D0", Reg::CCR, 0xD0},   {"ACCA=1", Reg::A, 1},
+      {"ACCB=2", Reg::B, 2},          {"accd=3", Reg::D, 3},         {"INX=4", Reg::X, 4},
+      {"INY=5", Reg::Y, 5},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--set", c.arg, "p.s19"}, o, error)) << c.arg << ": " << error;
+    ASSERT_EQ(o.sets.size(), 1u) << c.arg;
+    EXPECT_EQ(o.sets[0].reg, c.reg) << c.arg;
+    EXPECT_EQ(o.sets[0].value, c.value) << c.arg;
+  }
+  // Repeatable, in the order given, also as --set=REG=VALUE.
+  RunOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--set=D=0x0102", "--set", "A=9", "p.s19"}, o, error)) << error;
+  ASSERT_EQ(o.sets.size(), 2u);
+  EXPECT_EQ(o.sets[0].reg, Reg::D);
+  EXPECT_EQ(o.sets[1].reg, Reg::A);
+}
+
+TEST(RunnerOptions, PokeTakesPairsOfHexDigitsUpToTheLastAddress) {
+  struct Case {
+    const char* arg;
+    uint16_t address;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"$202E=05", 0x202E, {0x05}},
+      {"0x2018=0607", 0x2018, {0x06, 0x07}},
+      {"8192=aBcD", 0x2000, {0xAB, 0xCD}},
+      {"$FFFE=2000", 0xFFFE, {0x20, 0x00}},  // ends exactly at $FFFF
+      {"0=00", 0x0000, {0x00}},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--poke", c.arg, "p.s19"}, o, error)) << c.arg << ": " << error;
+    ASSERT_EQ(o.pokes.size(), 1u);
+    EXPECT_EQ(o.pokes[0].address, c.address) << c.arg;
+    EXPECT_EQ(o.pokes[0].bytes, c.bytes) << c.arg;
   }
 }
 
@@ -174,13 +258,35 @@ TEST(RunnerOptions, BadUsageExitsWithTwoAndPointsToHelp) {
   EXPECT_EQ(r.err, "zorbu-run: --crystal: '16' is not 4 or 8 (MHz)\nTry 'zorbu-run --help'.\n");
 }
 
+TEST(RunnerOptions, VersionNeedsNoProgram) {
+  const RunnerOutput r = run_runner({"--version"});
+  EXPECT_EQ(r.status, RUN_OK);
+  EXPECT_EQ(r.out, "zorbu-run 3.1\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(RunnerOptions, WithJsonBadUsageIsAlsoOneJsonObject) {
+  // --json after the bad option, which the parse never reaches.
+  RunnerOutput r = run_runner({"--set", "Q=1", "--json", "p.s19"});
+  EXPECT_EQ(r.status, RUN_USAGE);
+  EXPECT_EQ(r.out,
+            "{\"stop\":\"error\",\"status\":2,\"message\":\"--set: 'Q' is not a register (PC, SP, A, B, D, X, Y or "
+            "CCR)\"}\n");
+  EXPECT_EQ(r.err, "zorbu-run: --set: 'Q' is not a register (PC, SP, A, B, D, X, Y or CCR)\nTry 'zorbu-run --help'.\n");
+  // After "--" it is a program name, not the option.
+  r = run_runner({"--bogus", "--", "--json"});
+  EXPECT_EQ(r.status, RUN_USAGE);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(RunnerOptions, HelpNamesEveryOptionAndNeedsNoProgram) {
   const RunnerOutput r = run_runner({"--help"});
   EXPECT_EQ(r.status, RUN_OK);
   EXPECT_EQ(r.err, "");
   for (const char* option : {"--pc", "--chip", "--mode", "--crystal", "--pru", "--max-cycles", "--max-instructions",
                              "--until", "--stop-on-warning", "--irq-at", "--xirq-at", "--reset-at", "--json",
-                             "--dump", "--trace", "--help", "Exit status"})
+                             "--dump", "--trace", "--help", "--version", "--set", "--poke", "--stop-on-swi",
+                             "Exit status"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

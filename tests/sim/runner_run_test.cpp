@@ -2,8 +2,10 @@
 // stepping path, the checked-in trace, the stop conditions, the pins, the
 // warnings and the load errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,12 +19,14 @@
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
 #include "sim/loader.h"
+#include "sim/port_set.h"
 #include "sim/run.h"
 #include "sim/state.h"
 #include "sim/runner_trace.h"
 #include "tests/sim/runner_support.h"
 #include "tests/support/symbols.h"
 #include "tests/support/machine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -97,7 +101,7 @@ class RunnerTest : public MachineTest {
     RunOptions options;
     std::string error;
     EXPECT_TRUE(parse_run_options(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
-    EXPECT_TRUE(load_program(options, stderr));
+    EXPECT_TRUE(load_program(options, stderr, error)) << error;
     return run_loaded(options, trace, nullptr);
   }
 
@@ -492,7 +496,11 @@ TEST_F(RunnerTest, TheTimerCountsFromAResetRaisedAtACycle) {
 TEST_F(RunnerTest, WarningsGoToTheErrorStreamWithCyclesAndPc) {
   const RunnerOutput o = run_runner({"--until", "0xE00F", runner_program("warn.s19")});
   EXPECT_EQ(o.status, RUN_OK);
+  // The program puts bytes at $8000 on purpose; the load says so first.
   EXPECT_EQ(o.err,
+            "zorbu-run: program '" + runner_program("warn.s19") +
+                "': records at $8000-$8002 fall outside the memory of the MC68HC711E9 in single-chip mode; "
+                "expanded mode maps them\n"
             "zorbu-run: cycles=5 PC=$E005 WARNING: Unable to write to memory location. (warning 2)\n"
             "zorbu-run: cycles=17 PC=$8000 WARNING: Unable to read from memory location. Assuming 0 for now. "
             "(warning 1)\n");
@@ -547,8 +555,14 @@ TEST_F(RunnerTest, TraceToStandardOutputComesBeforeTheFinalState) {
 
 TEST_F(RunnerTest, StartsAtTheResetVectorOfTheChosenMode) {
   // In bootstrap mode the reset vector is read from $BFFE, which the program
-  // does not set.
-  const RunnerOutput o = run_runner({"--mode", "bootstrap", runner_program("trace.s19")});
+  // does not set. (Without its S9 record, whose address would be the start.)
+  TempDir dir;
+  std::istringstream lines(read_text(runner_program("trace.s19")));
+  std::string records;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("S9", 0) != 0) records += line + "\n";
+  TempDir::write("trace.s19", records);
+  const RunnerOutput o = run_runner({"--mode", "bootstrap", "trace.s19"});
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_NE(o.err.find("does not set the reset vector at $BFFE-$BFFF"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("trace.s19"), std::string::npos);
@@ -562,34 +576,182 @@ TEST_F(RunnerTest, AResetVectorOfZeroIsAVector) {
   EXPECT_EQ(value_of(o.out, "PC"), "$0002");
 }
 
-TEST_F(RunnerTest, AFileWithoutS1RecordsNeedsAStartAddress) {
+TEST_F(RunnerTest, AFileWithoutS1RecordsIsNoProgram) {
   const std::string path = runner_program("nos1.s19");
-  RunnerOutput o = run_runner({path});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: program '" + path +
-                       "' does not set the reset vector at $FFFE-$FFFF; give the start address with --pc\n");
-  EXPECT_EQ(emul_ptr[0xFFFE], 0);
-  EXPECT_EQ(emul_ptr[0xFFFF], 0);
-
-  // With a PC it runs over the empty image: $00 traps through a zero vector.
-  o = run_runner({"--pc", "0x0100", "--max-instructions", "50", path});
-  EXPECT_EQ(o.status, RUN_LIMIT);
-  EXPECT_EQ(value_of(o.out, "stop"), "max-instructions");
+  for (const bool with_pc : {false, true}) {
+    SCOPED_TRACE(with_pc);
+    const RunnerOutput o = with_pc ? run_runner({"--pc", "0x0100", path}) : run_runner({path});
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: program '" + path + "': not an S-record file\n");
+    EXPECT_EQ(o.out, "");
+  }
 }
 
 TEST_F(RunnerTest, UnreadableProgramsAreNamedWithTheReason) {
-  RunnerOutput o = run_runner({"/nonexistent/prog.s19"});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_EQ(o.err, "zorbu-run: cannot open program '/nonexistent/prog.s19': No such file or directory\n");
-  EXPECT_EQ(o.out, "");
+  TempDir dir;
+  ASSERT_EQ(mkfifo("fifo.s19", 0600), 0);
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/prog.s19", "cannot open: No such file or directory"},
+      {std::string(ZORBU_SOURCE_DIR) + "/tests", "not a regular file (it is a directory)"},
+      // Neither waits for data that never ends or a writer that never comes.
+      {"/dev/zero", "not a regular file (it is a device)"},
+      {"fifo.s19", "not a regular file (it is a FIFO)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const RunnerOutput o = run_runner({"--pc", "0", c.path});
+    EXPECT_EQ(o.status, RUN_USAGE);
+    EXPECT_EQ(o.err, "zorbu-run: program '" + c.path + "': " + c.error + "\n");
+    EXPECT_EQ(o.out, "");
+  }
 
-  o = run_runner({std::string(ZORBU_SOURCE_DIR) + "/tests"});
-  EXPECT_EQ(o.status, RUN_USAGE);
-  EXPECT_NE(o.err.find("is a directory"), std::string::npos) << o.err;
-
-  o = run_runner({"--trace", "/nonexistent/dir/trace.txt", runner_program("trace.s19")});
+  const RunnerOutput o = run_runner({"--trace", "/nonexistent/dir/trace.txt", runner_program("trace.s19")});
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_EQ(o.err, "zorbu-run: cannot open trace file '/nonexistent/dir/trace.txt': No such file or directory\n");
+}
+
+TEST_F(RunnerTest, BadChecksumsAreNamedByLineAndTheProgramRuns) {
+  TempDir dir;
+  // LDAA #$2A, then a jump to itself with a damaged checksum, and the reset
+  // vector; two more damaged lines than are shown one by one.
+  std::string text = "S0030000FC\nS105E000862A6A\nS106E0027EE00200\nS105FFFEE0001D\n";
+  for (int i = 0; i < 21; ++i) text += "S1040100AA00\n";
+  TempDir::write("bad.s19", text);
+  const RunnerOutput o = run_runner({"--max-instructions", "10", "bad.s19"});
+  EXPECT_EQ(o.status, RUN_LIMIT);
+  EXPECT_EQ(value_of(o.out, "A"), "$2A");
+  EXPECT_EQ(value_of(o.out, "PC"), "$E002") << "the damaged record loaded as it reads";
+  std::string expected;
+  for (int line : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
+    expected += "zorbu-run: program 'bad.s19': line " + std::to_string(line) +
+                ": bad checksum; the record is loaded as it reads\n";
+  expected += "zorbu-run: program 'bad.s19': and 2 more lines with bad checksums\n";
+  EXPECT_EQ(o.err, expected);
+}
+
+// ---- the trace file ----
+
+std::vector<uint8_t> file_bytes(const char* name) {
+  bool exists = false;
+  std::vector<uint8_t> bytes = TempDir::read(name, &exists);
+  EXPECT_TRUE(exists) << name;
+  return bytes;
+}
+
+TEST_F(RunnerTest, TheTraceNeverReplacesAFileTheRunNeeds) {
+  TempDir dir;
+  const std::vector<uint8_t> program = file_bytes(runner_program("trace.s19").c_str());
+  TempDir::write("prog.s19", std::string(program.begin(), program.end()));
+  ASSERT_EQ(link("prog.s19", "other-name.s19"), 0);
+  TempDir::write("notes.txt", "my notes\n");
+  TempDir::write("in.txt", "01 02 03\n");
+  ASSERT_TRUE(link_port_input(portc_info, "in.txt"));
+  ASSERT_TRUE(save_port_set("ports.set"));
+  port_defaults();
+  const std::vector<uint8_t> set = file_bytes("ports.set");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--trace", "prog.s19", "prog.s19"}, "zorbu-run: the trace file 'prog.s19' is the program; choose another name\n"},
+      {{"--trace", "other-name.s19", "prog.s19"},
+       "zorbu-run: the trace file 'other-name.s19' is the program; choose another name\n"},
+      {{"--trace", "ports.set", "--ports", "ports.set", "prog.s19"},
+       "zorbu-run: the trace file 'ports.set' is the port set; choose another name\n"},
+      {{"--trace", "in.txt", "--ports", "ports.set", "prog.s19"},
+       "zorbu-run: the trace file 'in.txt' is a linked port file; choose another name\n"},
+      // The program is read before the trace is opened: a missing one leaves the file alone.
+      {{"--trace", "notes.txt", "missing.s19"},
+       "zorbu-run: program 'missing.s19': cannot open: No such file or directory\n"},
+      {{"--trace", "notes.txt", "--ports", "missing.set", "prog.s19"},
+       "zorbu-run: cannot open port set 'missing.set': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"zorbu-run"};
+    std::string shown;
+    for (const std::string& a : c.args) {
+      argv.push_back(a.c_str());
+      shown += a + " ";
+    }
+    SCOPED_TRACE(shown);
+    CapturedStream out, err;
+    EXPECT_EQ(headless_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file()), RUN_USAGE);
+    EXPECT_EQ(err.text(), c.err);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(file_bytes("prog.s19"), program);
+    EXPECT_EQ(file_bytes("ports.set"), set);
+    EXPECT_EQ(file_bytes("notes.txt"), std::vector<uint8_t>({'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '\n'}));
+    EXPECT_EQ(file_bytes("in.txt").size(), 9u);
+    EXPECT_EQ(portc_info.input, nullptr) << "the links are closed again";
+  }
+  // A trace of another name is written as ever.
+  const RunnerOutput o = run_runner({"--trace", "trace.txt", "--until", "0xE01C", "prog.s19"});
+  EXPECT_EQ(o.status, RUN_OK) << o.err;
+  EXPECT_EQ(file_bytes("trace.txt"), file_bytes(runner_program("trace.expected").c_str()));
+}
+
+TEST_F(RunnerTest, AFailedTraceWriteStopsTheRunAtOnce) {
+  // The run would go on for 10^8 instructions; the trace's buffer of 1 MiB
+  // holds some 11,000 lines, so the first write to the full device comes
+  // long before.
+  RunOptions o;
+  o.programs = {runner_program("busy.s19")};
+  std::string error;
+  ASSERT_TRUE(load_program(o, stderr, error)) << error;
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IOFBF, 1 << 20);
+  const RunResult r = run_loaded(o, full, nullptr);
+  std::fclose(full);
+  EXPECT_EQ(r.reason, StopReason::trace_failed);
+  EXPECT_EQ(r.trace_errno, ENOSPC);
+  EXPECT_LT(r.instructions, 20000u);
+  EXPECT_EQ(exit_status(r.reason), RUN_USAGE);
+
+  const RunnerOutput out = run_runner({"--trace", "/dev/full", runner_program("busy.s19")});
+  EXPECT_EQ(out.status, RUN_USAGE);
+  EXPECT_EQ(out.err, "zorbu-run: cannot write trace file '/dev/full': No space left on device\n");
+  EXPECT_EQ(out.out, "");
+}
+
+// ---- figures past the 32-bit wrap ----
+
+TEST_F(RunnerTest, TheFinalStateCountsPastTheWrapOfTheCycleRegister) {
+  // The processor's count is set just short of 2^32 and the run takes it
+  // over: the register keeps the low 32 bits, the report the whole count.
+  // At 8 MHz a cycle is 0.5 us, so us is half the count, also in full.
+  RunOptions o;
+  o.programs = {runner_program("busy.s19")};
+  o.max_cycles = 0x2000;
+  o.json = true;
+  std::string error;
+  ASSERT_TRUE(load_program(o, stderr, error)) << error;
+  current.CYCLES = 0xFFFFF000u;
+  current.us = 0x7FFFF800u;
+  const RunResult r = run_loaded(o, nullptr, nullptr);
+  EXPECT_EQ(r.reason, StopReason::max_cycles);
+  EXPECT_GE(r.elapsed_cycles, 0x2000u);
+  EXPECT_EQ(r.cycles, 0xFFFFF000u + r.elapsed_cycles);
+  EXPECT_GT(r.cycles, uint64_t{1} << 32);
+  EXPECT_EQ(static_cast<uint32_t>(r.cycles), current.CYCLES);
+  EXPECT_EQ(r.us, r.cycles / 2);
+  EXPECT_EQ(current.us, current.CYCLES / 2) << "the register window's view, from the 32-bit count";
+
+  CapturedStream text, json;
+  o.json = false;
+  print_final_state(o, r, text.file());
+  o.json = true;
+  print_final_state(o, r, json.file());
+  EXPECT_EQ(value_of(text.text(), "cycles"), std::to_string(r.cycles));
+  EXPECT_EQ(value_of(text.text(), "us"), std::to_string(r.us));
+  EXPECT_NE(json.text().find("\"cycles\":" + std::to_string(r.cycles) + ",\"us\":" + std::to_string(r.us) + ","),
+            std::string::npos)
+      << json.text();
 }
 
 TEST_F(RunnerTest, ChipModeAndCrystalReachTheMachine) {

@@ -101,6 +101,30 @@ TEST(ConsoleTest, AFullQueueTakesAnExtendedKeyWholeOrNotAtAll) {
   }
 }
 
+// What a backend may still read: the free bytes of the queue, less the one
+// kept for the scan code of an extended key whose 0 is in.
+TEST(ConsoleTest, TheRoomLeftCountsKeptScanCodes) {
+  ScriptedBackend script;
+  EXPECT_EQ(console_key_room(), KEY_QUEUE_SIZE);
+  console_push_key('a');
+  EXPECT_EQ(console_key_room(), KEY_QUEUE_SIZE - 1);
+  console_push_key(0);
+  EXPECT_EQ(console_key_room(), KEY_QUEUE_SIZE - 3);
+  console_push_key(SCAN_F2);
+  EXPECT_EQ(console_key_room(), KEY_QUEUE_SIZE - 3);
+  while (console_key_room() > 0) console_push_key('b');
+  console_push_key('c');  // dropped: no room
+  EXPECT_EQ(console_key_room(), 0u);
+  EXPECT_EQ(get_key(), 'a');
+  EXPECT_EQ(console_key_room(), 1u);
+  EXPECT_EQ(get_key(), 0);
+  EXPECT_EQ(get_key(), SCAN_F2);
+  EXPECT_EQ(console_key_room(), 3u);
+  unsigned rest = 0;
+  while (key_waiting()) rest += get_key() == 'b';
+  EXPECT_EQ(rest, KEY_QUEUE_SIZE - 3);
+}
+
 TEST(ConsoleTest, MouseStatesArriveOnePerPoll) {
   ScriptedBackend script;
   script.press(38, 10).release(39, 10);

@@ -1,0 +1,28 @@
+#include "ui/status_line.h"
+
+#include "ui/colors.h"
+#include "ui/console.h"
+
+namespace {
+
+constexpr int STATUS_ROW = 24, STATUS_COLUMN = 1;
+bool shown = false;
+
+}  // namespace
+
+void show_status_message(const char* text) {
+  text_background(s_colors.editor_background);
+  text_color(s_colors.code_text);
+  goto_xy(STATUS_COLUMN, STATUS_ROW);
+  const char* p = text;
+  for (size_t col = 0; col < STATUS_MESSAGE_WIDTH; ++col) put_ch(static_cast<uint8_t>(*p ? *p++ : ' '));
+  shown = true;
+}
+
+void clear_status_message() {
+  if (!shown) return;
+  redraw_status_note();
+  shown = false;
+}
+
+void forget_status_message() { shown = false; }
