@@ -198,7 +198,7 @@ StopReason run_loop(Run& r) {
       if (reason != StopReason::none) break;
     }
     // One test for both stops before the next instruction.
-    if (until_table[current.PC] | (stop_on_swi & swi_at(current.PC))) [[unlikely]] {
+    if (until_table[current.PC] || (stop_on_swi && swi_at(current.PC))) [[unlikely]] {
       reason = until_table[current.PC] ? StopReason::until : StopReason::swi;
       break;
     }
