@@ -226,27 +226,35 @@ TEST_F(InterruptsTest, PselPromotesItsSourceAboveTheFixedOrder) {
 }
 
 TEST_F(InterruptsTest, StackFrameIsNineBytesThroughTheDataPath) {
-  current.PC = 0x1234;
-  current.INY = 0x5678;
-  current.INX = 0x9ABC;
-  current.ACCA.all = 0xDE;
-  current.ACCB.all = 0xF0;
-  current.CCR.all = 0xC1;
-  current.CYCLES = 500;
-  map_ptr[START_SP - 8].watchpoint = 1;  // the CCR byte
-  watch_modified = FALSE;
-  interrupt_flags.software_interrupt = 1;
-  interrupts();
+  // With a watched byte in the frame, and on plain RAM.
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "a watched byte" : "plain RAM");
+    SetUp();
+    current.PC = 0x1234;
+    current.INY = 0x5678;
+    current.INX = 0x9ABC;
+    current.ACCA.all = 0xDE;
+    current.ACCB.all = 0xF0;
+    current.CCR.all = 0xC1;
+    current.CYCLES = 500;
+    if (watched) map_ptr[START_SP - 8].watchpoint = 1;  // the CCR byte
+    watch_modified = FALSE;
+    interrupt_occurred = FALSE;
+    interrupt_flags.software_interrupt = 1;
+    interrupts();
 
-  const uint8_t expected[9] = {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xDE, 0xF0, 0xC1};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(emul_ptr[START_SP - i], expected[i]) << "byte " << i;
-  EXPECT_EQ(emul_ptr[START_SP - 9], 0x00);
-  EXPECT_EQ(current.SP, START_SP - 9);
-  EXPECT_EQ(current.CCR.all, 0xD1);
-  EXPECT_EQ(current.PC, target(0xFFF6));
-  EXPECT_EQ(current.CYCLES, 500u) << "interrupt entry adds no cycles";
-  EXPECT_EQ(watch_modified, TRUE);
+    const uint8_t expected[9] = {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xDE, 0xF0, 0xC1};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(emul_ptr[START_SP - i], expected[i]) << "byte " << i;
+    EXPECT_EQ(emul_ptr[START_SP - 9], 0x00);
+    EXPECT_EQ(current.SP, START_SP - 9);
+    EXPECT_EQ(current.CCR.all, 0xD1);
+    EXPECT_EQ(current.PC, target(0xFFF6));
+    EXPECT_EQ(current.CYCLES, 500u) << "interrupt entry adds no cycles";
+    EXPECT_EQ(watch_modified, watched ? TRUE : FALSE);
+    EXPECT_EQ(interrupt_occurred, TRUE);
+  }
 }
+
 
 std::vector<int> warnings_seen;
 void record_warning(int code) { warnings_seen.push_back(code); }
@@ -263,6 +271,27 @@ TEST_F(InterruptsTest, StackInReadOnlyMemoryWarnsPerByteAndStillVectors) {
   EXPECT_EQ(emul_ptr[0xE004], before);
   EXPECT_EQ(current.SP, 0xE004 - 9);
   EXPECT_EQ(current.PC, target(0xFFF8));
+}
+
+TEST_F(InterruptsTest, StackFrameInTheRegisterBlockGoesThroughItsRegisters) {
+  // SP at $100C, the frame from $100C down to $1004: PC low to OC1M (bits
+  // 2-0 dropped), PC high to CFORC, IY low to PORTE (input only: warning 2),
+  // IY high to DDRD, IX low to PORTD, IX high to DDRC, A to the reserved
+  // $1006 and B to PORTCL (warning 2 each), CCR to PORTB.
+  warnings_seen.clear();
+  set_warning_handler(record_warning);
+  current.SP = 0x100C;
+  current.PC = 0x1234;
+  current.INY = 0x5678;
+  current.CCR.all = 0xC4;
+  interrupt_flags.software_interrupt = 1;
+  interrupts();
+  set_warning_handler(nullptr);
+  EXPECT_EQ(current.SP, 0x100C - 9);
+  EXPECT_EQ(emul_ptr[0x100C], 0x30) << "OC1M keeps bits 7-3 of $34";
+  EXPECT_EQ(emul_ptr[0x1009], 0x56) << "DDRD";
+  EXPECT_EQ(emul_ptr[0x1004], 0xC4) << "PORTB takes the CCR";
+  EXPECT_EQ(warnings_seen, (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(InterruptsTest, BootstrapModeUsesTheLowerTableWhileRbootIsSet) {
