@@ -642,12 +642,25 @@ inline void inherent() {
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
       const bool x_was_clear = ccr.X == 0;
-      ccr.all = pull8();
-      current.ACCB.all = pull8();
-      current.ACCA.all = pull8();
-      current.INX = pull16();
-      current.INY = pull16();
-      current.PC = pull16();
+      const uint16_t sp = current.SP;
+      if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
+        // Nine bytes whose reads have no side effect: taken straight away.
+        auto at = [&](int i) { return emul_ptr[static_cast<uint16_t>(sp + i)]; };
+        ccr.all = at(1);
+        current.ACCB.all = at(2);
+        current.ACCA.all = at(3);
+        current.INX = word(at(4), at(5));
+        current.INY = word(at(6), at(7));
+        current.PC = word(at(8), at(9));
+        current.SP = static_cast<uint16_t>(sp + 9);
+      } else {
+        ccr.all = pull8();
+        current.ACCB.all = pull8();
+        current.ACCA.all = pull8();
+        current.INX = pull16();
+        current.INY = pull16();
+        current.PC = pull16();
+      }
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
       waiting_for_interrupt = 1;  // the interrupt system stacks and vectors

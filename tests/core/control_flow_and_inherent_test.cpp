@@ -308,6 +308,41 @@ TEST_F(ControlTest, RtiPullsTheNineByteFrameInOrder) {
   EXPECT_EQ(current.CYCLES, 12u);
 }
 
+TEST_F(ControlTest, RtiFromMissingMemoryAndAcrossTheTopOfMemory) {
+  // Missing memory: every byte of the frame reads 0, with warning 1 each.
+  for (uint16_t a = 0x8001; a <= 0x8009; ++a) {
+    map_ptr[a].ram1 = 0;
+    map_ptr[a].ram2 = 0;
+    emul_ptr[a] = 0xEE;
+  }
+  current.SP = 0x8000;
+  current.CCR.all = 0x40;
+  warnings_seen().clear();
+  run(0x2000, {0x3B});
+  EXPECT_EQ(warnings_seen(), std::vector<int>(9, 1));
+  EXPECT_EQ(current.CCR.all, 0x00);
+  EXPECT_EQ(current.ACCA.all, 0x00);
+  EXPECT_EQ(current.INY, 0x0000);
+  EXPECT_EQ(current.PC, 0x0000);
+  EXPECT_EQ(current.SP, 0x8009);
+
+  // From $FFF9 round to $0001: Y in $FFFE-$FFFF, PC in $0000-$0001.
+  current.SP = 0xFFF8;
+  current.CCR.all = 0x40;
+  poke(0xFFF9, {0xC5, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+  poke(0x0000, {0x12, 0x34});
+  warnings_seen().clear();
+  run(0x2000, {0x3B});
+  EXPECT_TRUE(warnings_seen().empty());
+  EXPECT_EQ(current.CCR.all, 0xC5);
+  EXPECT_EQ(current.ACCB.all, 0x01);
+  EXPECT_EQ(current.ACCA.all, 0x02);
+  EXPECT_EQ(current.INX, 0x0304);
+  EXPECT_EQ(current.INY, 0x0506);
+  EXPECT_EQ(current.PC, 0x1234);
+  EXPECT_EQ(current.SP, 0x0001);
+}
+
 TEST_F(ControlTest, RtiAndTapClearXButNeverSetIt) {
   struct Case {
     uint8_t before, value, after;
