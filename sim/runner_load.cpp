@@ -85,7 +85,7 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
   }
   // A --set PC= after the load gives the start.
   for (const RegisterSet& set : o.sets)
-    if (set.reg == Reg::PC) return true;
+    if (set.reg == SetRegister::PC) return true;
   // The reset vector, when the programs' records set both of its bytes.
   const uint16_t vector = reset_vector_address();
   const uint16_t low = static_cast<uint16_t>(vector + 1);
@@ -119,17 +119,17 @@ void apply_pokes_and_sets(const RunOptions& o) {
   for (const RegisterSet& set : o.sets) {
     const uint16_t v = set.value;
     switch (set.reg) {
-      case Reg::PC: current.PC = v; break;
-      case Reg::SP: current.SP = v; break;
-      case Reg::A: current.ACCA.all = static_cast<uint8_t>(v); break;
-      case Reg::B: current.ACCB.all = static_cast<uint8_t>(v); break;
-      case Reg::D:
+      case SetRegister::PC: current.PC = v; break;
+      case SetRegister::SP: current.SP = v; break;
+      case SetRegister::A: current.ACCA.all = static_cast<uint8_t>(v); break;
+      case SetRegister::B: current.ACCB.all = static_cast<uint8_t>(v); break;
+      case SetRegister::D:
         current.ACCA.all = static_cast<uint8_t>(v >> 8);
         current.ACCB.all = static_cast<uint8_t>(v & 0xFF);
         break;
-      case Reg::X: current.INX = v; break;
-      case Reg::Y: current.INY = v; break;
-      case Reg::CCR: current.CCR.all = static_cast<uint8_t>(v); break;
+      case SetRegister::X: current.INX = v; break;
+      case SetRegister::Y: current.INY = v; break;
+      case SetRegister::CCR: current.CCR.all = static_cast<uint8_t>(v); break;
     }
   }
 }

@@ -27,16 +27,16 @@ bool address_option(std::string_view option, const char* text, uint16_t& address
 
 struct RegisterName {
   const char* name;
-  Reg reg;
+  SetRegister reg;
   uint16_t max;
 };
 
 // The names of the final report, and those of the register window.
 constexpr RegisterName register_names[] = {
-    {"PC", Reg::PC, 0xFFFF}, {"SP", Reg::SP, 0xFFFF},  {"A", Reg::A, 0xFF},      {"B", Reg::B, 0xFF},
-    {"D", Reg::D, 0xFFFF},   {"X", Reg::X, 0xFFFF},    {"Y", Reg::Y, 0xFFFF},    {"CCR", Reg::CCR, 0xFF},
-    {"ACCA", Reg::A, 0xFF},  {"ACCB", Reg::B, 0xFF},   {"ACCD", Reg::D, 0xFFFF}, {"INX", Reg::X, 0xFFFF},
-    {"INY", Reg::Y, 0xFFFF},
+    {"PC", SetRegister::PC, 0xFFFF}, {"SP", SetRegister::SP, 0xFFFF},  {"A", SetRegister::A, 0xFF},      {"B", SetRegister::B, 0xFF},
+    {"D", SetRegister::D, 0xFFFF},   {"X", SetRegister::X, 0xFFFF},    {"Y", SetRegister::Y, 0xFFFF},    {"CCR", SetRegister::CCR, 0xFF},
+    {"ACCA", SetRegister::A, 0xFF},  {"ACCB", SetRegister::B, 0xFF},   {"ACCD", SetRegister::D, 0xFFFF}, {"INX", SetRegister::X, 0xFFFF},
+    {"INY", SetRegister::Y, 0xFFFF},
 };
 
 // --set REG=VALUE

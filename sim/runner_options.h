@@ -24,11 +24,11 @@ struct DumpRange {
 };
 
 // The registers --set can give a value.
-enum class Reg : uint8_t { PC, SP, A, B, D, X, Y, CCR };
+enum class SetRegister : uint8_t { PC, SP, A, B, D, X, Y, CCR };
 
 // --set REG=VALUE: the value fits the register (8 bits for A, B and CCR).
 struct RegisterSet {
-  Reg reg;
+  SetRegister reg;
   uint16_t value;
 };
 

@@ -201,15 +201,15 @@ TEST(RunnerOptions, SeveralProgramsInTheirOrderAndStandardInputOnce) {
 TEST(RunnerOptions, SetTakesEachRegisterByNameWithinItsWidth) {
   struct Case {
     const char* arg;
-    Reg reg;
+    SetRegister reg;
     uint16_t value;
   };
   const Case cases[] = {
-      {"PC=0x2000", Reg::PC, 0x2000}, {"sp=$1FFF", Reg::SP, 0x1FFF}, {"A=255", Reg::A, 255},
-      {"b=0x7f", Reg::B, 0x7F},       {"D=$FFFF", Reg::D, 0xFFFF},   {"X=0", Reg::X, 0},
-      {"Y=4660", Reg::Y, 0x1234},     {"CCR=$D0", Reg::CCR, 0xD0},   {"ACCA=1", Reg::A, 1},
-      {"ACCB=2", Reg::B, 2},          {"accd=3", Reg::D, 3},         {"INX=4", Reg::X, 4},
-      {"INY=5", Reg::Y, 5},
+      {"PC=0x2000", SetRegister::PC, 0x2000}, {"sp=$1FFF", SetRegister::SP, 0x1FFF}, {"A=255", SetRegister::A, 255},
+      {"b=0x7f", SetRegister::B, 0x7F},       {"D=$FFFF", SetRegister::D, 0xFFFF},   {"X=0", SetRegister::X, 0},
+      {"Y=4660", SetRegister::Y, 0x1234},     {"CCR=$D0", SetRegister::CCR, 0xD0},   {"ACCA=1", SetRegister::A, 1},
+      {"ACCB=2", SetRegister::B, 2},          {"accd=3", SetRegister::D, 3},         {"INX=4", SetRegister::X, 4},
+      {"INY=5", SetRegister::Y, 5},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -224,8 +224,8 @@ TEST(RunnerOptions, SetTakesEachRegisterByNameWithinItsWidth) {
   std::string error;
   ASSERT_TRUE(parse({"--set=D=0x0102", "--set", "A=9", "p.s19"}, o, error)) << error;
   ASSERT_EQ(o.sets.size(), 2u);
-  EXPECT_EQ(o.sets[0].reg, Reg::D);
-  EXPECT_EQ(o.sets[1].reg, Reg::A);
+  EXPECT_EQ(o.sets[0].reg, SetRegister::D);
+  EXPECT_EQ(o.sets[1].reg, SetRegister::A);
 }
 
 TEST(RunnerOptions, PokeTakesPairsOfHexDigitsUpToTheLastAddress) {
