@@ -53,15 +53,19 @@ enum class Kept : uint8_t {
   FIXED,  // ROM or EEPROM, which no write of the program changes: the text holds
   BYTES,  // RAM: the text holds while the bytes are the same
 };
-struct RunLine {
+struct alignas(32) RunLine {
+  uint64_t key;  // line_key(generation, address)
   uint64_t bytes;
-  uint32_t generation;
-  uint16_t address;
   uint16_t line;
   Kept kept;
   uint8_t opcode_offset;  // where the dispatcher leaves instruct_mem: 1 past a prefix
+  // FIXED, with no breakpoint on the address: after the step that reaches
+  // it, a run only keeps the line in view.
+  bool quick;
 };
 RunLine run_lines[256];
+
+inline uint64_t line_key(uint32_t gen, uint16_t address) { return uint64_t{gen} << 16 | address; }
 
 inline uint64_t bytes_at(uint16_t address) {
   uint64_t v;
@@ -72,9 +76,8 @@ inline uint64_t bytes_at(uint16_t address) {
 // The line of `address` found (its text just written), for the next time.
 void remember_line(uint16_t address, int line) {
   RunLine& e = run_lines[address & 0xFF];
-  e.address = address;
+  e.key = line_key(generation, address);
   e.line = static_cast<uint16_t>(line);
-  e.generation = generation;
   e.kept = Kept::NO;
   if (address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION)) {
     bool fixed = true;  // read only: ROM or EEPROM (RAM2 set)
@@ -82,8 +85,8 @@ void remember_line(uint16_t address, int line) {
     e.kept = fixed ? Kept::FIXED : Kept::BYTES;
     e.bytes = bytes_at(address);
   }
-  const uint8_t first = emul_ptr[address];
-  e.opcode_offset = first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0;
+  e.opcode_offset = static_cast<uint8_t>(opcode_address(address) - address);
+  e.quick = e.kept == Kept::FIXED && !map_ptr[address].breakpoint;
 }
 
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
@@ -203,7 +206,7 @@ inline void disassemble_into(uint16_t address, int line) {
 // same (or cannot have changed).
 inline void decode_next(uint16_t address) {
   const RunLine& e = run_lines[address & 0xFF];
-  if (e.generation != generation || e.address != address) {
+  if (e.key != line_key(generation, address)) {
     decode_searching(address);
     return;
   }
@@ -242,13 +245,106 @@ void write_status(const char* text, int from = 0) {
 const char* const spinner_frames[4] = {"Running...\\", "Running...|", "Running.../", "Running...-"};
 constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last character
 
-bool run_should_stop() {
-  if (map_ptr[current.PC].breakpoint) return true;
-  if (!(error_occurred | watch_modified | interrupt_occurred)) return false;
+// The spinner's frame after `steps` instructions of a run: the first frame
+// before the first, then the next one every fifth instruction.
+inline int spinner_phase(uint64_t steps) {
+  return steps == 0 ? 0 : static_cast<int>((1 + (steps - 1) / SPINNER_STEPS) & 3);
+}
+
+// The spinner as it stands after `steps` instructions; only a change is
+// written, in the status text's colours (what write_status would write).
+struct Spinner {
+  uint8_t attr;
+  int shown = 0;  // the frame on the screen
+  void show(uint64_t steps) {
+    const int phase = spinner_phase(steps);
+    if (phase == shown) return;
+    put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]), attr);
+    shown = phase;
+  }
+};
+
+// What stops a run after a step besides a breakpoint, once any of the flags
+// is raised.
+bool flags_stop_run() {
   if (error_occurred && sim_flags.stop_on_error) return true;
   if (watch_modified && sim_flags.stop_on_watch_change) return true;
   if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
   return false;
+}
+
+// The run: before every instruction, a key or a button ends it (left for
+// the main loop); the instruction of the current line is executed and, when
+// `Decode` (only_s19), the new PC's line listed; then a breakpoint on the
+// new PC or a raised flag its option stops on ends it. The flags are cleared
+// before every instruction (only when raised). The spinner and an animated
+// run's windows are drawn in the cells; the terminal receives them when the
+// console next looks at it, so a fast run draws the spinner only then.
+template <bool Animated, bool Decode>
+void run_loop(Spinner& spinner) {
+  uint64_t steps = 0;
+  bool raised = true;  // the flags may be raised: clear them before the next step
+  // The address of the current line: after each step's decode, the line of
+  // the new PC.
+  uint16_t at = code_map[code_position];
+  for (;;) {
+    // console_run_interrupted(), the spinner brought up to date first
+    if (console_quiet_polls > 0) [[likely]] {
+      --console_quiet_polls;
+    } else {
+      if (!Animated) spinner.show(steps);
+      if (console_run_interrupted_look()) break;
+    }
+    if (raised) [[unlikely]] {
+      error_occurred = FALSE;
+      watch_modified = FALSE;
+      interrupt_occurred = FALSE;
+      raised = false;
+    }
+    // step_current_line(), with the line's address at hand
+    instruct_flag = EXECUTE;
+    instruct_mem = at;
+    instruct_loc = static_cast<uint16_t>(code_position);
+    run_step(at);
+    ++steps;
+    bool stop;
+    if constexpr (Decode) {
+      at = current.PC;
+      const RunLine& e = run_lines[at & 0xFF];
+      if (e.key == line_key(generation, at) && e.quick) [[likely]] {
+        // A line of ROM or EEPROM listed before in this generation, no
+        // breakpoint on it: the line is kept in view; the dispatcher's mode
+        // and position that its disassembly would leave are set when the
+        // run ends.
+        list_at(e.line);
+        stop = false;
+      } else {
+        decode_next(at);
+        stop = map_ptr[at].breakpoint;
+      }
+    } else {
+      stop = map_ptr[current.PC].breakpoint;
+    }
+    if (error_occurred | watch_modified | interrupt_occurred) [[unlikely]] {
+      stop = stop || flags_stop_run();
+      raised = true;
+    }
+    if (Animated) {
+      spinner.show(steps);
+      peripherals_sync();  // the windows show TCNT and us as they stand
+      refresh_code_window = TRUE;
+      refresh_mem_window = TRUE;
+      refresh_reg_window = TRUE;
+      refresh_display();
+    }
+    if (stop) break;
+  }
+  if (Decode && steps > 0) {
+    // What the last decode leaves, when it found its text on the line.
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = opcode_address(at);
+    instruct_loc = static_cast<uint16_t>(code_position);
+  }
 }
 
 }  // namespace
@@ -274,56 +370,17 @@ void fastrun(uint8_t animated) {
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
   write_status(spinner_frames[0]);
-  const uint8_t spinner_attr = static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15));
-  int phase = 1;
-  int counter = 0;
-  int shown = 0;  // the frame on the screen; only a change is written
+  Spinner spinner{static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15))};
   // While the run goes on only its own steps write the buffer, and they
   // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
   ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
-
-  // The address of the current line: after each step's decode, the line of
-  // the new PC.
-  uint16_t at = code_map[code_position];
-  // The key or button that ends the run is left for the main loop.
-  while (!console_run_interrupted()) {  // no key waiting, neither button down
-    if (error_occurred | watch_modified | interrupt_occurred) {  // (cleared only when set)
-      error_occurred = FALSE;
-      watch_modified = FALSE;
-      interrupt_occurred = FALSE;
-    }
-    // step_current_line(), with the line's address at hand
-    instruct_flag = EXECUTE;
-    instruct_mem = at;
-    instruct_loc = static_cast<uint16_t>(code_position);
-    run_step(at);
-    if (simulation.only_s19) {
-      at = current.PC;
-      decode_next(at);
-    }
-    if (run_should_stop()) break;
-    if (animated) {
-      peripherals_sync();  // the windows show TCNT and us as they stand
-      refresh_code_window = TRUE;
-      refresh_mem_window = TRUE;
-      refresh_reg_window = TRUE;
-      refresh_display();
-    }
-    if (phase != shown) {
-      // The frames differ in their last character alone: that cell, in the
-      // status text's colours (what write_status would write there).
-      put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]),
-               spinner_attr);
-      shown = phase;
-    }
-    if (++counter == SPINNER_STEPS) {
-      counter = 0;
-      phase = (phase + 1) & 3;
-    }
+  if (simulation.only_s19) {
+    animated ? run_loop<true, true>(spinner) : run_loop<false, true>(spinner);
+  } else {
+    animated ? run_loop<true, false>(spinner) : run_loop<false, false>(spinner);
   }
-
   peripherals_end_run();
   write_status("           ");
   refresh_code_window = TRUE;

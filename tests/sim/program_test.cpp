@@ -144,6 +144,42 @@ TEST_F(ProgramTest, BranchToItselfRunsUntilAKey) {
   EXPECT_EQ(get_key(), 'x');
 }
 
+// A run stopped by a key leaves the code window and the dispatcher as the
+// full disassembly of the current line leaves them, whichever instruction of
+// a ROM loop it stopped after (lines met again in a run are not
+// disassembled again): DEY with its prefix, then BRA.
+TEST_F(ProgramTest, RunStoppedInALoopLeavesWhatTheDisassemblyLeaves) {
+  bool stopped_on[2] = {false, false};
+  for (int idle = 1; idle <= 8; ++idle) {
+    SCOPED_TRACE("key after " + std::to_string(idle) + " polls");
+    SetUp();
+    const uint8_t loop[] = {0x18, 0x09, 0x20, 0xFC};  // DEY (prefix $18); BRA back to it
+    for (int i = 0; i < 4; ++i) emul_ptr[0xE100 + i] = loop[i];
+    current.PC = 0xE100;
+    decode_line(current.PC);
+    script.idle(idle).key('x');
+    fastrun(0);
+    ASSERT_TRUE(script.script_done());
+    ASSERT_EQ(get_key(), 'x');
+    ASSERT_TRUE(current.PC == 0xE100 || current.PC == 0xE102);
+    stopped_on[current.PC == 0xE102] = true;
+    const auto flag = instruct_flag;
+    const uint16_t mem = instruct_mem, loc = instruct_loc;
+    const int16_t position = code_position, top = code_top;
+    const std::string text = code_array[code_position];
+    decode_line(current.PC);
+    EXPECT_EQ(flag, instruct_flag);
+    EXPECT_EQ(mem, instruct_mem);
+    EXPECT_EQ(mem, current.PC == 0xE100 ? 0xE101 : 0xE102);
+    EXPECT_EQ(loc, instruct_loc);
+    EXPECT_EQ(position, code_position);
+    EXPECT_EQ(top, code_top);
+    EXPECT_EQ(text, code_array[code_position]);
+    EXPECT_EQ(code_map[code_position], current.PC);
+  }
+  EXPECT_TRUE(stopped_on[0] && stopped_on[1]);
+}
+
 }  // namespace
 
 // Code in RAM that rewrites its own instructions (tests/sim/runner_programs/
