@@ -21,9 +21,11 @@ struct Program {
 };
 
 // The programs: the busy loop, the ALU mix, the memory loop, interrupts
-// throughout, a Verbose port B, and the short loop the trace runs.
+// throughout, a Verbose port B, the short loop the trace runs, and the busy
+// loop in RAM.
 constexpr Program programs[] = {
-    {"busy", false}, {"alu", false}, {"memory", false}, {"interrupt", false}, {"port", true}, {"short", false},
+    {"busy", false}, {"alu", false},   {"memory", false}, {"interrupt", false},
+    {"port", true},  {"short", false}, {"ram", false},
 };
 inline const Program& program(int index) { return programs[index]; }
 inline std::string s19(const Program& p) { return program_dir() + p.name + ".s19"; }

@@ -108,6 +108,8 @@ uint64_t instructions_to(const bench::Program& p, uint16_t stop) {
 void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, const char* stop_symbol) {
   start_up();
   const uint16_t stop = bench::symbol(p, stop_symbol);
+  char start[8];
+  std::snprintf(start, sizeof start, "$%04X", bench::symbol(p, "start"));
   const uint64_t count = instructions_to(p, stop);
   // zorbu-run's load left its own start-up; the interactive one again.
   terminal->type("\r");
@@ -120,7 +122,7 @@ void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, 
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    load(p, "$E000");
+    load(p, start);
     map_ptr[stop].breakpoint = 1;
     const long presents_before = terminal->presents;
     const auto start = std::chrono::steady_clock::now();
@@ -147,8 +149,8 @@ void BM_Fastrun(benchmark::State& state) {
   state.SetLabel(p.name);
   run_to(state, p, 0, "done");
 }
-// busy, alu, memory, interrupt, port
-BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// busy, alu, memory, interrupt, port; the busy loop in RAM
+BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond);
 
 // An animated run (all three windows redrawn into the cells after every
 // instruction) of the busy loop's first pass, 131,074 instructions.

@@ -59,8 +59,8 @@ struct alignas(32) RunLine {
   uint16_t line;
   Kept kept;
   uint8_t opcode_offset;  // where the dispatcher leaves instruct_mem: 1 past a prefix
-  // FIXED, with no breakpoint on the address: after the step that reaches
-  // it, a run only keeps the line in view.
+  // Its text kept, no breakpoint on the address: after a step that reaches
+  // it with the same bytes, a run only keeps the line in view.
   bool quick;
 };
 RunLine run_lines[256];
@@ -86,7 +86,7 @@ void remember_line(uint16_t address, int line) {
     e.bytes = bytes_at(address);
   }
   e.opcode_offset = static_cast<uint8_t>(opcode_address(address) - address);
-  e.quick = e.kept == Kept::FIXED && !map_ptr[address].breakpoint;
+  e.quick = e.kept != Kept::NO && !map_ptr[address].breakpoint;
 }
 
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
@@ -311,8 +311,11 @@ void run_loop(Spinner& spinner) {
     if constexpr (Decode) {
       at = current.PC;
       const RunLine& e = run_lines[at & 0xFF];
-      if (e.key == line_key(generation, at) && e.quick) [[likely]] {
-        // A line of ROM or EEPROM listed before in this generation, no
+      bool quick = false;
+      if (e.key == line_key(generation, at) && e.quick) [[likely]]
+        quick = e.kept == Kept::FIXED || e.bytes == bytes_at(at);
+      if (quick) [[likely]] {
+        // A line listed before in this generation whose text holds, no
         // breakpoint on it: the line is kept in view; the dispatcher's mode
         // and position that its disassembly would leave are set when the
         // run ends.
