@@ -1,7 +1,11 @@
 // The settings file and the Setup menu's "Load memory" and "Save settings".
 #include "sim/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,16 +52,28 @@ void take_settings(const uint8_t (&bytes)[SETTINGS_FILE_SIZE]) {
 }
 
 // The settings file opened for reading, or nullptr when there is none that
-// can be read as a file (missing, unreadable, or not a plain file).
+// can be read as a file (missing, unreadable, or not a plain file). Opened
+// without waiting: a FIFO of that name would otherwise hold the start-up
+// until somebody writes to it.
 std::FILE* open_settings() {
-  std::FILE* f = std::fopen(SETTINGS_FILE, "rb");
-  if (!f) return nullptr;
+  const int fd = open(SETTINGS_FILE, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
-  }
+  std::FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "rb");
+  if (!f) close(fd);
   return f;
+}
+
+bool write_all(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 // Memory load: the box for a line without two numbers; any key closes it.
@@ -106,14 +122,22 @@ void take_settings_file(const uint8_t* data, size_t size) {
   take_settings(bytes);
 }
 
+// The file is written over in place and cut to its size only afterwards,
+// never emptied first: a write that fails (a full disk, a size limit) leaves
+// the rest of the old settings rather than a short or empty file, and 30
+// bytes written over a file's own blocks need no new space. Opened without
+// waiting, so that a FIFO of that name with nobody reading fails at once.
 BOOLEAN write_settings_file() {
   uint8_t bytes[SETTINGS_FILE_SIZE];
   settings_bytes(bytes);
-  std::FILE* f = std::fopen(SETTINGS_FILE, "wb");
-  if (!f) return FALSE;
-  const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  const bool closed = std::fclose(f) == 0;
-  return written && closed ? TRUE : FALSE;
+  const int fd = open(SETTINGS_FILE, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return FALSE;
+  bool ok = write_all(fd, bytes, sizeof bytes);
+  struct stat st;
+  if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(sizeof bytes))
+    ok = ftruncate(fd, sizeof bytes) == 0;
+  ok = close(fd) == 0 && ok;
+  return ok ? TRUE : FALSE;
 }
 
 void set_colors_default() {

@@ -1,8 +1,11 @@
 // The settings file ZORBU.CFG, "Save settings" and the memory load file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -180,6 +183,50 @@ TEST_F(SettingsFileTest, SaveSettingsWritesTheThirtyBytesAsTheyStand) {
   EXPECT_EQ(held_settings(), saved);
 }
 
+// Whatever the file held before, a save leaves exactly the 30 bytes.
+TEST_F(SettingsFileTest, SaveSettingsLeavesThirtyBytesWhateverTheFileWas) {
+  const struct {
+    const char* name;
+    Bytes before;
+  } cases[] = {
+      {"no file", {}},
+      {"a short file", Bytes(10, 3)},
+      {"a longer file", Bytes(40, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(SETTINGS_FILE);
+    if (!c.before.empty()) TempDir::write(SETTINGS_FILE, c.before);
+    scramble_settings();
+    save_settings();
+    EXPECT_EQ(TempDir::read(SETTINGS_FILE), held_settings());
+  }
+}
+
+// A save that can write only part of the file (here a file size limit of 10
+// bytes; a full disk is the real case) says so, and the file keeps the old
+// settings beyond what was written instead of being cut short.
+TEST_F(SettingsFileTest, AFailedSaveKeepsTheRestOfTheOldFile) {
+  TempDir::write(SETTINGS_FILE, default_file);
+  RecordingBackend script;
+  scramble_settings();
+  const Bytes wanted = held_settings();
+  rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  script.idle(1).enter();
+  save_settings();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(script.showed("ERROR: Unable to write to config file"));
+  Bytes expected(wanted.begin(), wanted.begin() + 10);
+  expected.insert(expected.end(), default_file.begin() + 10, default_file.end());
+  EXPECT_EQ(TempDir::read(SETTINGS_FILE), expected);
+}
+
 // A directory of the file's name: the file can be neither read nor created.
 TEST_F(SettingsFileTest, SaveSettingsThatCannotWriteShowsErrorFour) {
   ASSERT_EQ(mkdir(SETTINGS_FILE, 0755), 0);
@@ -210,6 +257,22 @@ TEST_F(SettingsFileTest, StartUpThatCannotCreateTheFileEndsWithStatusOne) {
         get_screen_colors();
       },
       ::testing::ExitedWithCode(1), "\\[terminal restored\\]\nUnable to create file ZORBU\\.CFG\n");
+}
+
+// A FIFO of the file's name is no settings file, and nobody reads what would
+// be written to it: the start-up neither waits for a writer nor for a
+// reader, but ends as when the file cannot be created (the alarm ends a
+// start-up that waits).
+TEST_F(SettingsFileTest, StartUpWithAFifoOfTheNameDoesNotWait) {
+  ASSERT_EQ(mkfifo(SETTINGS_FILE, 0644), 0);
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        dup2(2, 1);
+        AnnouncingBackend terminal;
+        get_screen_colors();
+      },
+      ::testing::ExitedWithCode(1), "Unable to create file ZORBU\\.CFG\n");
 }
 
 // ---- the memory load file ----
