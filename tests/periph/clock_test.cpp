@@ -16,6 +16,7 @@
 #include "periph/timer.h"
 #include "sim/loader.h"
 #include "tests/support/machine.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/symbols.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,88 +24,6 @@ namespace {
 
 const std::string programs = std::string(ZORBU_SOURCE_DIR) + "/tests/periph/programs/";
 
-// Everything a step can change, to compare two runs field by field.
-struct Snapshot {
-  std::vector<uint8_t> image;
-  CURRENT regs;
-  uint16_t flags;
-  uint8_t waiting, stopped, saved_porta, cforc;
-  uint64_t counter_time, rti_time, nextinc, laps_us;
-  uint8_t oldb7;
-  uint32_t seen_cycles;
-  uint64_t port_ns[5][4];
-  float port_times[5][4];
-
-  static Snapshot take() {
-    Snapshot s;
-    s.image.assign(emul_ptr, emul_ptr + 0x10000);
-    s.regs = current;
-    std::memcpy(&s.flags, &interrupt_flags, sizeof s.flags);
-    s.waiting = waiting_for_interrupt;
-    s.stopped = stop_processing_flag;
-    s.saved_porta = porta_saved.all;
-    s.cforc = write_to_cforc;
-    s.counter_time = tcnt_time;
-    s.rti_time = next_rti;
-    s.nextinc = pacnt.nextinc;
-    s.oldb7 = pacnt.oldb7;
-    s.laps_us = peripheral_laps_us;
-    s.seen_cycles = peripheral_seen_cycles;
-    for (int i = 0; i < 5; ++i) {
-      const PORT_INFO& p = *all_port_records[i];
-      const uint64_t ns[4] = {p.ininterval_ns, p.randin_ns, p.outinterval_ns, p.randout_ns};
-      const float t[4] = {p.next_ininterval_time, p.next_randin, p.next_outinterval_time, p.next_randout};
-      for (int k = 0; k < 4; ++k) {
-        s.port_ns[i][k] = ns[k];
-        s.port_times[i][k] = t[k];
-      }
-    }
-    return s;
-  }
-
-  // The named fields that differ ("PC: $E014 != $E016"), empty when none.
-  static std::string differences(const Snapshot& a, const Snapshot& b) {
-    std::ostringstream out;
-    auto field = [&](const char* name, uint64_t x, uint64_t y) {
-      if (x != y) out << name << ": $" << std::hex << std::uppercase << x << " != $" << y << std::dec << "\n";
-    };
-    field("PC", a.regs.PC, b.regs.PC);
-    field("SP", a.regs.SP, b.regs.SP);
-    field("CCR", a.regs.CCR.all, b.regs.CCR.all);
-    field("A", a.regs.ACCA.all, b.regs.ACCA.all);
-    field("B", a.regs.ACCB.all, b.regs.ACCB.all);
-    field("X", a.regs.INX, b.regs.INX);
-    field("Y", a.regs.INY, b.regs.INY);
-    field("CYCLES", a.regs.CYCLES, b.regs.CYCLES);
-    field("us", a.regs.us, b.regs.us);
-    field("interrupt_flags", a.flags, b.flags);
-    field("waiting_for_interrupt", a.waiting, b.waiting);
-    field("stop_processing_flag", a.stopped, b.stopped);
-    field("porta_saved", a.saved_porta, b.saved_porta);
-    field("write_to_cforc", a.cforc, b.cforc);
-    field("tcnt_time", a.counter_time, b.counter_time);
-    field("next_rti", a.rti_time, b.rti_time);
-    field("pacnt.nextinc", a.nextinc, b.nextinc);
-    field("pacnt.oldb7", a.oldb7, b.oldb7);
-    field("peripheral_laps_us", a.laps_us, b.laps_us);
-    field("peripheral_seen_cycles", a.seen_cycles, b.seen_cycles);
-    for (int i = 0; i < 5; ++i) {
-      for (int k = 0; k < 4; ++k) {
-        const std::string name = "port " + std::string(1, static_cast<char>('A' + i)) + " time " + std::to_string(k);
-        field((name + " ns").c_str(), a.port_ns[i][k], b.port_ns[i][k]);
-        if (a.port_times[i][k] != b.port_times[i][k]) out << name << " seconds differ\n";
-      }
-    }
-    for (uint32_t addr = 0; addr < 0x10000; ++addr) {
-      if (a.image[addr] != b.image[addr]) {
-        std::ostringstream name;
-        name << "mem[$" << std::hex << std::uppercase << addr << "]";
-        field(name.str().c_str(), a.image[addr], b.image[addr]);
-      }
-    }
-    return out.str();
-  }
-};
 
 struct Config {
   const char* what;
@@ -207,11 +126,11 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
     SCOPED_TRACE(c.what);
     // Every step updating: the reference.
     start(c, "ref");
-    std::vector<Snapshot> expected;
+    std::vector<MachineSnapshot> expected;
     for (int n = 1; n <= c.steps; ++n) {
       raise_pins(n);
       step();
-      if (checkpoint(n, c.steps)) expected.push_back(Snapshot::take());
+      if (checkpoint(n, c.steps)) expected.push_back(MachineSnapshot::take());
     }
     close_all_port_files();
     if (std::string(c.program) == "timer_fuzz") {
@@ -232,7 +151,8 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
       step();
       if (!checkpoint(n, c.steps)) continue;
       peripherals_end_run();
-      const std::string diff = Snapshot::differences(expected[k], Snapshot::take());
+      const MachineSnapshot now = MachineSnapshot::take();
+      const std::string diff = differences(expected[k], now) + bookkeeping_differences(expected[k], now);
       ASSERT_EQ(diff, "") << "after " << n << " steps";
       ++k;
       peripherals_begin_run();

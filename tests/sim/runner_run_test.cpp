@@ -26,6 +26,7 @@
 #include "tests/sim/runner_support.h"
 #include "tests/support/symbols.h"
 #include "tests/support/machine.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,52 +45,6 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
-// Everything a program can change.
-struct Snapshot {
-  CURRENT regs;
-  uint16_t flags;
-  uint8_t stopped, waiting;
-  std::vector<uint8_t> memory;
-
-  static Snapshot take() {
-    Snapshot s;
-    s.regs = current;
-    std::memcpy(&s.flags, &interrupt_flags, sizeof s.flags);
-    s.stopped = stop_processing_flag;
-    s.waiting = waiting_for_interrupt;
-    s.memory.assign(emul_ptr, emul_ptr + 0x10000);
-    return s;
-  }
-};
-
-// The named fields that differ, or "" when the snapshots agree.
-std::string differences(const Snapshot& a, const Snapshot& b) {
-  std::ostringstream d;
-  auto field = [&](const char* name, unsigned x, unsigned y) {
-    if (x != y) d << name << ": $" << std::hex << std::uppercase << x << " != $" << y << "; ";
-  };
-  field("PC", a.regs.PC, b.regs.PC);
-  field("SP", a.regs.SP, b.regs.SP);
-  field("CCR", a.regs.CCR.all, b.regs.CCR.all);
-  field("A", a.regs.ACCA.all, b.regs.ACCA.all);
-  field("B", a.regs.ACCB.all, b.regs.ACCB.all);
-  field("X", a.regs.INX, b.regs.INX);
-  field("Y", a.regs.INY, b.regs.INY);
-  field("CYCLES", a.regs.CYCLES, b.regs.CYCLES);
-  field("us", a.regs.us, b.regs.us);
-  field("interrupt_flags", a.flags, b.flags);
-  field("stop_processing_flag", a.stopped, b.stopped);
-  field("waiting_for_interrupt", a.waiting, b.waiting);
-  int shown = 0;
-  for (uint32_t i = 0; i < 0x10000 && shown < 8; ++i) {
-    if (a.memory[i] != b.memory[i]) {
-      d << "memory[$" << std::hex << std::uppercase << i << "]: $" << unsigned(a.memory[i]) << " != $"
-        << unsigned(b.memory[i]) << "; ";
-      ++shown;
-    }
-  }
-  return d.str();
-}
 
 class RunnerTest : public MachineTest {
  protected:
@@ -168,11 +123,11 @@ TEST_F(RunnerTest, ProgramsReachTheStepsFinalStateAtTheirStopAddress) {
     args.insert(args.end(), {"--pc", pc, "--until", until, "--max-instructions", "1000000", c.program});
     const RunResult r = run_headless(args);
     ASSERT_NE(r.reason, StopReason::max_instructions);
-    const Snapshot headless = Snapshot::take();
+    const MachineSnapshot headless = MachineSnapshot::take();
 
     step_interactively(c.program, c.start, r.instructions, c.machine.size() ? 4 : 5,
                        c.machine.size() ? MODE_EXPANDED : MODE_SINGLE_CHIP);
-    EXPECT_EQ(differences(headless, Snapshot::take()), "");
+    EXPECT_EQ(differences(headless, MachineSnapshot::take()), "");
   }
 }
 
@@ -218,11 +173,11 @@ TEST_F(RunnerTest, TimerProgramsMatchTheStepPathInstructionForInstruction) {
     const RunResult r = run_headless({"--max-instructions", "5000", c.program});
     EXPECT_EQ(r.reason, StopReason::max_instructions);
     EXPECT_EQ(r.instructions, 5000u);
-    const Snapshot headless = Snapshot::take();
-    EXPECT_GE(headless.memory[c.counter], c.at_least) << "the interrupt handler ran";
+    const MachineSnapshot headless = MachineSnapshot::take();
+    EXPECT_GE(headless.image[c.counter], c.at_least) << "the interrupt handler ran";
 
     step_interactively(c.program, peek_word(0xFFFE), 5000);
-    EXPECT_EQ(differences(headless, Snapshot::take()), "");
+    EXPECT_EQ(differences(headless, MachineSnapshot::take()), "");
   }
 }
 
@@ -232,8 +187,8 @@ TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
   const std::string path = runner_program("halt.s19");
   const RunResult r = run_headless({"--pc", "0xE00A", "--irq-at", "40", "--until", "0xE013", path});
   EXPECT_EQ(r.reason, StopReason::until);
-  const Snapshot headless = Snapshot::take();
-  EXPECT_EQ(headless.memory[0x30], 0x77) << "the IRQ handler ran";
+  const MachineSnapshot headless = MachineSnapshot::take();
+  EXPECT_EQ(headless.image[0x30], 0x77) << "the IRQ handler ran";
   EXPECT_EQ(headless.regs.ACCA.all, 3) << "execution went on after the WAI";
 
   // At the keyboard: Irq from the pins menu before the first step that
@@ -246,7 +201,7 @@ TEST_F(RunnerTest, PinsRaisedAtACycleMatchThePinsRaisedBetweenSteps) {
     }
   });
   EXPECT_TRUE(raised);
-  EXPECT_EQ(differences(headless, Snapshot::take()), "");
+  EXPECT_EQ(differences(headless, MachineSnapshot::take()), "");
 }
 
 // ---- the trace ----
@@ -347,10 +302,10 @@ TEST(TraceLine, IsTheDocumentedFormat) {
 TEST_F(RunnerTest, ATraceChangesNothingInTheRun) {
   const std::string path = runner_program("warn.s19");
   const RunResult plain = run_headless({"--until", "0xE00F", path});
-  const Snapshot without = Snapshot::take();
+  const MachineSnapshot without = MachineSnapshot::take();
   CapturedStream trace;
   const RunResult traced = run_headless({"--until", "0xE00F", path}, trace.file());
-  EXPECT_EQ(differences(without, Snapshot::take()), "");
+  EXPECT_EQ(differences(without, MachineSnapshot::take()), "");
   EXPECT_EQ(traced.instructions, plain.instructions);
   EXPECT_EQ(traced.warnings, plain.warnings) << "the disassembly's reads are not the program's";
 }
