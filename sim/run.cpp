@@ -34,7 +34,10 @@ constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
 // one of start-up, are in order too), and on a buffer in order the line the
 // walk would stop at is the lower bound, found without walking.
 bool listing_ordered = false;  // code_map known to be in ascending order
-uint32_t generation = 1;        // of the lines found (below)
+// Of the lines found (below). A trace starts a new one every step: kept
+// wide, so that an old entry's generation does not come round again (the
+// key holds 48 bits of it: a month of steps at 100 million a second).
+uint64_t generation = 1;
 void lose_listing_order() {
   listing_ordered = false;
   ++generation;
@@ -65,7 +68,7 @@ struct alignas(32) RunLine {
 };
 RunLine run_lines[256];
 
-inline uint64_t line_key(uint32_t gen, uint16_t address) { return uint64_t{gen} << 16 | address; }
+inline uint64_t line_key(uint64_t gen, uint16_t address) { return gen << 16 | address; }
 
 inline uint64_t bytes_at(uint16_t address) {
   uint64_t v;
