@@ -105,11 +105,12 @@ uint64_t instructions_to(const bench::Program& p, uint16_t stop) {
   return r.instructions;
 }
 
-void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, const char* stop_symbol) {
+void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, const char* stop_symbol,
+            uint8_t code_method = 1) {
   start_up();
   const uint16_t stop = bench::symbol(p, stop_symbol);
-  char start[8];
-  std::snprintf(start, sizeof start, "$%04X", bench::symbol(p, "start"));
+  char start_pc[8];
+  std::snprintf(start_pc, sizeof start_pc, "$%04X", bench::symbol(p, "start"));
   const uint64_t count = instructions_to(p, stop);
   // zorbu-run's load left its own start-up; the interactive one again.
   terminal->type("\r");
@@ -117,12 +118,13 @@ void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, 
   // Interrupts throughout are a program's point: the Run menu's stop on
   // interrupt off, as a user runs such a program.
   sim_flags.stop_on_interrupt = 0;
+  sim_flags.code_method = code_method;
   int64_t instructions = 0;
   long presents = 0;
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    load(p, start);
+    load(p, start_pc);
     map_ptr[stop].breakpoint = 1;
     const long presents_before = terminal->presents;
     const auto start = std::chrono::steady_clock::now();
@@ -151,6 +153,15 @@ void BM_Fastrun(benchmark::State& state) {
 }
 // busy, alu, memory, interrupt, port; the busy loop in RAM
 BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The same run with the code window keeping a trace (Options menu): every
+// step's instruction is a new line.
+void BM_FastrunTrace(benchmark::State& state) {
+  const bench::Program& p = bench::program(0);
+  state.SetLabel("busy, code window as a trace");
+  run_to(state, p, 0, "done", 0);
+}
+BENCHMARK(BM_FastrunTrace)->Unit(benchmark::kMillisecond);
 
 // An animated run (all three windows redrawn into the cells after every
 // instruction) of the busy loop's first pass, 131,074 instructions.

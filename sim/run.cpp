@@ -267,6 +267,98 @@ struct Spinner {
   }
 };
 
+// ---- a trace kept by a fast run ----
+// The trace moves the buffer up a line for every instruction once it is
+// full, and only the buffer as the run leaves it can be seen. During the run
+// the buffer is a ring instead: logical line j is kept in slot (j + rotation)
+// mod CODE_LINES, the oldest line's slot takes each new last line, and the
+// lines are put in order once, when the run ends.
+struct TraceRing {
+  int rotation = 0;
+  int slot(int line) const {
+    const int s = line + rotation;
+    return s >= CODE_LINES ? s - CODE_LINES : s;
+  }
+};
+
+// Texts of instructions met before in this run (by the address's low byte)
+// whose five bytes lie in memory that reading does not change: the same
+// address and bytes make the same text, which is copied with its terminator,
+// all that the disassembly writes.
+struct TraceText {
+  uint64_t bytes;
+  uint64_t run;
+  uint16_t address;
+  uint8_t text[CODE_LINE_SIZE];
+  uint8_t mask[CODE_LINE_SIZE];  // $FF for the text and its terminator, 0 after
+};
+TraceText trace_texts[256];
+uint64_t trace_run = 0;  // of the texts found, one for every run
+
+// The kept text written over a line, the bytes after its terminator left
+// as they are: two fixed 16-byte blends (a copy of the text's own length
+// costs more than both at these lengths).
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
+static_assert(CODE_LINE_SIZE >= 16 && CODE_LINE_SIZE <= 32);
+constexpr int SECOND_HALF = CODE_LINE_SIZE - 16;
+inline bytes16 load16(const void* p) {
+  bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store16(void* p, bytes16 v) { std::memcpy(p, &v, sizeof v); }
+inline void put_text(char* line, const TraceText& t) {
+  const bytes16 old_first = load16(line), old_second = load16(line + SECOND_HALF);
+  const bytes16 m1 = load16(t.mask), m2 = load16(t.mask + SECOND_HALF);
+  store16(line, (load16(t.text) & m1) | (old_first & ~m1));
+  store16(line + SECOND_HALF, (load16(t.text + SECOND_HALF) & m2) | (old_second & ~m2));
+}
+
+// trace_line() and the disassembly, on the ring.
+void trace_next(TraceRing& ring, uint16_t address) {
+  int line = code_position;
+  int slot = ring.slot(line);
+  if (code_map[slot] != address) {  // else: the same instruction again, its line rewritten
+    if (line < LAST_LINE) {
+      slot = ring.slot(++line);
+    } else {
+      // Up a line: the new last line is first a copy of the old one, as
+      // moving the lines leaves it.
+      const int last = slot;
+      ring.rotation = ring.rotation + 1 == CODE_LINES ? 0 : ring.rotation + 1;
+      slot = ring.slot(LAST_LINE);
+      std::memcpy(code_array[slot], code_array[last], CODE_LINE_SIZE);
+      code_map[slot] = code_map[last];
+    }
+  }
+  code_position = static_cast<int16_t>(line);
+  code_top = static_cast<int16_t>(line - 10);
+  const bool keepable = address <= LAST_KEPT_ADDRESS && !(stop_processing_flag | waiting_for_interrupt);
+  TraceText& t = trace_texts[address & 0xFF];
+  if (keepable && t.run == trace_run && t.address == address && t.bytes == bytes_at(address)) {
+    put_text(code_array[slot], t);
+    code_map[slot] = address;
+    return;
+  }
+  disassemble_into(address, slot);
+  if (keepable && plain_memory(address, LONGEST_INSTRUCTION)) {
+    t.bytes = bytes_at(address);
+    t.run = trace_run;
+    t.address = address;
+    const size_t length = strnlen(code_array[slot], CODE_LINE_SIZE - 1) + 1;
+    std::memcpy(t.text, code_array[slot], CODE_LINE_SIZE);
+    for (size_t i = 0; i < CODE_LINE_SIZE; ++i) t.mask[i] = i < length ? 0xFF : 0;
+  }
+}
+
+// The ring's lines put in order at the end of the run.
+void trace_in_order(const TraceRing& ring) {
+  if (ring.rotation == 0) return;
+  ++generation;  // the lines moved
+  std::rotate(&code_array[0][0], &code_array[ring.rotation][0], &code_array[0][0] + CODE_LINES * CODE_LINE_SIZE);
+  std::rotate(code_map, code_map + ring.rotation, code_map + CODE_LINES);
+}
+
 // What stops a run after a step besides a breakpoint, once any of the flags
 // is raised.
 bool flags_stop_run() {
@@ -283,8 +375,17 @@ bool flags_stop_run() {
 // before every instruction (only when raised). The spinner and an animated
 // run's windows are drawn in the cells; the terminal receives them when the
 // console next looks at it, so a fast run draws the spinner only then.
-template <bool Animated, bool Decode>
+// What the run does with the code window after each step: nothing (no
+// only_s19), decode_line's work (the listing; a trace that an animated run
+// draws), or the trace in a ring.
+enum class Decode { NONE, LINE, TRACE };
+
+template <bool Animated, Decode D>
 void run_loop(Spinner& spinner) {
+  // A trace in a ring while nothing draws the window (an animated run draws
+  // it after every step).
+  static_assert(!(Animated && D == Decode::TRACE));
+  TraceRing ring;
   uint64_t steps = 0;
   bool raised = true;  // the flags may be raised: clear them before the next step
   // The address of the current line: after each step's decode, the line of
@@ -311,7 +412,11 @@ void run_loop(Spinner& spinner) {
     run_step(at);
     ++steps;
     bool stop;
-    if constexpr (Decode) {
+    if constexpr (D == Decode::TRACE) {
+      at = current.PC;
+      trace_next(ring, at);
+      stop = map_ptr[at].breakpoint;
+    } else if constexpr (D == Decode::LINE) {
       at = current.PC;
       const RunLine& e = run_lines[at & 0xFF];
       bool quick = false;
@@ -345,7 +450,8 @@ void run_loop(Spinner& spinner) {
     }
     if (stop) break;
   }
-  if (Decode && steps > 0) {
+  if (D == Decode::TRACE) trace_in_order(ring);
+  if (D != Decode::NONE && steps > 0) {
     // What the last decode leaves, when it found its text on the line.
     instruct_flag = DISASSEMBLE;
     instruct_mem = opcode_address(at);
@@ -382,10 +488,15 @@ void fastrun(uint8_t animated) {
   listing_ordered = sim_flags.code_method && map_in_order();
   ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
-  if (simulation.only_s19) {
-    animated ? run_loop<true, true>(spinner) : run_loop<false, true>(spinner);
+  ++trace_run;
+  if (!simulation.only_s19) {
+    animated ? run_loop<true, Decode::NONE>(spinner) : run_loop<false, Decode::NONE>(spinner);
+  } else if (animated) {
+    run_loop<true, Decode::LINE>(spinner);
+  } else if (sim_flags.code_method) {
+    run_loop<false, Decode::LINE>(spinner);
   } else {
-    animated ? run_loop<true, false>(spinner) : run_loop<false, false>(spinner);
+    run_loop<false, Decode::TRACE>(spinner);
   }
   peripherals_end_run();
   write_status("           ");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cpu.h"
@@ -182,48 +183,94 @@ TEST_F(ProgramTest, RunStoppedInALoopLeavesWhatTheDisassemblyLeaves) {
 
 }  // namespace
 
+// The code buffer whole, to compare a run with single steps byte for byte.
+struct Buffer {
+  std::string text;
+  std::vector<uint16_t> map;
+  int position, top;
+  static Buffer take() {
+    return Buffer{std::string(&code_array[0][0], CODE_LINES * CODE_LINE_SIZE),
+                  std::vector<uint16_t>(code_map, code_map + CODE_LINES), code_position, code_top};
+  }
+};
+
+void expect_same_buffer(const Buffer& run, const Buffer& stepped) {
+  EXPECT_EQ(run.map, stepped.map);
+  EXPECT_EQ(run.position, stepped.position);
+  EXPECT_EQ(run.top, stepped.top);
+  EXPECT_EQ(run.text, stepped.text);
+}
+
+// The buffer after single steps from a load until `done`, and after a run
+// from the same load to a breakpoint there.
+template <typename Load>
+std::pair<Buffer, Buffer> stepped_and_run(Load load, uint16_t done, int most_steps) {
+  load();
+  for (int i = 0; i < most_steps && current.PC != done; ++i) execute_line();
+  EXPECT_EQ(current.PC, done);
+  const Buffer stepped = Buffer::take();
+  load();
+  map_ptr[done].breakpoint = 1;
+  fastrun(0);
+  EXPECT_EQ(current.PC, done);
+  return {stepped, Buffer::take()};
+}
+
 // Code in RAM that rewrites its own instructions (tests/sim/runner_programs/
 // selfmod.s): a run lists each line as its bytes are at the end, exactly as
 // single steps list them, though the same addresses come round pass after
-// pass with other bytes.
+// pass with other bytes; a trace keeps each line as the bytes were when it
+// ran.
 TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
   const std::string dir = std::string(ZORBU_SOURCE_DIR) + "/tests/sim/runner_programs/";
   ScriptedBackend script;
   const uint16_t done = 0xE02D;
+  for (const uint8_t method : {1, 0}) {
+    SCOPED_TRACE(method ? "listing" : "trace");
+    auto load = [&] {
+      reset_all_records();
+      sim_flags.code_method = method;
+      reset_for_load();
+      ASSERT_TRUE(read_s19_file((dir + "selfmod.s19").c_str()));
+      current.PC = 0xE000;
+      clear_code_buffer();
+      decode_line(current.PC);
+    };
+    const auto [stepped, run] = stepped_and_run(load, done, 1000);
+    expect_same_buffer(run, stepped);
+    // Each line as the instruction's bytes were when it was listed.
+    std::vector<std::string> at_0082;
+    for (int i = 0; i < CODE_LINES; ++i)
+      if (code_map[i] == 0x0082) at_0082.push_back(code_array[i]);
+    if (method) {
+      EXPECT_EQ(at_0082, std::vector<std::string>{"DECA"});  // the last pass's
+    } else {
+      EXPECT_EQ(at_0082, (std::vector<std::string>{"INCA", "DECA", "INCA", "DECA", "INCA", "DECA"}));
+    }
+  }
+}
+
+// A trace run long enough that the buffer moves up by more than its length
+// (a DEY/BNE loop in ROM, 2,050 instructions), against single steps.
+TEST(TraceRunTest, BufferMovedUpPastItsLengthAsSingleStepsMoveIt) {
+  ScriptedBackend script;
+  const uint16_t done = 0xE109;
   auto load = [&] {
     reset_all_records();
+    sim_flags.code_method = 0;
     reset_for_load();
-    ASSERT_TRUE(read_s19_file((dir + "selfmod.s19").c_str()));
-    current.PC = 0xE000;
+    // LDY #$0400; DEY; BNE to the DEY; NOP; BRA to itself
+    const uint8_t program[] = {0x18, 0xCE, 0x04, 0x00, 0x18, 0x09, 0x26, 0xFC, 0x01, 0x20, 0xFE};
+    for (size_t i = 0; i < sizeof program; ++i) emul_ptr[0xE100 + i] = program[i];
+    current.PC = 0xE100;
+    clear_code_buffer();
     decode_line(current.PC);
   };
-  struct Buffer {
-    std::string text;
-    std::vector<uint16_t> map;
-    int position;
-  };
-  auto take = [] {
-    return Buffer{std::string(&code_array[0][0], CODE_LINES * CODE_LINE_SIZE),
-                  std::vector<uint16_t>(code_map, code_map + CODE_LINES), code_position};
-  };
-  load();
-  for (int i = 0; i < 1000 && current.PC != done; ++i) execute_line();
-  ASSERT_EQ(current.PC, done);
-  const Buffer stepped = take();
-  load();
-  map_ptr[done].breakpoint = 1;
-  fastrun(0);
-  ASSERT_EQ(current.PC, done);
-  const Buffer run = take();
-  EXPECT_EQ(run.map, stepped.map);
-  EXPECT_EQ(run.position, stepped.position);
-  EXPECT_EQ(run.text, stepped.text);
-  // The last pass's instructions, not the first's.
-  auto line_of = [&](uint16_t address) -> std::string {
-    for (int i = 0; i < CODE_LINES; ++i)
-      if (code_map[i] == address) return code_array[i];
-    return "(not listed)";
-  };
-  EXPECT_EQ(line_of(0x0080), "LDAA #$02");
-  EXPECT_EQ(line_of(0x0082), "DECA");
+  const auto [stepped, run] = stepped_and_run(load, done, 3000);
+  expect_same_buffer(run, stepped);
+  EXPECT_EQ(code_position, CODE_LINES - 1);
+  EXPECT_EQ(code_map[CODE_LINES - 1], done);
+  EXPECT_STREQ(code_array[CODE_LINES - 2], "NOP");
+  EXPECT_STREQ(code_array[CODE_LINES - 3], "BNE $FFFC (-4)");
+  EXPECT_EQ(instruct_loc, CODE_LINES - 1);
 }
