@@ -368,23 +368,21 @@ bool flags_stop_run() {
   return false;
 }
 
-// The run: before every instruction, a key or a button ends it (left for
-// the main loop); the instruction of the current line is executed and, when
-// `Decode` (only_s19), the new PC's line listed; then a breakpoint on the
-// new PC or a raised flag its option stops on ends it. The flags are cleared
-// before every instruction (only when raised). The spinner and an animated
-// run's windows are drawn in the cells; the terminal receives them when the
-// console next looks at it, so a fast run draws the spinner only then.
 // What the run does with the code window after each step: nothing (no
 // only_s19), decode_line's work (the listing; a trace that an animated run
-// draws), or the trace in a ring.
+// draws), or the trace in a ring (while nothing draws the window).
 enum class Decode { NONE, LINE, TRACE };
 
+// The run: before every instruction, a key or a button ends it (left for
+// the main loop); the instruction of the current line is executed and the
+// new PC's line listed as `D` says; then a breakpoint on the new PC or a
+// raised flag its option stops on ends it. The flags are cleared before
+// every instruction (only when raised). The spinner and an animated run's
+// windows are drawn in the cells; the terminal receives them when the
+// console next looks at it, so a fast run draws the spinner only then.
 template <bool Animated, Decode D>
 void run_loop(Spinner& spinner) {
-  // A trace in a ring while nothing draws the window (an animated run draws
-  // it after every step).
-  static_assert(!(Animated && D == Decode::TRACE));
+  static_assert(!(Animated && D == Decode::TRACE));  // an animated run draws the window every step
   TraceRing ring;
   uint64_t steps = 0;
   bool raised = true;  // the flags may be raised: clear them before the next step
