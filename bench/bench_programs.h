@@ -21,11 +21,11 @@ struct Program {
 };
 
 // The programs: the busy loop, the ALU mix, the memory loop, interrupts
-// throughout, a Verbose port B, the short loop the trace runs, and the busy
-// loop in RAM.
+// throughout, a Verbose port B, the short loop the trace runs, the busy
+// loop in RAM, and a loop calling a subroutine a page up.
 constexpr Program programs[] = {
     {"busy", false}, {"alu", false},   {"memory", false}, {"interrupt", false},
-    {"port", true},  {"short", false}, {"ram", false},
+    {"port", true},  {"short", false}, {"ram", false},    {"calls", false},
 };
 inline const Program& program(int index) { return programs[index]; }
 inline std::string s19(const Program& p) { return program_dir() + p.name + ".s19"; }

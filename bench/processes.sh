@@ -27,6 +27,7 @@ cases=(
   "port      --until 0xE017 --ports portb.ports port.s19"
   "trace     --until 0xE00B --trace /dev/null short.s19"
   "ram       --until 0x010B ram.s19"
+  "calls     --until 0xE011 calls.s19"
 )
 
 # Seconds of one run, or "fail".

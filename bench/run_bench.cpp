@@ -151,8 +151,8 @@ void BM_Fastrun(benchmark::State& state) {
   state.SetLabel(p.name);
   run_to(state, p, 0, "done");
 }
-// busy, alu, memory, interrupt, port; the busy loop in RAM
-BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond);
+// busy, alu, memory, interrupt, port; the busy loop in RAM; calls
+BENCHMARK(BM_Fastrun)->DenseRange(0, 4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 // The same run with the code window keeping a trace (Options menu): every
 // step's instruction is a new line.

@@ -66,8 +66,8 @@ void BM_Runner(benchmark::State& state) {
   state.SetLabel(p.name);
   run(state, p, nullptr);
 }
-// busy, alu, memory, interrupt, port; the busy loop in RAM
-BENCHMARK(BM_Runner)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond);
+// busy, alu, memory, interrupt, port; the busy loop in RAM; calls
+BENCHMARK(BM_Runner)->DenseRange(0, 4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 // --trace /dev/null on the short loop.
 void BM_RunnerTrace(benchmark::State& state) {

@@ -43,12 +43,14 @@ void lose_listing_order() {
   ++generation;
 }
 
-// Lines found while a run keeps the listing, by the low byte of their
-// address: the address, its line, and the bytes its text was made from when
-// they all lie in memory whose reading has no side effect (then the same
-// bytes again give the same text, and the line is not disassembled again).
-// An entry holds while its generation is the current one: moving lines,
-// losing the order of the listing or starting a run starts a new one.
+// Lines found while a run keeps the listing, by the low 12 bits of their
+// address (instructions less than 4 KiB apart, a loop and the subroutines it
+// calls, never push each other out): the address, its line, and the bytes
+// its text was made
+// from when they all lie in memory whose reading has no side effect (then
+// the same bytes again give the same text, and the line is not disassembled
+// again). An entry holds while its generation is the current one: moving
+// lines, losing the order of the listing or starting a run starts a new one.
 constexpr int LONGEST_INSTRUCTION = 5;  // a prefix, the opcode, three operand bytes
 constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
 enum class Kept : uint8_t {
@@ -66,9 +68,17 @@ struct alignas(32) RunLine {
   // it with the same bytes, a run only keeps the line in view.
   bool quick;
 };
-RunLine run_lines[256];
+constexpr unsigned RUN_LINE_SLOTS = 0x1000;
+RunLine run_lines[RUN_LINE_SLOTS];
 
 inline uint64_t line_key(uint64_t gen, uint16_t address) { return gen << 16 | address; }
+inline RunLine& line_slot(uint16_t address) { return run_lines[address & (RUN_LINE_SLOTS - 1)]; }
+
+// The line of `address` found in this generation, or nullptr.
+inline const RunLine* found_line(uint16_t address) {
+  const RunLine& e = line_slot(address);
+  return e.key == line_key(generation, address) ? &e : nullptr;
+}
 
 inline uint64_t bytes_at(uint16_t address) {
   uint64_t v;
@@ -78,7 +88,7 @@ inline uint64_t bytes_at(uint16_t address) {
 
 // The line of `address` found (its text just written), for the next time.
 void remember_line(uint16_t address, int line) {
-  RunLine& e = run_lines[address & 0xFF];
+  RunLine& e = line_slot(address);
   e.key = line_key(generation, address);
   e.line = static_cast<uint16_t>(line);
   e.kept = Kept::NO;
@@ -208,11 +218,12 @@ inline void disassemble_into(uint16_t address, int line) {
 // without a search, and its text is there already when its bytes are the
 // same (or cannot have changed).
 inline void decode_next(uint16_t address) {
-  const RunLine& e = run_lines[address & 0xFF];
-  if (e.key != line_key(generation, address)) {
+  const RunLine* found = found_line(address);
+  if (!found) {
     decode_searching(address);
     return;
   }
+  const RunLine& e = *found;
   const int line = e.line;
   list_at(line);
   if (e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == bytes_at(address))) {
@@ -281,18 +292,18 @@ struct TraceRing {
   }
 };
 
-// Texts of instructions met before in this run (by the address's low byte)
-// whose five bytes lie in memory that reading does not change: the same
-// address and bytes make the same text, which is copied with its terminator,
-// all that the disassembly writes.
+// Texts of instructions met before in this run, by the low 12 bits of the
+// address, whose five bytes lie in memory that reading does not change: the
+// same address and bytes make the same text, which is copied with its
+// terminator, all that the disassembly writes.
 struct TraceText {
   uint64_t bytes;
   uint64_t run;
   uint16_t address;
   uint8_t text[CODE_LINE_SIZE];
-  uint8_t mask[CODE_LINE_SIZE];  // $FF for the text and its terminator, 0 after
+  uint8_t length;  // with the terminator
 };
-TraceText trace_texts[256];
+TraceText trace_texts[RUN_LINE_SLOTS];
 uint64_t trace_run = 0;  // of the texts found, one for every run
 
 // The kept text written over a line, the bytes after its terminator left
@@ -301,6 +312,15 @@ uint64_t trace_run = 0;  // of the texts found, one for every run
 typedef uint8_t bytes16 __attribute__((vector_size(16)));
 static_assert(CODE_LINE_SIZE >= 16 && CODE_LINE_SIZE <= 32);
 constexpr int SECOND_HALF = CODE_LINE_SIZE - 16;
+// For each length with the terminator, $FF over it and 0 after.
+struct TextMasks {
+  uint8_t of[CODE_LINE_SIZE + 1][CODE_LINE_SIZE];
+  constexpr TextMasks() : of{} {
+    for (int n = 0; n <= CODE_LINE_SIZE; ++n)
+      for (int i = 0; i < CODE_LINE_SIZE; ++i) of[n][i] = i < n ? 0xFF : 0;
+  }
+};
+constexpr TextMasks text_masks;
 inline bytes16 load16(const void* p) {
   bytes16 v;
   std::memcpy(&v, p, sizeof v);
@@ -309,7 +329,8 @@ inline bytes16 load16(const void* p) {
 inline void store16(void* p, bytes16 v) { std::memcpy(p, &v, sizeof v); }
 inline void put_text(char* line, const TraceText& t) {
   const bytes16 old_first = load16(line), old_second = load16(line + SECOND_HALF);
-  const bytes16 m1 = load16(t.mask), m2 = load16(t.mask + SECOND_HALF);
+  const uint8_t* mask = text_masks.of[t.length];
+  const bytes16 m1 = load16(mask), m2 = load16(mask + SECOND_HALF);
   store16(line, (load16(t.text) & m1) | (old_first & ~m1));
   store16(line + SECOND_HALF, (load16(t.text + SECOND_HALF) & m2) | (old_second & ~m2));
 }
@@ -334,7 +355,7 @@ void trace_next(TraceRing& ring, uint16_t address) {
   code_position = static_cast<int16_t>(line);
   code_top = static_cast<int16_t>(line - 10);
   const bool keepable = address <= LAST_KEPT_ADDRESS && !(stop_processing_flag | waiting_for_interrupt);
-  TraceText& t = trace_texts[address & 0xFF];
+  TraceText& t = trace_texts[address & (RUN_LINE_SLOTS - 1)];
   if (keepable && t.run == trace_run && t.address == address && t.bytes == bytes_at(address)) {
     put_text(code_array[slot], t);
     code_map[slot] = address;
@@ -345,9 +366,8 @@ void trace_next(TraceRing& ring, uint16_t address) {
     t.bytes = bytes_at(address);
     t.run = trace_run;
     t.address = address;
-    const size_t length = strnlen(code_array[slot], CODE_LINE_SIZE - 1) + 1;
+    t.length = static_cast<uint8_t>(strnlen(code_array[slot], CODE_LINE_SIZE - 1) + 1);
     std::memcpy(t.text, code_array[slot], CODE_LINE_SIZE);
-    for (size_t i = 0; i < CODE_LINE_SIZE; ++i) t.mask[i] = i < length ? 0xFF : 0;
   }
 }
 
@@ -416,16 +436,16 @@ void run_loop(Spinner& spinner) {
       stop = map_ptr[at].breakpoint;
     } else if constexpr (D == Decode::LINE) {
       at = current.PC;
-      const RunLine& e = run_lines[at & 0xFF];
+      const RunLine* e = found_line(at);
       bool quick = false;
-      if (e.key == line_key(generation, at) && e.quick) [[likely]]
-        quick = e.kept == Kept::FIXED || e.bytes == bytes_at(at);
+      if (e && e->quick) [[likely]]
+        quick = e->kept == Kept::FIXED || e->bytes == bytes_at(at);
       if (quick) [[likely]] {
         // A line listed before in this generation whose text holds, no
         // breakpoint on it: the line is kept in view; the dispatcher's mode
         // and position that its disassembly would leave are set when the
         // run ends.
-        list_at(e.line);
+        list_at(e->line);
         stop = false;
       } else {
         decode_next(at);

@@ -5,7 +5,7 @@
 # files and never need the assembler.
 set -e
 cd "$(dirname "$0")"
-for src in busy alu memory interrupt port short long ram; do
+for src in busy alu memory interrupt port short long ram calls; do
   m68hc11-as -o "$src.o" "$src.s"
   m68hc11-ld -T bench.ld -o "$src.elf" "$src.o"
   m68hc11-objcopy -O srec "$src.elf" "$src.s19"
