@@ -23,6 +23,15 @@ struct HexPairs {
 };
 inline constexpr HexPairs hex_pairs{};
 
+// The value of a hexadecimal digit of either case; -1 for any other
+// character (EOF included).
+constexpr int hex_digit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 class LineText {
  public:
   explicit LineText(char* out) : p_(out) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/format.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ PORT_HOOKS hooks[PORT_COUNT] = {
     {default_port_input, default_port_output}, {default_port_input, default_portd_output},
     {default_port_input, default_port_output},
 };
-
-int hex_digit(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 

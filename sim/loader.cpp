@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/cpu.h"
+#include "core/format.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
@@ -26,13 +27,6 @@
 namespace {
 
 // ---- reading the records ----
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The end of a line's text: its terminator or its line break.
 bool end_of_text(char c) { return c == '\0' || c == '\n' || c == '\r'; }

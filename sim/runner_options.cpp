@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/format.h"
 #include "sim/chip_names.h"
 
 namespace {
@@ -57,13 +58,6 @@ bool set_option(const char* text, RegisterSet& set, std::string& error) {
   }
   error = "--set: '" + std::string(name) + "' is not a register (PC, SP, A, B, D, X, Y or CCR)";
   return false;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // --poke ADDR=HEXBYTES

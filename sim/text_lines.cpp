@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/format.h"
+
 bool read_text_line(std::FILE* f, char (&line)[TEXT_LINE_BUFFER]) {
   // Byte by byte rather than with fgets: a NUL byte in the line would hide
   // its line feed from a search of the buffer, and the next line would be
@@ -19,17 +21,6 @@ bool read_text_line(std::FILE* f, char (&line)[TEXT_LINE_BUFFER]) {
   line[n] = '\0';
   return true;
 }
-
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 const char* read_hex_number(const char* p, uint32_t* value) {
   while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
