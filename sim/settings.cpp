@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "ui/console.h"
 #include "ui/messages.h"
 #include "ui/windows.h"
+#include "ui/write_all.h"
 
 static_assert(sizeof(SCREEN_COLORS) + sizeof(SIMULATION) + sizeof(SIM_FLAGS) == SETTINGS_FILE_SIZE);
 
@@ -65,16 +64,6 @@ std::FILE* open_settings() {
   return f;
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Memory load: the box for a line without two numbers; any key closes it.
 void invalid_line_box(int number) {

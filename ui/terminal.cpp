@@ -6,6 +6,7 @@
 // Before curses.h, whose KEY_ macros would clash with the key names.
 #include "ui/console.h"
 #include "ui/key_decoder.h"
+#include "ui/write_all.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -188,18 +189,6 @@ constexpr char WAKE_RESIZE = 'w', WAKE_CONTINUED = 'c';
 
 const char MOUSE_ON[] = "\033[?1000h\033[?1002h\033[?1006h";
 const char MOUSE_OFF[] = "\033[?1006l\033[?1002l\033[?1000l";
-
-void write_all(int fd, const char* s, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, s, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    s += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 // Async-signal-safe: the saved escape sequences and the saved modes.
 void restore_terminal_raw() {
