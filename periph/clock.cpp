@@ -51,18 +51,25 @@ uint32_t span_until(uint32_t now, uint64_t at_us) {
   return cycles > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(cycles);
 }
 
+// The elapsed time (peripheral_us) of the next event anywhere, the timer's
+// or a timed port transfer's, whichever comes first; false when one is due
+// whatever the time.
+bool next_event(uint64_t* at_us) {
+  if (!next_timer_event(at_us)) return false;
+  if (!timed_port_links_active) return true;
+  uint64_t after_ns;
+  if (!next_timed_port_transfer(&after_ns)) return false;
+  // Due in the first step whose us x 1000 is past it.
+  if (after_ns != UINT64_MAX && after_ns / 1000 + 1 < *at_us) *at_us = after_ns / 1000 + 1;
+  return true;
+}
+
 // The next event after an update at `now_us`, and the span until it.
 void schedule_next(uint64_t now_us) {
   PERIPHERAL_CLOCK& c = peripheral_clock;
   c.from = current.CYCLES;
   uint64_t at_us;
-  bool known = next_timer_event(&at_us);
-  if (known && timed_port_links_active) {
-    uint64_t after_ns;
-    known = next_timed_port_transfer(&after_ns);
-    // Due in the first step whose us x 1000 is past it.
-    if (known && after_ns != UINT64_MAX && after_ns / 1000 + 1 < at_us) at_us = after_ns / 1000 + 1;
-  }
+  const bool known = next_event(&at_us);
   c.span = known && at_us > now_us ? span_until(current.CYCLES, at_us) : 0;
 }
 
@@ -73,13 +80,7 @@ void schedule_next(uint64_t now_us) {
 // one is due whatever the time), which then updates as any other.
 bool reschedule_from_step_start() {
   uint64_t at_us;
-  bool known = next_timer_event(&at_us);
-  if (known && timed_port_links_active) {
-    uint64_t after_ns;
-    known = next_timed_port_transfer(&after_ns);
-    if (known && after_ns != UINT64_MAX && after_ns / 1000 + 1 < at_us) at_us = after_ns / 1000 + 1;
-  }
-  if (!known) return false;
+  if (!next_event(&at_us)) return false;
   const uint32_t span = span_until(current.CYCLES, at_us);
   if (span == 0) return false;
   PERIPHERAL_CLOCK& c = peripheral_clock;
