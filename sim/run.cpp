@@ -12,6 +12,7 @@
 #include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "sim/code_buffer.h"
+#include "sim/kept_texts.h"
 #include "sim/state.h"
 #include "ui/colors.h"
 #include "ui/console.h"
@@ -46,13 +47,11 @@ void lose_listing_order() {
 // Lines found while a run keeps the listing, by the low 12 bits of their
 // address (instructions less than 4 KiB apart, a loop and the subroutines it
 // calls, never push each other out): the address, its line, and the bytes
-// its text was made
-// from when they all lie in memory whose reading has no side effect (then
-// the same bytes again give the same text, and the line is not disassembled
-// again). An entry holds while its generation is the current one: moving
-// lines, losing the order of the listing or starting a run starts a new one.
-constexpr int LONGEST_INSTRUCTION = 5;  // a prefix, the opcode, three operand bytes
-constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
+// its text was made from when they all lie in memory whose reading has no
+// side effect (then the same bytes again give the same text, and the line
+// is not disassembled again). An entry holds while its generation is the
+// current one: moving lines, losing the order of the listing or starting a
+// run starts a new one.
 enum class Kept : uint8_t {
   NO,     // the text is made again every time
   FIXED,  // ROM or EEPROM, which no write of the program changes: the text holds
@@ -63,7 +62,6 @@ struct alignas(32) RunLine {
   uint64_t bytes;
   uint16_t line;
   Kept kept;
-  uint8_t opcode_offset;  // where the dispatcher leaves instruct_mem: 1 past a prefix
   // Its text kept, no breakpoint on the address: after a step that reaches
   // it with the same bytes, a run only keeps the line in view.
   bool quick;
@@ -80,10 +78,9 @@ inline const RunLine* found_line(uint16_t address) {
   return e.key == line_key(generation, address) ? &e : nullptr;
 }
 
-inline uint64_t bytes_at(uint16_t address) {
-  uint64_t v;
-  std::memcpy(&v, emul_ptr + address, sizeof v);
-  return v & ((uint64_t{1} << (8 * LONGEST_INSTRUCTION)) - 1);
+// Whether the text on the line found is still the instruction's.
+inline bool text_holds(const RunLine& e, uint16_t address) {
+  return e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == instruction_bytes(address));
 }
 
 // The line of `address` found (its text just written), for the next time.
@@ -96,9 +93,8 @@ void remember_line(uint16_t address, int line) {
     bool fixed = true;  // read only: ROM or EEPROM (RAM2 set)
     for (int i = 0; i < LONGEST_INSTRUCTION; ++i) fixed = fixed && (map_bits(static_cast<uint16_t>(address + i)) & MAP_RAM2);
     e.kept = fixed ? Kept::FIXED : Kept::BYTES;
-    e.bytes = bytes_at(address);
+    e.bytes = instruction_bytes(address);
   }
-  e.opcode_offset = static_cast<uint8_t>(opcode_address(address) - address);
   e.quick = e.kept != Kept::NO && !map_ptr[address].breakpoint;
 }
 
@@ -163,21 +159,52 @@ int listing_line(uint16_t address) {
   return i;
 }
 
-int trace_line(uint16_t address) {
-  if (code_position == -1) {
+// Where a trace's lines are kept: in place, the buffer moved up a line for
+// each new line once it is full (single steps, animated runs); or, during a
+// fast run, whose buffer is seen only as the run leaves it, in a ring:
+// logical line j in slot (j + rotation) mod CODE_LINES, the oldest line's
+// slot taking each new last line, and the lines put in order once, when the
+// run ends.
+struct TraceLines {
+  bool ring = false;
+  int rotation = 0;
+  int slot(int line) const {
+    const int s = line + rotation;
+    return s >= CODE_LINES ? s - CODE_LINES : s;
+  }
+  // Every line one place up; the last line keeps a copy of its old content
+  // until it is rewritten.
+  void move_up() {
+    if (!ring) {
+      shift_up();
+      return;
+    }
+    const int old_last = slot(LAST_LINE);
+    rotation = rotation + 1 == CODE_LINES ? 0 : rotation + 1;
+    const int last = slot(LAST_LINE);
+    std::memcpy(code_array[last], code_array[old_last], CODE_LINE_SIZE);
+    code_map[last] = code_map[old_last];
+  }
+};
+
+// The trace's line for `address`, as a slot of `lines`.
+int trace_line(uint16_t address, TraceLines& lines) {
+  int line = code_position;
+  if (line == -1) {
     // A new trace starts on line 10. Line 9 is empty (address $FFFF), so an
     // instruction at $FFFF must not count as a repeat of it.
-    code_position = 9;
-  } else if (code_map[code_position] == address) {
-    --code_position;  // the same instruction again: rewrite its line
+    line = 9;
+  } else if (code_map[lines.slot(line)] == address) {
+    --line;  // the same instruction again: rewrite its line
   }
-  ++code_position;
-  if (code_position > LAST_LINE) {
-    shift_up();
-    code_position = LAST_LINE;
+  ++line;
+  if (line > LAST_LINE) {
+    lines.move_up();
+    line = LAST_LINE;
   }
-  code_top = static_cast<int16_t>(code_position - 10);
-  return code_position;
+  code_position = static_cast<int16_t>(line);
+  code_top = static_cast<int16_t>(line - 10);
+  return lines.slot(line);
 }
 
 // The current line of the listing, kept in view.
@@ -207,7 +234,8 @@ inline void disassemble_into(uint16_t address, int line) {
     list_at(line);
   } else {
     lose_listing_order();  // a trace is in execution order
-    line = trace_line(address);
+    TraceLines in_place;
+    line = trace_line(address, in_place);
   }
   disassemble_into(address, line);
   if (listing_ordered) remember_line(address, line);
@@ -226,11 +254,11 @@ inline void decode_next(uint16_t address) {
   const RunLine& e = *found;
   const int line = e.line;
   list_at(line);
-  if (e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == bytes_at(address))) {
+  if (text_holds(e, address)) {
     // The disassembly's text and address are on the line already; what
     // else it would leave: the dispatcher's mode and position.
     instruct_flag = DISASSEMBLE;
-    instruct_mem = static_cast<uint16_t>(address + e.opcode_offset);
+    instruct_mem = opcode_address(address);
     instruct_loc = static_cast<uint16_t>(line);
     return;
   }
@@ -278,101 +306,20 @@ struct Spinner {
   }
 };
 
-// ---- a trace kept by a fast run ----
-// The trace moves the buffer up a line for every instruction once it is
-// full, and only the buffer as the run leaves it can be seen. During the run
-// the buffer is a ring instead: logical line j is kept in slot (j + rotation)
-// mod CODE_LINES, the oldest line's slot takes each new last line, and the
-// lines are put in order once, when the run ends.
-struct TraceRing {
-  int rotation = 0;
-  int slot(int line) const {
-    const int s = line + rotation;
-    return s >= CODE_LINES ? s - CODE_LINES : s;
-  }
-};
-
-// Texts of instructions met before in this run, by the low 12 bits of the
-// address, whose five bytes lie in memory that reading does not change: the
-// same address and bytes make the same text, which is copied with its
-// terminator, all that the disassembly writes.
-struct TraceText {
-  uint64_t bytes;
-  uint64_t run;
-  uint16_t address;
-  uint8_t text[CODE_LINE_SIZE];
-  uint8_t length;  // with the terminator
-};
-TraceText trace_texts[RUN_LINE_SLOTS];
-uint64_t trace_run = 0;  // of the texts found, one for every run
-
-// The kept text written over a line, the bytes after its terminator left
-// as they are: two fixed 16-byte blends (a copy of the text's own length
-// costs more than both at these lengths).
-typedef uint8_t bytes16 __attribute__((vector_size(16)));
-static_assert(CODE_LINE_SIZE >= 16 && CODE_LINE_SIZE <= 32);
-constexpr int SECOND_HALF = CODE_LINE_SIZE - 16;
-// For each length with the terminator, $FF over it and 0 after.
-struct TextMasks {
-  uint8_t of[CODE_LINE_SIZE + 1][CODE_LINE_SIZE];
-  constexpr TextMasks() : of{} {
-    for (int n = 0; n <= CODE_LINE_SIZE; ++n)
-      for (int i = 0; i < CODE_LINE_SIZE; ++i) of[n][i] = i < n ? 0xFF : 0;
-  }
-};
-constexpr TextMasks text_masks;
-inline bytes16 load16(const void* p) {
-  bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store16(void* p, bytes16 v) { std::memcpy(p, &v, sizeof v); }
-inline void put_text(char* line, const TraceText& t) {
-  const bytes16 old_first = load16(line), old_second = load16(line + SECOND_HALF);
-  const uint8_t* mask = text_masks.of[t.length];
-  const bytes16 m1 = load16(mask), m2 = load16(mask + SECOND_HALF);
-  store16(line, (load16(t.text) & m1) | (old_first & ~m1));
-  store16(line + SECOND_HALF, (load16(t.text + SECOND_HALF) & m2) | (old_second & ~m2));
-}
-
-// trace_line() and the disassembly, on the ring.
-void trace_next(TraceRing& ring, uint16_t address) {
-  int line = code_position;
-  int slot = ring.slot(line);
-  if (code_map[slot] != address) {  // else: the same instruction again, its line rewritten
-    if (line < LAST_LINE) {
-      slot = ring.slot(++line);
-    } else {
-      // Up a line: the new last line is first a copy of the old one, as
-      // moving the lines leaves it.
-      const int last = slot;
-      ring.rotation = ring.rotation + 1 == CODE_LINES ? 0 : ring.rotation + 1;
-      slot = ring.slot(LAST_LINE);
-      std::memcpy(code_array[slot], code_array[last], CODE_LINE_SIZE);
-      code_map[slot] = code_map[last];
-    }
-  }
-  code_position = static_cast<int16_t>(line);
-  code_top = static_cast<int16_t>(line - 10);
-  const bool keepable = address <= LAST_KEPT_ADDRESS && !(stop_processing_flag | waiting_for_interrupt);
-  TraceText& t = trace_texts[address & (RUN_LINE_SLOTS - 1)];
-  if (keepable && t.run == trace_run && t.address == address && t.bytes == bytes_at(address)) {
-    put_text(code_array[slot], t);
+// decode_line's trace, on the ring; a text kept for the same bytes is taken
+// instead of disassembling again.
+void trace_next(TraceLines& ring, uint16_t address) {
+  const int slot = trace_line(address, ring);
+  if (write_kept_text(address, code_array[slot])) {
     code_map[slot] = address;
     return;
   }
   disassemble_into(address, slot);
-  if (keepable && plain_memory(address, LONGEST_INSTRUCTION)) {
-    t.bytes = bytes_at(address);
-    t.run = trace_run;
-    t.address = address;
-    t.length = static_cast<uint8_t>(strnlen(code_array[slot], CODE_LINE_SIZE - 1) + 1);
-    std::memcpy(t.text, code_array[slot], CODE_LINE_SIZE);
-  }
+  keep_text(address, code_array[slot]);
 }
 
 // The ring's lines put in order at the end of the run.
-void trace_in_order(const TraceRing& ring) {
+void trace_in_order(const TraceLines& ring) {
   if (ring.rotation == 0) return;
   ++generation;  // the lines moved
   std::rotate(&code_array[0][0], &code_array[ring.rotation][0], &code_array[0][0] + CODE_LINES * CODE_LINE_SIZE);
@@ -403,7 +350,7 @@ enum class Decode { NONE, LINE, TRACE };
 template <bool Animated, Decode D>
 void run_loop(Spinner& spinner) {
   static_assert(!(Animated && D == Decode::TRACE));  // an animated run draws the window every step
-  TraceRing ring;
+  TraceLines ring{true};
   uint64_t steps = 0;
   bool raised = true;  // the flags may be raised: clear them before the next step
   // The address of the current line: after each step's decode, the line of
@@ -439,7 +386,7 @@ void run_loop(Spinner& spinner) {
       const RunLine* e = found_line(at);
       bool quick = false;
       if (e && e->quick) [[likely]]
-        quick = e->kept == Kept::FIXED || e->bytes == bytes_at(at);
+        quick = text_holds(*e, at);
       if (quick) [[likely]] {
         // A line listed before in this generation whose text holds, no
         // breakpoint on it: the line is kept in view; the dispatcher's mode
@@ -506,7 +453,7 @@ void fastrun(uint8_t animated) {
   listing_ordered = sim_flags.code_method && map_in_order();
   ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
-  ++trace_run;
+  forget_kept_texts();
   if (!simulation.only_s19) {
     animated ? run_loop<true, Decode::NONE>(spinner) : run_loop<false, Decode::NONE>(spinner);
   } else if (animated) {

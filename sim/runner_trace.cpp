@@ -6,41 +6,13 @@
 #include "core/cpu.h"
 #include "core/format.h"
 #include "core/step.h"
-#include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
-#include "periph/interrupts.h"
 #include "sim/code_buffer.h"
+#include "sim/kept_texts.h"
 #include "sim/runner_warnings.h"
 
 namespace {
-
-// The longest instruction: a prefix, the opcode and three operand bytes.
-constexpr int LONGEST_INSTRUCTION = 5;
-
-// Texts by address, one slot per address modulo the table's size. A slot
-// holds the instruction's bytes as they were when its text was made; it is
-// filled only for an instruction whose bytes all lie in RAM, ROM or EEPROM
-// outside the register block, where the reads of the disassembly have no
-// side effect (no warning, no register action), so that the same bytes at
-// the same address always give the same text.
-constexpr unsigned TRACE_TEXT_SLOTS = 4096;
-struct TraceText {
-  uint64_t bytes;  // the five bytes from the address; bit 63 set while the slot is empty
-  uint16_t address;
-  char text[CODE_LINE_SIZE];
-};
-TraceText trace_texts[TRACE_TEXT_SLOTS];
-constexpr uint64_t EMPTY_SLOT = uint64_t{1} << 63;
-
-// The five bytes from `address`, read straight from the image; only for an
-// address whose eight bytes lie inside it.
-inline uint64_t bytes_at(uint16_t address) {
-  uint64_t v;
-  std::memcpy(&v, emul_ptr + address, sizeof v);
-  return v & ((uint64_t{1} << (8 * LONGEST_INSTRUCTION)) - 1);
-}
-constexpr uint16_t LAST_KEPT_ADDRESS = 0x10000 - sizeof(uint64_t);
 
 void disassemble_at_pc() {
   const BOOLEAN error_before = error_occurred;
@@ -68,24 +40,13 @@ inline char* right_aligned_decimal(char* p, uint32_t v) {
 
 }  // namespace
 
-void forget_trace_texts() {
-  for (TraceText& t : trace_texts) t.bytes = EMPTY_SLOT;
-}
+void forget_trace_texts() { forget_kept_texts(); }
 
 void decode_for_trace() {
   const uint16_t pc = current.PC;
-  // A stopped or waiting processor's disassembly leaves the text alone; the
-  // dispatcher does that.
-  if ((stop_processing_flag | waiting_for_interrupt) != 0 || pc > LAST_KEPT_ADDRESS) {
-    disassemble_at_pc();
-    return;
-  }
-  TraceText& slot = trace_texts[pc % TRACE_TEXT_SLOTS];
-  const uint64_t bytes = bytes_at(pc);
-  if (slot.bytes == bytes && slot.address == pc) {
-    // What the disassembly would leave: the text, the line's address and
-    // the dispatcher's mode and position (past a prefix).
-    std::memcpy(code_array[TRACE_CODE_LINE], slot.text, CODE_LINE_SIZE);
+  if (write_kept_text(pc, code_array[TRACE_CODE_LINE])) {
+    // What the disassembly would leave besides the text: the line's address
+    // and the dispatcher's mode and position (past a prefix).
     code_map[TRACE_CODE_LINE] = pc;
     instruct_flag = DISASSEMBLE;
     instruct_mem = opcode_address(pc);
@@ -93,11 +54,7 @@ void decode_for_trace() {
     return;
   }
   disassemble_at_pc();
-  if (plain_memory(pc, LONGEST_INSTRUCTION)) {
-    slot.bytes = bytes;
-    slot.address = pc;
-    std::memcpy(slot.text, code_array[TRACE_CODE_LINE], CODE_LINE_SIZE);
-  }
+  keep_text(pc, code_array[TRACE_CODE_LINE]);
 }
 
 int format_trace_line(char* out, uint32_t cycles_before, uint16_t pc, const char* text) {
