@@ -8,6 +8,8 @@
 #include "ui/key_decoder.h"
 #include "ui/write_all.h"
 
+#include "periph/signal_chain.h"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -170,7 +172,6 @@ int curses_colour(int colour, ColourDepth depth) {
 namespace {
 
 constexpr int ESCAPE_TIMEOUT_MS = 50;  // a lone Escape: nothing follows in this time
-const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handlers need, kept where they may reach it safely.
 struct termios original_termios;
@@ -278,7 +279,7 @@ void append_capability(std::string& s, const char* name) {
 sigset_t handled_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : handled_signals) sigaddset(&set, sig);
+  for (int sig : ENDING_SIGNALS) sigaddset(&set, sig);
   sigaddset(&set, SIGWINCH);
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
@@ -421,7 +422,7 @@ bool TerminalBackend::open() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_ending_signal;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : handled_signals) sigaction(sig, &sa, nullptr);
+  for (int sig : ENDING_SIGNALS) sigaction(sig, &sa, nullptr);
   sa.sa_handler = on_resize_signal;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
@@ -728,7 +729,7 @@ void TerminalBackend::shutdown() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
-  for (int sig : handled_signals) {
+  for (int sig : ENDING_SIGNALS) {
     struct sigaction now;
     if (sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == on_ending_signal)
       sigaction(sig, &sa, nullptr);
