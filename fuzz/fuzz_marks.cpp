@@ -5,21 +5,11 @@
 // allowed, its low 16 bits), and every other bit of the map is as it was.
 #include <cctype>
 
+#include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "sim/options.h"
 #include "sim/state.h"
-
-namespace {
-
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = (reset_all_records(), true);
@@ -41,11 +31,11 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
     size_t at = 0;
     while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
     if (at + 2 < line.size() && line[at] == '0' && (line[at + 1] == 'x' || line[at + 1] == 'X') &&
-        hex(line[at + 2]) >= 0)
+        hex_digit(line[at + 2]) >= 0)
       at += 2;
-    if (at >= line.size() || hex(line[at]) < 0) continue;
+    if (at >= line.size() || hex_digit(line[at]) < 0) continue;
     uint32_t v = 0;
-    while (at < line.size() && hex(line[at]) >= 0) v = v << 4 | static_cast<uint32_t>(hex(line[at++]));
+    while (at < line.size() && hex_digit(line[at]) >= 0) v = v << 4 | static_cast<uint32_t>(hex_digit(line[at++]));
     named[v & 0xFFFF] = 1;
   }
 

@@ -4,6 +4,7 @@
 // reported invalid, by their numbers.
 #include <cctype>
 
+#include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "sim/settings.h"
@@ -14,20 +15,13 @@ namespace {
 std::vector<int> invalid_lines;
 void note_invalid(int number) { invalid_lines.push_back(number); }
 
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A number after blanks, "0x" allowed before its digits; false without one.
 bool number(const std::string& s, size_t& at, uint32_t& value) {
   while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
-  if (at + 2 < s.size() && s[at] == '0' && (s[at + 1] == 'x' || s[at + 1] == 'X') && hex(s[at + 2]) >= 0) at += 2;
-  if (at >= s.size() || hex(s[at]) < 0) return false;
+  if (at + 2 < s.size() && s[at] == '0' && (s[at + 1] == 'x' || s[at + 1] == 'X') && hex_digit(s[at + 2]) >= 0) at += 2;
+  if (at >= s.size() || hex_digit(s[at]) < 0) return false;
   value = 0;
-  while (at < s.size() && hex(s[at]) >= 0) value = value << 4 | static_cast<uint32_t>(hex(s[at++]));
+  while (at < s.size() && hex_digit(s[at]) >= 0) value = value << 4 | static_cast<uint32_t>(hex_digit(s[at++]));
   return true;
 }
 

@@ -5,19 +5,9 @@
 // well-formed numbers gives exactly their low bytes, in order.
 #include <cctype>
 
+#include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/port_hooks.h"
-
-namespace {
-
-int hex(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in(data, size);
@@ -25,7 +15,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
   if (!structured) {
     const std::string text = in.rest();
     size_t runs = 0;
-    for (size_t i = 0; i < text.size(); ++i) runs += hex(static_cast<unsigned char>(text[i])) >= 0 && (i == 0 || hex(static_cast<unsigned char>(text[i - 1])) < 0);
+    for (size_t i = 0; i < text.size(); ++i) runs += hex_digit(static_cast<unsigned char>(text[i])) >= 0 && (i == 0 || hex_digit(static_cast<unsigned char>(text[i - 1])) < 0);
     ByteStream stream(text);
     size_t got = 0;
     uint8_t v = 0x5A;
@@ -57,7 +47,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
       number.insert(number.begin(), static_cast<char>((form & 0x10 ? "0123456789abcdef" : "0123456789ABCDEF")[d]));
     }
     uint32_t low = 0;
-    for (char c : number) low = (low << 4 | static_cast<uint32_t>(hex(static_cast<unsigned char>(c)))) & 0xFF;
+    for (char c : number) low = (low << 4 | static_cast<uint32_t>(hex_digit(static_cast<unsigned char>(c)))) & 0xFF;
     const int sign = (form >> 5) % 3;  // none, +, -
     if (form & 0x80) number = (form & 0x08 ? "0X" : "0x") + number;
     if (sign == 1) number = "+" + number;

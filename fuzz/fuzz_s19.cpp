@@ -5,6 +5,7 @@
 // ranges, messages) agrees with what happened.
 #include <algorithm>
 
+#include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "sim/loader.h"
@@ -12,18 +13,11 @@
 
 namespace {
 
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // What the line's fixed fields say, digits that are not digits as 0.
 unsigned field(const std::string& line, size_t at, size_t digits) {
   unsigned v = 0;
   for (size_t i = 0; i < digits; ++i) {
-    const int d = at + i < line.size() ? hex(line[at + i]) : -1;
+    const int d = at + i < line.size() ? hex_digit(line[at + i]) : -1;
     v = v << 4 | static_cast<unsigned>(d < 0 ? 0 : d);
   }
   return v;
@@ -108,7 +102,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
     const size_t length = 4 + 2 * (static_cast<size_t>(count) + 1);
     if (l.size() < length) continue;
     bool digits = true;
-    for (size_t c = 2; c < length; ++c) digits = digits && hex(l[c]) >= 0;
+    for (size_t c = 2; c < length; ++c) digits = digits && hex_digit(l[c]) >= 0;
     if (!digits) continue;
     const unsigned k = (a - field(l, 4, 4)) & 0xFFFF;
     FUZZ_CHECK(emul_ptr[a] == field(l, 8 + 2 * k, 2), "$%04X holds $%02X, line %d says $%02X", a, emul_ptr[a], li + 1,
