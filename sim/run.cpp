@@ -357,13 +357,12 @@ void run_loop(Spinner& spinner) {
   // the new PC.
   uint16_t at = code_map[code_position];
   for (;;) {
-    // console_run_interrupted(), the spinner brought up to date first
-    if (console_quiet_polls > 0) [[likely]] {
-      --console_quiet_polls;
-    } else {
-      if (!Animated) spinner.show(steps);
-      if (console_run_interrupted_look()) break;
-    }
+    // (`steps` by value: taken by reference it leaves its register, and the
+    // loop loses a fifth of its speed.)
+    if (console_run_interrupted([&spinner, steps] {
+          if (!Animated) spinner.show(steps);
+        }))
+      break;
     if (raised) [[unlikely]] {
       error_occurred = FALSE;
       watch_modified = FALSE;

@@ -84,14 +84,18 @@ void console_set_poll_hook(void (*hook)());
 void console_set_running(bool running);
 // key_waiting() || leftb_pressed() || rightb_pressed(), the test of a run
 // before every instruction, in one call; inline while the polls are known to
-// find nothing.
+// find nothing. `before_look` runs first whenever the polls do look, that is
+// whenever the cells may reach the terminal (a run brings what it shows up
+// to date there).
 extern int console_quiet_polls;
 bool console_run_interrupted_look();
-inline bool console_run_interrupted() {
-  if (console_quiet_polls > 0) {
+template <typename BeforeLook>
+inline bool console_run_interrupted(BeforeLook before_look) {
+  if (console_quiet_polls > 0) [[likely]] {
     --console_quiet_polls;
     return false;
   }
+  before_look();
   return console_run_interrupted_look();
 }
 
