@@ -14,6 +14,7 @@
 #include "periph/sci.h"
 #include "periph/timer.h"
 #include "sim/code_buffer.h"
+#include "sim/kept_texts.h"
 #include "sim/runner_trace.h"
 #include "sim/runner_warnings.h"
 
@@ -263,7 +264,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
     result.reason = StopReason::swi;
   } else if (trace) {
     TraceWriter writer(trace);
-    forget_trace_texts();
+    forget_kept_texts();
     r.trace = &writer;
     decode_for_trace();
     result.reason = run_loop<true>(r);

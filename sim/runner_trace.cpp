@@ -40,8 +40,6 @@ inline char* right_aligned_decimal(char* p, uint32_t v) {
 
 }  // namespace
 
-void forget_trace_texts() { forget_kept_texts(); }
-
 void decode_for_trace() {
   const uint16_t pc = current.PC;
   if (write_kept_text(pc, code_array[TRACE_CODE_LINE])) {

@@ -12,11 +12,9 @@ constexpr uint16_t TRACE_CODE_LINE = 0;
 // code window's decode after a step does. Reads made for the text are not the
 // program's: they neither warn nor count as errors. An instruction met again
 // with the same bytes, all in memory whose reading has no side effect, takes
-// the text made the first time instead of being disassembled again.
+// the text made the first time instead of being disassembled again (the
+// texts kept by sim/kept_texts.h, which a run forgets when it starts).
 void decode_for_trace();
-// Forgets the texts kept by decode_for_trace (a new run: the memory map or
-// the program may have changed).
-void forget_trace_texts();
 
 // One trace line, without its newline: cycles before, PC, the code window's
 // text of the instruction, and A, B, X, Y, SP, CCR after it, as
