@@ -99,12 +99,7 @@ if e2e_capture | LC_ALL=C grep -q '[^ -~]'; then
   e2e_fail "the screen in a C locale holds bytes beyond ASCII"
 fi
 e2e_expect_quiet
-e2e_keys M-f
-e2e_wait_for "eXit"
-e2e_type x
-e2e_wait_exit
-[ "$E2E_STATUS" = 0 ] || e2e_fail "zorbu exited with status $E2E_STATUS"
-e2e_expect_restored
+e2e_exit_by_menu
 e2e_stop
 E2E_LANG=C.UTF-8
 
@@ -113,18 +108,7 @@ E2E_LANG=C.UTF-8
 # Port B's output linked to $1 in the port dialog (Verbose: a line a store).
 link_portb() {
   e2e_right_click 55 17
-  e2e_wait_for "[VALUE]"
-  e2e_keys Tab Tab Tab Tab Tab
-  e2e_wait_for "[OUTPUT FILE]"
-  e2e_keys Enter
-  e2e_wait_field 15 19 12 '            '
-  e2e_type "$1"
-  e2e_keys Enter
-  e2e_wait_field 15 19 12 "$(printf '%-12s' "$1")"
-  e2e_keys Tab Tab Tab Tab
-  e2e_wait_for "[OK]"
-  e2e_keys Enter
-  e2e_wait_gone "OUTPUT FILE"
+  e2e_link_port_output "$1"
 }
 
 # Waits until the file has grown past $2 bytes (several buffers written out).

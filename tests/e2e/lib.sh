@@ -340,6 +340,35 @@ e2e_wait_field() {
   done
 }
 
+# e2e_link_port_output NAME: in the open port dialog, the OUTPUT FILE button
+# (five Tabs from VALUE), NAME in its field, then OK (four Tabs on); waits
+# until the dialog is gone.
+e2e_link_port_output() {
+  e2e_wait_for "[VALUE]"
+  e2e_keys Tab Tab Tab Tab Tab
+  e2e_wait_for "[OUTPUT FILE]"
+  e2e_keys Enter
+  e2e_wait_field 15 19 12 '            '
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_wait_field 15 19 12 "$(printf '%-12s' "$1")"
+  e2e_keys Tab Tab Tab Tab
+  e2e_wait_for "[OK]"
+  e2e_keys Enter
+  e2e_wait_gone "OUTPUT FILE"
+}
+
+# e2e_exit_by_menu: File, eXit; fails unless zorbu ends with status 0 and
+# gives the terminal back as it found it.
+e2e_exit_by_menu() {
+  e2e_keys M-f
+  e2e_wait_for "eXit"
+  e2e_type x
+  e2e_wait_exit
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "zorbu exited with status $E2E_STATUS"
+  e2e_expect_restored
+}
+
 # e2e_load NAME PC: F2, the file name, Enter, the start PC, Enter; waits
 # until the registers window shows the PC.
 e2e_load() {

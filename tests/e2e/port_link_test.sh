@@ -21,25 +21,6 @@ expected='1 us 00000000
 17 us 00000011
 23 us 00000100'
 
-# In the open port dialog: OUTPUT FILE (five Tabs from VALUE), the name,
-# then OK (four Tabs on).
-link_output_in_dialog() {
-  e2e_wait_for "OUTPUT FILE"
-  e2e_wait_for "[VALUE]"
-  e2e_keys Tab Tab Tab Tab Tab
-  e2e_wait_for "[OUTPUT FILE]"
-  e2e_keys Enter
-  e2e_wait_field 15 19 12 '            '
-  e2e_type "$1"
-  e2e_keys Enter
-  e2e_wait_for "[OUTPUT FILE]"
-  e2e_wait_field 15 19 12 "$(printf '%-12s' "$1")"
-  e2e_keys Tab Tab Tab Tab
-  e2e_wait_for "[OK]"
-  e2e_keys Enter
-  e2e_wait_gone "OUTPUT FILE"
-}
-
 step_to_done() {
   local i
   for i in $(seq 1 21); do e2e_keys Space; done
@@ -49,18 +30,13 @@ step_to_done() {
 # ---- the dialog from the registers window, then File/eXit ----
 e2e_start_main
 e2e_right_click 55 17
-link_output_in_dialog portb.txt
+e2e_link_port_output portb.txt
 [ -f "$E2E_WORK/portb.txt" ] || e2e_fail "the dialog did not create portb.txt"
 e2e_wait_field 17 74 4 '  >O'
 e2e_load count.s19 '$E000'
 step_to_done
 e2e_wait_field 17 57 8 '$04 (4) '
-e2e_keys M-f
-e2e_wait_for "eXit"
-e2e_type x
-e2e_wait_exit
-[ "$E2E_STATUS" = 0 ] || e2e_fail "zorbu exited with status $E2E_STATUS"
-e2e_expect_restored
+e2e_exit_by_menu
 e2e_expect_quiet
 got=$(cat "$E2E_WORK/portb.txt")
 [ "$got" = "$expected" ] || e2e_fail "portb.txt after File/eXit holds:
@@ -74,7 +50,7 @@ e2e_wait_for "pOrt"
 e2e_type o
 e2e_wait_for "portE"
 e2e_type b
-link_output_in_dialog second.txt
+e2e_link_port_output second.txt
 e2e_load count.s19 '$E000'
 step_to_done
 e2e_signal TERM

@@ -76,11 +76,6 @@ wait_terminal "$expected"'X
 stop
 e2e_expect_row 24 "SCI: $pts"
 
-e2e_keys M-f
-e2e_wait_for "eXit"
-e2e_type x
-e2e_wait_exit
-[ "$E2E_STATUS" = 0 ] || e2e_fail "zorbu exited with status $E2E_STATUS"
-e2e_expect_restored
+e2e_exit_by_menu
 e2e_expect_quiet
 e2e_pass
