@@ -390,7 +390,9 @@ void run_loop(Spinner& spinner) {
         // A line listed before in this generation whose text holds, no
         // breakpoint on it: the line is kept in view; the dispatcher's mode
         // and position that its disassembly would leave are set when the
-        // run ends.
+        // run ends. (decode_next's own found-line path, kept apart here: with
+        // decode_next inlined whole in its place the loop measured 15 to 25%
+        // slower.)
         list_at(e->line);
         stop = false;
       } else {
