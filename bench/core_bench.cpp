@@ -8,8 +8,9 @@
 
 #include "bench/bench_programs.h"
 #include "core/cpu.h"
+#include "machine/code_buffer.h"
 #include "memory/memory.h"
-#include "sim/headless.h"
+#include "runner/zorbu_run.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ void BM_Disassemble(benchmark::State& state) {
   }
   const uint16_t at = bench::symbol(bench::program(1), "loop");
   for (auto _ : state) {
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = at;
-    instruct_loc = 0;
-    call_instruction();
+    disassemble_into(at, 0);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

@@ -13,8 +13,8 @@
 
 #include "bench/bench_programs.h"
 #include "periph/ports.h"
-#include "sim/headless.h"
-#include "sim/port_set.h"
+#include "runner/zorbu_run.h"
+#include "machine/port_set.h"
 
 namespace {
 

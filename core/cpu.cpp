@@ -9,12 +9,11 @@
 #include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "periph/sci.h"
-#include "sim/code_buffer.h"
 
 CURRENT current;
 uint8_t instruct_flag = 0;
 uint16_t instruct_mem = 0;
-uint16_t instruct_loc = 0;
+char* instruct_text = nullptr;
 
 HANDLER instructions[256];
 HANDLER instructions_18[256];
@@ -69,13 +68,12 @@ void call_instruction() {
   }
   // Disassembly, whatever state the processor is in, or a mode in which the
   // handlers do nothing.
-  if (instruct_flag == DISASSEMBLE && instruct_loc < CODE_LINES) code_map[instruct_loc] = instruct_mem;
   dispatch_instruction();
 }
 
 void unknown() {
   if (instruct_flag == DISASSEMBLE) {
-    std::strcpy(code_array[instruct_loc], "??? UNKNOWN OPCODE ???");
+    if (instruct_text) std::strcpy(instruct_text, "??? UNKNOWN OPCODE ???");
   } else if (instruct_flag == EXECUTE) {
     interrupt_flags.illegal_opcode_trap = 1;
     current.CYCLES += 1;

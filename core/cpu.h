@@ -32,7 +32,10 @@ extern CURRENT current;
 // Mode and position of the next dispatcher call.
 extern uint8_t instruct_flag;   // 0 disassemble, 1 execute, other: handlers do nothing
 extern uint16_t instruct_mem;   // address of the instruction (advanced past a prefix)
-extern uint16_t instruct_loc;   // code buffer line receiving the text
+extern char* instruct_text;     // line receiving the text (DISASSEMBLY_SIZE bytes), or nullptr
+
+// A disassembly's text: at most 29 characters and the terminator.
+constexpr int DISASSEMBLY_SIZE = 30;
 
 enum : uint8_t { DISASSEMBLE = 0, EXECUTE = 1 };
 

@@ -3,7 +3,8 @@
 // dispatch tables.
 //
 // Every handler serves both modes of instruct_flag: 0 writes its text into
-// code_array[instruct_loc], 1 executes it; any other value does nothing.
+// the line instruct_text points to, 1 executes it; any other value does
+// nothing.
 // Operand and data bytes always go through memread/memwrite, in a fixed
 // order, because a read of the register block has side effects:
 //   - extended addresses and 16-bit immediates are read (high, then low)
@@ -18,7 +19,6 @@
 #include "memory/access.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
-#include "sim/code_buffer.h"
 
 namespace {
 
@@ -151,11 +151,11 @@ constexpr int MNEMONIC_MAX = 5;
   static_assert(sizeof(mnem) - 1 <= MNEMONIC_MAX, "mnemonic of " #name " too long");
 #include "core/opcodes.def"
 #undef OP
-static_assert(LineText::longest(MNEMONIC_MAX) <= CODE_LINE_SIZE);
+static_assert(LineText::longest(MNEMONIC_MAX) <= DISASSEMBLY_SIZE);
 
-// The line that receives the text; a line index outside the buffer gets
-// none. The operand bytes are read all the same.
-inline char* text_line() { return instruct_loc < CODE_LINES ? code_array[instruct_loc] : nullptr; }
+// The line that receives the text, or none. The operand bytes are read all
+// the same.
+inline char* text_line() { return instruct_text; }
 
 constexpr int length_of(const char* s) {
   int n = 0;

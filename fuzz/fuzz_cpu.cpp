@@ -13,9 +13,10 @@
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
-#include "sim/code_buffer.h"
-#include "sim/loader.h"
-#include "sim/state.h"
+#include "machine/code_buffer.h"
+#include "machine/s19_loader.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in(data, size);
-  reset_all_records();
+  reset_machine_records();
   simulation.chip = static_cast<uint8_t>(1 + in.byte() % 8);
   simulation.mode = static_cast<uint8_t>(1 + in.byte() % 3);
   simulation.crystal_freq = static_cast<uint8_t>(1 + in.byte() % 3);
@@ -130,10 +131,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
     }
 
     // The text of whatever is at the PC now fits its line.
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = current.PC;
-    instruct_loc = 0;
-    call_instruction();
+    disassemble_into(current.PC, 0);
     FUZZ_CHECK(strnlen(code_array[0], CODE_LINE_SIZE) < CODE_LINE_SIZE, "a disassembly line without its end");
   }
   return 0;

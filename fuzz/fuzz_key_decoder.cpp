@@ -8,8 +8,8 @@
 #include <set>
 
 #include "fuzz/fuzz_support.h"
-#include "ui/console.h"
-#include "ui/key_decoder.h"
+#include "term/console.h"
+#include "term/key_decoder.h"
 
 namespace {
 

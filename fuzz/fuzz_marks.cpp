@@ -8,11 +8,12 @@
 #include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
-#include "sim/options.h"
-#include "sim/state.h"
+#include "tui/options_menu.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (reset_all_records(), true);
+  static const bool started = (reset_machine_records(), true);
   (void)started;
   FuzzBytes in(data, size);
   const uint8_t mark = in.byte() & 1 ? MAP_WATCHPOINT : MAP_BREAKPOINT;

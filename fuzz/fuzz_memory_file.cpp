@@ -7,8 +7,9 @@
 #include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
-#include "sim/settings.h"
-#include "sim/state.h"
+#include "machine/settings_file.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool number(const std::string& s, size_t& at, uint32_t& value) {
 }  // namespace
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (reset_all_records(), true);
+  static const bool started = (reset_machine_records(), true);
   (void)started;
   FuzzBytes in(data, size);
   const uint8_t fill = in.byte();

@@ -14,8 +14,9 @@
 #include "memory/registers.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
-#include "sim/port_set.h"
-#include "sim/state.h"
+#include "machine/port_set.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool line_is_well_formed(const std::string& line) {
 }  // namespace
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_all_records();
+  reset_machine_records();
   const size_t set_size = size < 5 * PORT_RECORD_SIZE ? size : 5 * PORT_RECORD_SIZE;
   take_port_set_bytes(data, set_size);
   static const uint16_t addresses[5] = {PORTA_OFFSET, PORTB_OFFSET, PORTC_OFFSET, PORTD_OFFSET, PORTE_OFFSET};

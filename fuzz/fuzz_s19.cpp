@@ -8,8 +8,9 @@
 #include "core/format.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
-#include "sim/loader.h"
-#include "sim/state.h"
+#include "machine/s19_loader.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ unsigned field(const std::string& line, size_t at, size_t digits) {
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBytes in(data, size);
-  static const bool started = (reset_all_records(), true);
+  static const bool started = (reset_machine_records(), true);
   (void)started;
   const uint8_t chip = static_cast<uint8_t>(in.byte() % 10), mode = static_cast<uint8_t>(in.byte() % 5);
   const uint8_t fill = in.byte();

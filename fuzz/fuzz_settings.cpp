@@ -7,13 +7,14 @@
 #include "core/cpu.h"
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
-#include "sim/loader.h"
-#include "sim/settings.h"
-#include "sim/state.h"
-#include "ui/colors.h"
+#include "machine/s19_loader.h"
+#include "machine/settings_file.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
+#include "machine/colors.h"
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_all_records();
+  reset_machine_records();
   take_settings_file(data, size);
   auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
 

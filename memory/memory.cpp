@@ -6,8 +6,6 @@
 
 #include "core/cpu.h"
 #include "periph/interrupts.h"
-#include "sim/code_buffer.h"
-#include "sim/state.h"
 #include "memory/registers.h"
 #include "memory/warnings.h"
 
@@ -113,17 +111,4 @@ void memory_setup() {
   std::memset(static_cast<void*>(map_ptr), 0, 0x10000);
   set_memory_emul();
   set_memory_map();
-
-  if (!code_array) code_array = new (std::nothrow) char[CODE_LINES][CODE_LINE_SIZE];
-  if (!code_map) code_map = new (std::nothrow) uint16_t[CODE_LINES];
-  if (!code_array || !code_map) fatal_error(1);
-  std::memset(code_array, 0, sizeof(char) * CODE_LINES * CODE_LINE_SIZE);
-  std::memset(code_map, 0, sizeof(uint16_t) * CODE_LINES);
-
-  code_top = 0;
-  code_position = -1;
-  mem_view_top = 0;
-  mem_first_watch = 0;
-  refresh_code_window = refresh_mem_window = refresh_reg_window = TRUE;
-  filename[0] = '\0';
 }

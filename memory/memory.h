@@ -46,7 +46,7 @@ inline uint8_t map_bits(uint16_t address) {
 
 void set_simulation_defaults();  // 5, 1, 1, 2, 0
 void set_chip_defaults();        // processor registers to their defaults
-void memory_setup();             // allocate image, map and code buffer, once
+void memory_setup();             // allocate image and map once, then clear them
 void set_memory_emul();          // clear marks, reset the register block
 void set_memory_map();           // rebuild ram1/ram2 for chip and mode
 // The ram1/ram2 bits that set_memory_map gives a chip and mode, without the

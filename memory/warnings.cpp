@@ -17,8 +17,12 @@ void raise_warning(int code) { handler(code); }
 
 void set_fatal_cleanup(void (*cleanup)()) { fatal_cleanup = cleanup; }
 
-void fatal_error(int code) {
+void run_fatal_cleanup() {
   if (fatal_cleanup) fatal_cleanup();
+}
+
+void fatal_error(int code) {
+  run_fatal_cleanup();
   std::fprintf(stderr, "FATAL ERROR: code %d\n", code);
   std::exit(1);
 }

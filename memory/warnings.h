@@ -19,3 +19,5 @@ void raise_warning(int code);
 // terminal), writes "FATAL ERROR: code %d\n" to standard error, exits with 1.
 [[noreturn]] void fatal_error(int code);
 void set_fatal_cleanup(void (*cleanup)());
+// Runs the installed cleanup now, for a program that ends in its own words.
+void run_fatal_cleanup();

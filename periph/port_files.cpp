@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "periph/ports.h"
-#include "periph/signal_chain.h"
+#include "base/signal_chain.h"
 
 volatile sig_atomic_t port_file_work_depth = 0;
 volatile sig_atomic_t port_file_pending_signal = 0;

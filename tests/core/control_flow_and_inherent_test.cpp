@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/instructions.h"
+#include "machine/code_buffer.h"
 #include "tests/core/core_machine.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ControlTest, DisassemblyChangesNothingAndOtherModeValuesDoNothing) {
   std::strcpy(code_array[0], "UNTOUCHED");
   instruct_flag = 2;
   instruct_mem = 0x2001;
-  instruct_loc = 0;
+  instruct_text = code_array[0];
   instructions_18[0x1C]();
   instructions[0x20]();
   EXPECT_EQ(emul_ptr[0x0110], 0x00);
@@ -76,14 +77,18 @@ TEST_F(ControlTest, DisassemblyChangesNothingAndOtherModeValuesDoNothing) {
 
 TEST_F(ControlTest, ALineIndexOutsideTheCodeBufferGetsNoText) {
   poke(0x2000, {0x18, 0x1E, 0x12, 0x34, 0x56});
+  poke(0x2100, {0x18, 0x00});  // no instruction on page $18
   current.PC = 0x2000;
+  const char* const buffer = reinterpret_cast<const char*>(code_array);
+  const std::vector<char> before(buffer, buffer + CODE_LINES * CODE_LINE_SIZE);
+  for (int line : {CODE_LINES, 0xFFFF, -1}) {
+    disassemble_into(0x2000, line);  // must not write past the buffer
+    disassemble_into(0x2100, line);  // nor the unknown opcode's text
+  }
+  EXPECT_EQ(std::memcmp(before.data(), buffer, before.size()), 0);
   instruct_flag = DISASSEMBLE;
   instruct_mem = 0x2001;  // past the prefix, as the dispatcher leaves it
-  for (uint16_t line : {uint16_t(CODE_LINES), uint16_t(0xFFFF)}) {
-    instruct_loc = line;
-    instructions_18[0x1E]();  // must not write past the buffer
-  }
-  instruct_loc = CODE_LINES - 1;
+  instruct_text = code_array[CODE_LINES - 1];
   instructions_18[0x1E]();
   EXPECT_STREQ(code_array[CODE_LINES - 1], "BRSET $12,Y %00110100 $56");
 }
@@ -155,10 +160,7 @@ TEST_F(ControlTest, BranchesReadTheirOffsetFromTheInstructionOfTheStep) {
   EXPECT_EQ(current.PC, 0x3006);
 
   current.PC = 0x3000;
-  instruct_flag = DISASSEMBLE;
-  instruct_mem = 0x2000;
-  instruct_loc = 7;
-  call_instruction();
+  disassemble_into(0x2000, 7);
   EXPECT_STREQ(code_array[7], "BRA $04 (4)");
 }
 

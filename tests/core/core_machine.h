@@ -15,7 +15,7 @@
 #include "memory/memory.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
-#include "sim/code_buffer.h"
+#include "machine/code_buffer.h"
 #include "tests/support/machine.h"
 
 namespace core_test {
@@ -39,7 +39,7 @@ class CoreTest : public MachineTest {
   // Start-up state with all memory RAM and no pending interrupt, wait or
   // stop (cleared here too, whoever owns the interrupt bookkeeping).
   static void fresh_machine() {
-    reset_all_records();
+    reset_machine_records();
     all_ram();
     interrupt_flags = {};
     waiting_for_interrupt = 0;
@@ -63,7 +63,6 @@ class CoreTest : public MachineTest {
   static void step() {
     instruct_flag = EXECUTE;
     instruct_mem = current.PC;
-    instruct_loc = 0;
     call_instruction();
   }
   // Places the bytes at `at`, sets PC there and executes one instruction.
@@ -76,10 +75,7 @@ class CoreTest : public MachineTest {
   // disassembly request).
   static std::string text_at(uint16_t at, uint16_t line = 7) {
     current.PC = at;
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = at;
-    instruct_loc = line;
-    call_instruction();
+    disassemble_into(at, line);
     return code_array[line];
   }
   static std::string text_of(std::initializer_list<uint8_t> bytes, uint16_t at = 0x2000) {

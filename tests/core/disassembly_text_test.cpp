@@ -140,10 +140,7 @@ TEST_F(DisassemblyTextTest, ALineOutsideTheBufferGetsNoTextButTheReadsHappen) {
                                                                     CODE_LINES * CODE_LINE_SIZE);
   // The operand bytes in missing memory: each read raises a warning.
   for (uint32_t a = 0x2001; a <= 0x2003; ++a) map_ptr[a].ram1 = 0, map_ptr[a].ram2 = 0;
-  instruct_flag = DISASSEMBLE;
-  instruct_mem = 0x2000;
-  instruct_loc = CODE_LINES;
-  call_instruction();
+  disassemble_into(0x2000, CODE_LINES);
   EXPECT_EQ(warnings_seen().size(), 3u);
   EXPECT_EQ(std::memcmp(before.data(), code_array, before.size()), 0);
 }

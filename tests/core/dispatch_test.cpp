@@ -8,7 +8,7 @@
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
-#include "sim/code_buffer.h"
+#include "machine/code_buffer.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -19,14 +19,10 @@ class DispatchTest : public MachineTest {
     current.PC = address;
     instruct_flag = EXECUTE;
     instruct_mem = address;
-    instruct_loc = 0;
     call_instruction();
   }
   std::string disassemble_at(uint16_t address, uint16_t line = 5) {
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = address;
-    instruct_loc = line;
-    call_instruction();
+    disassemble_into(address, line);
     return code_array[line];
   }
 };
@@ -52,7 +48,7 @@ const UnknownCase unknown_cases[] = {
 TEST_F(DispatchTest, UnknownOpcodesDisassembleAsUnknownAtTheirFirstByte) {
   for (const auto& c : unknown_cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]});
-    reset_all_records();
+    reset_machine_records();
     emul_ptr[0x0100] = c.bytes[0];
     emul_ptr[0x0101] = c.bytes[1];
     EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
@@ -66,7 +62,7 @@ TEST_F(DispatchTest, UnknownOpcodesDisassembleAsUnknownAtTheirFirstByte) {
 TEST_F(DispatchTest, ExecutingAnUnknownOpcodeTakesTheIllegalOpcodeTrap) {
   for (const auto& c : unknown_cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]});
-    reset_all_records();
+    reset_machine_records();
     emul_ptr[0x0100] = c.bytes[0];
     emul_ptr[0x0101] = c.bytes[1];
     emul_ptr[0xFFF8] = 0xAB;
@@ -136,7 +132,7 @@ TEST_F(DispatchTest, DisassemblyIsTheSameInEveryProcessorState) {
       {"running", 0, 0, false}, {"stopped", 1, 0, false}, {"waiting", 0, 1, false}, {"reset pending", 0, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    reset_all_records();
+    reset_machine_records();
     emul_ptr[0x0123] = 0x86;  // LDAA #$42
     emul_ptr[0x0124] = 0x42;
     std::strcpy(code_array[5], "OLD TEXT");

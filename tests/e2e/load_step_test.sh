@@ -1,5 +1,5 @@
 #!/bin/bash
-# End to end: start zorbu, dismiss the title, load tests/sim/programs/count.s19
+# End to end: start zorbu, dismiss the title, load tests/tui/programs/count.s19
 # with F2, start it at $E000 and step it with Space and F4, reading PC, ACCA,
 # the CCR bits and the cycle count off the screen after every step.
 #
@@ -9,7 +9,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 
 e2e_init "$1" "$2"
-cp "$E2E_SRC/tests/sim/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
+cp "$E2E_SRC/tests/tui/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
 e2e_start
 e2e_wait_for "ZORBU - 3.1"

@@ -4,7 +4,7 @@
 set -u
 RUN="$(dirname "$1")/zorbu-run"
 SRC="$2"
-P="$SRC/tests/sim/runner_programs"
+P="$SRC/tests/runner/programs"
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 failures=0

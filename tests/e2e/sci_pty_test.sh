@@ -11,7 +11,7 @@ set -u
 . "$(dirname "$0")/lib.sh"
 
 e2e_init "$1" "$2"
-cp "$E2E_SRC/tests/sim/runner_programs/monitor.s19" "$E2E_WORK/monitor.s19" || e2e_fail "no test program"
+cp "$E2E_SRC/tests/runner/programs/monitor.s19" "$E2E_WORK/monitor.s19" || e2e_fail "no test program"
 
 reader=
 trap '[ -n "$reader" ] && kill "$reader" 2>/dev/null; e2e_cleanup' EXIT

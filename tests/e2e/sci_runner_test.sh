@@ -12,7 +12,7 @@ set -u
 
 RUN="$(dirname "$1")/zorbu-run"
 e2e_init "$RUN" "$2"
-MONITOR="$E2E_SRC/tests/sim/runner_programs/monitor.s19"
+MONITOR="$E2E_SRC/tests/runner/programs/monitor.s19"
 cp "$MONITOR" "$E2E_WORK/monitor.s19" || e2e_fail "no test program"
 T=$E2E_DIR
 

@@ -13,7 +13,7 @@ code_first() { e2e_field 2 3 5; }
 memory_first() { e2e_field 2 47 5; }
 
 e2e_init "$1" "$2"
-cp "$E2E_SRC/tests/sim/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
+cp "$E2E_SRC/tests/tui/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
 e2e_start_main
 # Before a program is loaded the code keys do nothing (the window stays blank).

@@ -29,7 +29,7 @@ grow() {
 }
 
 e2e_init "$1" "$2"
-cp "$E2E_SRC/tests/sim/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
+cp "$E2E_SRC/tests/tui/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
 e2e_start_main
 e2e_load count.s19 '$E000'

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "periph/ports.h"
-#include "sim/port_set.h"
-#include "tests/sim/runner_support.h"
+#include "machine/port_set.h"
+#include "tests/runner/runner_support.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"
 

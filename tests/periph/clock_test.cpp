@@ -14,7 +14,7 @@
 #include "periph/interrupts.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
-#include "sim/loader.h"
+#include "machine/s19_loader.h"
 #include "tests/support/machine.h"
 #include "tests/support/snapshot.h"
 #include "tests/support/symbols.h"
@@ -42,7 +42,7 @@ constexpr int CHECK_EVERY = 16001;
 class PeripheralClockTest : public MachineTest {
  protected:
   void start(const Config& c, const char* file_prefix) {
-    reset_all_records();
+    reset_machine_records();
     simulation.crystal_freq = c.crystal;
     simulation.mode = c.mode;
     build_machine();

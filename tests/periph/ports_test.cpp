@@ -10,7 +10,7 @@
 #include "memory/memory.h"
 #include "memory/port_hooks.h"
 #include "ports_fixture.h"
-#include "sim/loader.h"
+#include "machine/s19_loader.h"
 #include "tests/support/symbols.h"
 
 namespace periph_test {

@@ -15,7 +15,7 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/timer.h"
-#include "sim/loader.h"
+#include "machine/s19_loader.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -34,7 +34,6 @@ class ProgramTest : public MachineTest {
   static void step() {
     instruct_flag = EXECUTE;
     instruct_mem = current.PC;
-    instruct_loc = 0;
     interrupt_occurred = FALSE;
     call_instruction();
   }

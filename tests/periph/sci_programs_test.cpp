@@ -12,7 +12,7 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "periph/sci.h"
-#include "sim/loader.h"
+#include "machine/s19_loader.h"
 #include "tests/support/machine.h"
 #include "tests/support/symbols.h"
 
@@ -45,7 +45,6 @@ class SciProgramTest : public MachineTest {
   static void step() {
     instruct_flag = EXECUTE;
     instruct_mem = current.PC;
-    instruct_loc = 0;
     interrupt_occurred = FALSE;
     call_instruction();
   }

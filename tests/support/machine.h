@@ -1,10 +1,10 @@
-// A test fixture that starts every test from the simulator's start-up state.
+// A test fixture that starts every test from the machine's start-up state.
 #pragma once
 #include <gtest/gtest.h>
 
-#include "sim/state.h"
+#include "machine/startup.h"
 
 class MachineTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_records(); }
+  void SetUp() override { reset_machine_records(); }
 };

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/backend.h"
-#include "ui/console.h"
+#include "term/backend.h"
+#include "term/console.h"
 
 struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -1,0 +1,37 @@
+// The code window's buffer: disassembly lines in listing or trace order, and
+// the disassembly of an instruction into one of its lines.
+#pragma once
+#include <cstdint>
+
+#include "core/cpu.h"
+
+constexpr int CODE_LINES = 1771;
+constexpr int CODE_LINE_SIZE = DISASSEMBLY_SIZE;  // 29 characters and the terminator
+
+extern char (*code_array)[CODE_LINE_SIZE];  // CODE_LINES lines
+extern uint16_t* code_map;                  // address of each line
+extern int16_t code_position;               // current line, -1 = empty
+extern int16_t code_top;                    // first line shown
+extern uint16_t instruct_loc;               // the line the last disassembly went to
+
+// Allocates the buffer once, then every line empty ("" at $0000), the first
+// line on top and none current.
+void code_buffer_setup();
+// Every line's text empty and address $FFFF; code_top 0, code_position -1.
+void clear_code_buffer();
+
+// The instruction at `address` disassembled into line `line`: the line's
+// address and text (a line past the buffer gets neither), and the
+// dispatcher's mode and position as the disassembly leaves them.
+inline void disassemble_into(uint16_t address, int line) {
+  instruct_flag = DISASSEMBLE;
+  instruct_mem = address;
+  instruct_loc = static_cast<uint16_t>(line);
+  if (line >= 0 && line < CODE_LINES) {
+    code_map[line] = address;
+    instruct_text = code_array[line];
+  } else {
+    instruct_text = nullptr;
+  }
+  call_instruction();
+}

@@ -1,0 +1,17 @@
+// The breakpoint and watch list files.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "core/types.h"
+
+// The breakpoint or watch list (mark MAP_BREAKPOINT or MAP_WATCHPOINT): one
+// "%x\n" line per marked address, ascending. FALSE when the file cannot be
+// created or written.
+BOOLEAN save_mark_file(const char* path, uint8_t mark);
+// Replaces every mark of the kind by the addresses of the file's lines
+// (lines without a number at their start are skipped). FALSE, with the
+// marks unchanged, when the file cannot be opened or read.
+BOOLEAN load_mark_file(const char* path, uint8_t mark);
+// The same from a stream open for reading (left open).
+BOOLEAN load_mark_stream(std::FILE* f, uint8_t mark);

@@ -1,0 +1,76 @@
+#include "machine/port_set.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "periph/ports.h"
+
+namespace {
+
+constexpr int PORTS = 5;
+constexpr size_t SET_SIZE = PORTS * PORT_RECORD_SIZE;
+constexpr uint16_t port_addresses[PORTS] = {PORTA_OFFSET, PORTB_OFFSET, PORTC_OFFSET, PORTD_OFFSET, PORTE_OFFSET};
+
+void clear_times(PORT_INFO& p) {
+  p.next_inrandom_time = p.next_ininterval_time = 0.0f;
+  p.next_outrandom_time = p.next_outinterval_time = 0.0f;
+  p.next_randout = p.next_randin = 0.0f;
+  p.ininterval_ns = p.randin_ns = p.outinterval_ns = p.randout_ns = 0;
+}
+
+}  // namespace
+
+BOOLEAN save_port_set(const char* name) {
+  if (name == nullptr) return FALSE;
+  uint8_t bytes[SET_SIZE];
+  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
+  std::FILE* f = std::fopen(name, "wb");
+  if (!f) return FALSE;
+  const bool written = std::fwrite(bytes, 1, SET_SIZE, f) == SET_SIZE;
+  const bool closed = std::fclose(f) == 0;
+  return written && closed ? TRUE : FALSE;
+}
+
+BOOLEAN load_port_set(const char* name) {
+  if (name == nullptr) return FALSE;
+  std::FILE* f = std::fopen(name, "rb");
+  if (!f) return FALSE;
+  uint8_t bytes[SET_SIZE];
+  const size_t got = std::fread(bytes, 1, SET_SIZE, f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  // A name that opens but cannot be read (a directory) is no port set: the
+  // links stay as they are (reopening them would empty the output files).
+  if (failed) return FALSE;
+
+  close_all_port_files();
+  take_port_set_bytes(bytes, got);
+  for (PORT_INFO* p : all_port_records) {
+    char name_in[13], name_out[13];
+    std::memcpy(name_in, p->input_filename, sizeof name_in);
+    std::memcpy(name_out, p->output_filename, sizeof name_out);
+    link_port_input(*p, name_in);  // a failure leaves the link closed, named "none"
+    link_port_output(*p, name_out);
+  }
+  update_timed_port_links();
+  return TRUE;
+}
+
+void take_port_set_bytes(const uint8_t* data, size_t size) {
+  // The file's bytes over the records as they stand: a short file changes
+  // only the fields it holds, and nothing is read past the five records.
+  uint8_t bytes[SET_SIZE];
+  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
+  std::memcpy(bytes, data, size < SET_SIZE ? size : SET_SIZE);
+  for (int i = 0; i < PORTS; ++i) {
+    PORT_INFO& p = *all_port_records[i];
+    decode_port_record(bytes + i * PORT_RECORD_SIZE, p);
+    // The register each record belongs to is the port's own, whatever the
+    // file says; a method this program does not know is "Verbose".
+    p.address = port_addresses[i];
+    if (p.input_method > PORT_RANDOM) p.input_method = PORT_VERBOSE;
+    if (p.output_method > PORT_RANDOM) p.output_method = PORT_VERBOSE;
+    clear_times(p);
+  }
+}

@@ -1,0 +1,379 @@
+#include "machine/sci_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "periph/sci.h"
+#include "base/signal_chain.h"
+
+namespace {
+
+// ---- the terminal of zorbu-run's standard input ------------------------------
+// While zorbu-run reads its keystrokes from a terminal, the terminal sends
+// single keys as typed, without echo (the program echoes) and with Enter as
+// a carriage return, as a terminal program would; Ctrl+C still interrupts.
+// The modes come back at the end, at exit and on an ending signal.
+struct termios saved_modes;
+volatile sig_atomic_t modes_changed = 0;
+int modes_fd = -1;
+struct sigaction handler_before[SIGNAL_SLOTS];
+bool handlers_installed = false;
+
+void restore_terminal_modes() {
+  if (!modes_changed) return;
+  modes_changed = 0;
+  tcsetattr(modes_fd, TCSANOW, &saved_modes);
+}
+
+void on_ending_signal(int sig) {
+  restore_terminal_modes();
+  pass_signal_on(sig, handler_before[sig]);
+}
+
+void install_mode_handlers() {
+  if (handlers_installed) return;
+  handlers_installed = true;
+  std::atexit(restore_terminal_modes);
+  chain_ending_signals(on_ending_signal, handler_before);
+}
+
+void keys_as_typed(int fd) {
+  struct termios modes;
+  if (tcgetattr(fd, &modes) != 0) return;
+  saved_modes = modes;
+  modes_fd = fd;
+  install_mode_handlers();
+  modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+  modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &modes) == 0) modes_changed = 1;
+}
+
+// ---- input ----------------------------------------------------------------------
+class Input {
+ public:
+  Input(int fd, bool own, bool pty, SciLinkMode mode) : fd_(fd), own_(own), pty_(pty), mode_(mode) {
+    struct stat st;
+    regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  }
+  ~Input() {
+    if (own_ && fd_ >= 0) close(fd_);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  int peek() {
+    if (pos_ < len_) return buf_[pos_];
+    if (ended_) return SCI_INPUT_END;
+    // A regular file never keeps anyone waiting; zorbu-run may look at a
+    // pipe or a terminal whenever the line asks (once a character time at
+    // most). zorbu reads those only when the console polls.
+    if (regular_ || mode_ == SciLinkMode::headless) fill();
+    if (pos_ < len_) return buf_[pos_];
+    return ended_ ? SCI_INPUT_END : SCI_NO_BYTE_YET;
+  }
+  void take() {
+    if (pos_ < len_) ++pos_;
+  }
+  // Reads what has come, without waiting; true when there is something new
+  // for the SCI (a byte, or the end).
+  bool poll_new() {
+    if (pos_ < len_ || ended_) return false;
+    fill();
+    return pos_ < len_ || ended_;
+  }
+  // Waits until input or its end comes (zorbu-run, a pipe or a terminal).
+  bool wait() {
+    if (mode_ != SciLinkMode::headless || regular_ || pos_ < len_ || ended_) return false;
+    struct pollfd p = {fd_, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    fill();
+    return true;
+  }
+  bool pty() const { return pty_; }
+
+ private:
+  void fill() {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    const ssize_t n = read(fd_, buf_, sizeof buf_);
+    if (n > 0) {
+      pos_ = 0;
+      len_ = static_cast<size_t>(n);
+    } else if (n == 0) {
+      if (!pty_) ended_ = true;
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && !(pty_ && errno == EIO)) {
+      ended_ = true;  // unreadable: no more input
+    }
+  }
+
+  int fd_;
+  bool own_;
+  bool pty_;
+  SciLinkMode mode_;
+  bool regular_ = false;
+  bool ended_ = false;
+  uint8_t buf_[4096];
+  size_t pos_ = 0, len_ = 0;
+};
+
+// ---- output ---------------------------------------------------------------------
+// A file (or standard output) through stdio, or the pseudo-terminal through
+// its descriptor, which never waits: what it cannot take yet stays here (up
+// to a limit, as a terminal that nobody reads loses what is sent to it).
+class Output {
+ public:
+  virtual ~Output() = default;
+  virtual void put(uint8_t byte) = 0;
+  virtual void flush() = 0;
+  // Writes out and closes; false with errno set when something was lost.
+  virtual bool finish() = 0;
+};
+
+class StreamOutput : public Output {
+ public:
+  StreamOutput(FILE* f, bool own, bool line_flush) : f_(f), own_(own), line_flush_(line_flush) {}
+  ~StreamOutput() override {
+    if (f_ && own_) std::fclose(f_);
+  }
+  StreamOutput(const StreamOutput&) = delete;
+  StreamOutput& operator=(const StreamOutput&) = delete;
+  void put(uint8_t byte) override {
+    std::fputc(byte, f_);
+    if (line_flush_ && (byte == '\n' || byte == '\r')) std::fflush(f_);
+  }
+  void flush() override { std::fflush(f_); }
+  bool finish() override {
+    bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+    const int e = errno;
+    if (own_) ok = std::fclose(f_) == 0 && ok;
+    f_ = nullptr;
+    if (!ok && errno == 0) errno = e ? e : EIO;
+    return ok;
+  }
+
+ private:
+  FILE* f_;
+  bool own_;
+  bool line_flush_;
+};
+
+class PtyOutput : public Output {
+ public:
+  explicit PtyOutput(int fd) : fd_(fd) {}
+  void put(uint8_t byte) override {
+    if (pending_.size() < LIMIT) pending_.push_back(static_cast<char>(byte));
+  }
+  void flush() override {
+    size_t done = 0;
+    while (done < pending_.size()) {
+      const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    pending_.erase(0, done);
+  }
+  bool finish() override {
+    flush();
+    return true;
+  }
+
+ private:
+  static constexpr size_t LIMIT = 1 << 20;
+  int fd_;
+  std::string pending_;
+};
+
+// ---- the link -------------------------------------------------------------------
+class Link : public SciHost {
+ public:
+  std::unique_ptr<Input> in;
+  std::unique_ptr<Output> out;
+  bool paced_input = true;
+
+  int peek_input() override { return in ? in->peek() : SCI_NO_BYTE_YET; }
+  void take_input() override {
+    if (in) in->take();
+  }
+  bool wait_for_input() override {
+    if (!in) return false;
+    if (out) out->flush();  // what the program has said before it waits
+    return in->wait();
+  }
+  void output(uint8_t byte) override {
+    if (out) out->put(byte);
+  }
+  bool paced() const override { return paced_input; }
+};
+
+std::unique_ptr<Link> the_link;
+int pty_master = -1;
+int pty_slave = -1;  // kept open, so the line stays up between terminal programs
+std::string pty_name;
+std::string description;
+std::string output_name;
+
+void close_pty() {
+  if (pty_slave >= 0) close(pty_slave);
+  if (pty_master >= 0) close(pty_master);
+  pty_slave = pty_master = -1;
+  pty_name.clear();
+}
+
+bool open_pty(std::string& error) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+    if (master >= 0) close(master);
+    return false;
+  }
+  char name[128];
+  if (ptsname_r(master, name, sizeof name) != 0) {
+    error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
+    close(master);
+    return false;
+  }
+  const int slave = open(name, O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    error = std::string("cannot open the pseudo-terminal '") + name + "': " + std::strerror(errno);
+    close(master);
+    return false;
+  }
+  // Raw bytes both ways: no echo of what the SCI sends, no line editing, no
+  // newline translation, until the terminal program sets its own modes.
+  struct termios modes;
+  if (tcgetattr(slave, &modes) == 0) {
+    cfmakeraw(&modes);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  pty_master = master;
+  pty_slave = slave;
+  pty_name = name;
+  return true;
+}
+
+}  // namespace
+
+bool set_sci_link_path(const std::string& option, const char* value, SciLinkOptions& options, std::string& error) {
+  if (!value || !*value) {
+    error = option + " needs a file name (or - for standard " + (option == "--sci-in" ? "input)" : "output)");
+    return false;
+  }
+  (option == "--sci-in" ? options.in : options.out) = value;
+  return true;
+}
+
+bool check_zorbu_sci_options(const SciLinkOptions& o, std::string& error) {
+  if (o.in == "-" || o.out == "-") {
+    error = "zorbu's standard input and output are its terminal; give the SCI a file or --sci-pty";
+    return false;
+  }
+  if (o.pty && (!o.in.empty() || !o.out.empty())) {
+    error = "--sci-pty is both ends of the serial line; it cannot be given with --sci-in or --sci-out";
+    return false;
+  }
+  return true;
+}
+
+bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_output, std::string& error) {
+  std::string ignored;
+  sci_link_close(ignored);
+  if (!o.any()) return true;
+  auto made = std::make_unique<Link>();
+  description = "SCI:";
+
+  if (o.pty) {
+    if (!open_pty(error)) return false;
+    made->in = std::make_unique<Input>(pty_master, false, true, mode);
+    made->out = std::make_unique<PtyOutput>(pty_master);
+    made->paced_input = false;
+    description += " " + pty_name;
+  }
+  if (!o.in.empty()) {
+    int fd;
+    bool own = true;
+    if (o.in == "-") {
+      fd = STDIN_FILENO;
+      own = false;
+    } else {
+      fd = open(o.in.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) {
+        error = "cannot open SCI input '" + o.in + "': " + std::strerror(errno);
+        close_pty();
+        return false;
+      }
+      struct stat st;
+      if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "cannot read SCI input '" + o.in + "': it is a directory";
+        close(fd);
+        close_pty();
+        return false;
+      }
+    }
+    made->in = std::make_unique<Input>(fd, own, false, mode);
+    made->paced_input = true;
+    if (fd == STDIN_FILENO && mode == SciLinkMode::headless && isatty(fd)) keys_as_typed(fd);
+    description += " in " + o.in;
+  }
+  if (!o.out.empty()) {
+    if (o.out == "-") {
+      made->out = std::make_unique<StreamOutput>(standard_output, false, mode == SciLinkMode::headless);
+    } else {
+      FILE* f = std::fopen(o.out.c_str(), "wb");
+      if (!f) {
+        error = "cannot open SCI output '" + o.out + "': " + std::strerror(errno);
+        restore_terminal_modes();
+        close_pty();
+        return false;
+      }
+      made->out = std::make_unique<StreamOutput>(f, true, mode == SciLinkMode::headless);
+    }
+    output_name = o.out;
+    description += std::string(o.in.empty() ? " " : ", ") + "out " + o.out;
+  }
+  the_link = std::move(made);
+  sci_attach(the_link.get());
+  return true;
+}
+
+void sci_link_poll() {
+  if (!the_link) return;
+  if (the_link->in && the_link->in->poll_new()) sci_input_ready();
+  if (the_link->out) the_link->out->flush();
+}
+
+bool sci_link_close(std::string& error) {
+  bool ok = true;
+  if (the_link) {
+    sci_detach();
+    if (the_link->out) {
+      errno = 0;
+      if (!the_link->out->finish()) {
+        error = "cannot write SCI output '" + output_name + "': " + std::strerror(errno ? errno : EIO);
+        ok = false;
+      }
+    }
+    the_link.reset();
+  }
+  restore_terminal_modes();
+  close_pty();
+  description.clear();
+  output_name.clear();
+  return ok;
+}
+
+const char* sci_link_pty_name() { return pty_name.c_str(); }
+
+std::string sci_link_description() { return the_link ? description : std::string(); }

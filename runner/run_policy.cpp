@@ -1,0 +1,289 @@
+#include "runner/run_policy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/cpu.h"
+#include "core/step.h"
+#include "memory/memory.h"
+#include "memory/registers.h"
+#include "periph/clock.h"
+#include "periph/interrupts.h"
+#include "periph/sci.h"
+#include "periph/timer.h"
+#include "machine/code_buffer.h"
+#include "machine/kept_texts.h"
+#include "runner/runner_trace.h"
+#include "runner/runner_warnings.h"
+
+namespace {
+
+// One byte per address: nonzero where the run stops before executing.
+uint8_t until_table[0x10000];
+
+// The opcode of SWI (page 1), before which --stop-on-swi stops.
+constexpr uint8_t SWI_OPCODE = 0x3F;
+
+// The instruction at the address is an SWI, read from the image as the
+// dispatcher fetches it (a program may write one there as it runs).
+bool swi_at(uint16_t address) { return emul_ptr[address] == SWI_OPCODE; }
+
+bool halted() { return (stop_processing_flag | waiting_for_interrupt) != 0; }
+
+struct Run {
+  uint64_t max_instructions;
+  uint64_t max_cycles;
+  std::vector<PinEvent> events;  // in cycle order
+  size_t next = 0;               // first event not raised
+  uint64_t next_event = UINT64_MAX;
+  uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
+  uint64_t steps = 0;
+  uint64_t total = 0;  // cycles counted by this run
+  bool stop_on_swi = false;
+  // The processor's own count is `base` plus the cycles counted since
+  // `reset_total`: its count when the run began, or 0 from the last reset on.
+  uint64_t base = 0;
+  uint64_t reset_total = 0;
+  TraceWriter* trace = nullptr;
+  int trace_errno = 0;  // nonzero once a trace line could not be written
+};
+
+void update_next_event(Run& r) {
+  r.next_event = r.next < r.events.size() ? r.events[r.next].cycle : UINT64_MAX;
+  r.cycle_check = std::min(r.max_cycles, r.next_event);
+}
+
+void raise_pin(Pin pin) {
+  switch (pin) {
+    case Pin::irq: interrupt_flags.irq = 1; break;
+    case Pin::xirq: interrupt_flags.xirq = 1; break;
+    case Pin::reset: interrupt_flags.reset = 1; break;
+  }
+}
+
+// Raises every event whose cycle has come.
+void raise_due_events(Run& r) {
+  while (r.next < r.events.size() && r.events[r.next].cycle <= r.total) raise_pin(r.events[r.next++].pin);
+  update_next_event(r);
+}
+
+// Raises the earliest events that are still to come, whatever the count.
+void raise_next_events(Run& r) {
+  const uint64_t cycle = r.events[r.next].cycle;
+  while (r.next < r.events.size() && r.events[r.next].cycle == cycle) raise_pin(r.events[r.next++].pin);
+  update_next_event(r);
+}
+
+// One dispatcher step. `Checked` is for steps that may perform a reset, which
+// sets the count back to 0 and adds no cycles of its own.
+// `steps` and `total` are the run's counts, which the run loop keeps in
+// locals of its own between its slower paths.
+template <bool Trace, bool Checked>
+inline void step(Run& r, uint64_t& steps, uint64_t& total) {
+  const uint16_t pc = current.PC;
+  const uint32_t cycles = current.CYCLES;
+  warning_state.step_pc = pc;
+  warning_state.step_cycles = cycles;
+  bool executes = true;
+  bool resetting = false;
+  if constexpr (Checked) resetting = interrupt_flags.reset;
+  if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
+  instruct_flag = EXECUTE;
+  instruct_mem = pc;
+  execute_instruction(pc);  // call_instruction() in execute mode
+  ++steps;
+  if (!resetting) {
+    total += static_cast<uint32_t>(current.CYCLES - cycles);
+  } else {
+    r.base = 0;
+    r.reset_total = total;
+  }
+  if constexpr (Trace) {
+    if (executes && !r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE])) [[unlikely]]
+      r.trace_errno = errno ? errno : EIO;
+    decode_for_trace();
+  }
+}
+
+template <bool Trace, bool Checked>
+inline void step(Run& r) {
+  step<Trace, Checked>(r, r.steps, r.total);
+}
+
+// Whether an interrupt source inside the chip could still end a WAI: the I
+// bit is clear and a timer or pulse-accumulator interrupt is enabled, or the
+// SCI's interrupt is enabled with something still to come.
+bool internal_source_can_end_wait() {
+  if (current.CCR.I) return false;
+  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0 || sci_may_interrupt();
+}
+
+// Runs while the processor is stopped or waiting. STOP halts the clock, so
+// only a pin can end it: the events still to come are raised at once, in
+// order, until one ends it or none is left. While WAI waits the clock runs
+// (a cycle a step), so the pin events come at their own cycles; a wait that
+// neither an enabled internal source nor a pin event to come can end ends
+// the run.
+template <bool Trace>
+StopReason run_halted(Run& r) {
+  while (halted()) {
+    if (r.steps >= r.max_instructions) return StopReason::max_instructions;
+    if (r.total >= r.max_cycles) return StopReason::max_cycles;
+    if (r.total >= r.next_event) raise_due_events(r);
+    const bool resetting = interrupt_flags.reset;
+    const uint32_t before = current.CYCLES;
+    step<Trace, true>(r);
+    if (Trace && r.trace_errno) return StopReason::trace_failed;
+    if (warning_state.stop_now) return StopReason::warning;
+    if (resetting || !halted()) continue;
+    if (stop_processing_flag) {
+      if (current.CYCLES != before) continue;
+      if (r.next >= r.events.size()) return StopReason::stop;
+      raise_next_events(r);
+    } else if (r.next >= r.events.size() && !internal_source_can_end_wait() && !sci_line_busy()) {
+      // (A character still on the serial line is sent or received first.)
+      return StopReason::wait;
+    }
+  }
+  return StopReason::none;
+}
+
+// The per-step path: the instruction limit, one compare against the next
+// cycle that matters (the cycle limit or a pin event), the step, and the
+// checks after it: a warning that stops the run, a halted processor, a stop
+// address. The counts live in locals, so they stay in registers across the
+// dispatcher call; the slower paths get them through the Run and hand them
+// back.
+template <bool Trace>
+StopReason run_loop(Run& r) {
+  uint64_t steps = r.steps;
+  uint64_t total = r.total;
+  uint64_t cycle_check = r.cycle_check;
+  const uint64_t max_instructions = r.max_instructions;
+  const bool stop_on_swi = r.stop_on_swi;
+  StopReason reason = StopReason::none;
+  for (;;) {
+    if (steps >= max_instructions) {
+      reason = StopReason::max_instructions;
+      break;
+    }
+    if (total >= cycle_check) {
+      if (total >= r.max_cycles) {
+        reason = StopReason::max_cycles;
+        break;
+      }
+      r.total = total;
+      raise_due_events(r);
+      cycle_check = r.cycle_check;
+      step<Trace, true>(r, steps, total);
+    } else {
+      step<Trace, false>(r, steps, total);
+    }
+    if (Trace && r.trace_errno) [[unlikely]] {
+      reason = StopReason::trace_failed;
+      break;
+    }
+    if (warning_state.stop_now) [[unlikely]] {
+      reason = StopReason::warning;
+      break;
+    }
+    if (halted()) [[unlikely]] {
+      r.steps = steps;
+      r.total = total;
+      reason = run_halted<Trace>(r);
+      steps = r.steps;
+      total = r.total;
+      cycle_check = r.cycle_check;
+      if (reason != StopReason::none) break;
+    }
+    // One test for both stops before the next instruction.
+    if (until_table[current.PC] || (stop_on_swi && swi_at(current.PC))) [[unlikely]] {
+      reason = until_table[current.PC] ? StopReason::until : StopReason::swi;
+      break;
+    }
+  }
+  r.steps = steps;
+  r.total = total;
+  return reason;
+}
+
+}  // namespace
+
+const char* stop_reason_name(StopReason reason) {
+  switch (reason) {
+    case StopReason::none: return "none";
+    case StopReason::until: return "until";
+    case StopReason::stop: return "stop";
+    case StopReason::wait: return "wait";
+    case StopReason::max_instructions: return "max-instructions";
+    case StopReason::max_cycles: return "max-cycles";
+    case StopReason::warning: return "warning";
+    case StopReason::swi: return "swi";
+    case StopReason::trace_failed: return "trace-failed";
+  }
+  return "none";
+}
+
+int exit_status(StopReason reason) {
+  switch (reason) {
+    case StopReason::until:
+    case StopReason::swi:
+    case StopReason::stop:
+    case StopReason::wait: return RUN_OK;
+    case StopReason::max_instructions:
+    case StopReason::max_cycles: return RUN_LIMIT;
+    case StopReason::warning: return RUN_WARNING;
+    case StopReason::trace_failed:
+    case StopReason::none: break;
+  }
+  return RUN_USAGE;
+}
+
+RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
+  std::memset(until_table, 0, sizeof until_table);
+  for (uint16_t address : o.until) until_table[address] = 1;
+
+  install_runner_warnings(err, o.stop_on_warning);
+
+  Run r;
+  r.max_instructions = o.max_instructions;
+  r.max_cycles = o.max_cycles;
+  r.events = o.events;
+  std::stable_sort(r.events.begin(), r.events.end(),
+                   [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
+  update_next_event(r);
+  r.stop_on_swi = o.stop_on_swi;
+  r.base = current.CYCLES;
+
+  RunResult result;
+  peripherals_begin_run();
+  if (o.stop_on_swi && swi_at(current.PC)) {
+    // The first instruction is already the SWI: nothing runs.
+    result.reason = StopReason::swi;
+  } else if (trace) {
+    TraceWriter writer(trace);
+    forget_kept_texts();
+    r.trace = &writer;
+    decode_for_trace();
+    result.reason = run_loop<true>(r);
+    // The lines still buffered: a run too short to fill the buffer meets a
+    // full disk here first, and the reason must not be lost.
+    if (std::fflush(trace) != 0 && result.reason != StopReason::trace_failed) {
+      r.trace_errno = errno ? errno : EIO;
+      result.reason = StopReason::trace_failed;
+    }
+  } else {
+    result.reason = run_loop<false>(r);
+  }
+  peripherals_end_run();  // TCNT, us and the rest as the report shows them
+  remove_runner_warnings();
+  result.instructions = r.steps;
+  result.elapsed_cycles = r.total;
+  result.cycles = r.base + (r.total - r.reset_total);
+  result.us = peripheral_us();
+  result.trace_errno = r.trace_errno;
+  result.warnings = warning_state.count;
+  return result;
+}

@@ -1,0 +1,261 @@
+#include "runner/runner_options.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/format.h"
+#include "machine/chip_names.h"
+
+namespace {
+
+bool number_option(std::string_view option, const char* text, uint64_t max, uint64_t& value, std::string& error) {
+  if (parse_number(text, max, value)) return true;
+  error = std::string(option) + ": '" + text + "' is not a number";
+  if (max != UINT64_MAX) error += " from 0 to " + std::to_string(max);
+  error += " (decimal, 0x.. or $..)";
+  return false;
+}
+
+bool address_option(std::string_view option, const char* text, uint16_t& address, std::string& error) {
+  uint64_t value;
+  if (parse_number(text, 0xFFFF, value)) {
+    address = static_cast<uint16_t>(value);
+    return true;
+  }
+  error = std::string(option) + ": '" + text + "' is not an address ($0000 to $FFFF, decimal, 0x.. or $..)";
+  return false;
+}
+
+struct RegisterName {
+  const char* name;
+  SetRegister reg;
+  uint16_t max;
+};
+
+// The names of the final report, and those of the register window.
+constexpr RegisterName register_names[] = {
+    {"PC", SetRegister::PC, 0xFFFF}, {"SP", SetRegister::SP, 0xFFFF},  {"A", SetRegister::A, 0xFF},      {"B", SetRegister::B, 0xFF},
+    {"D", SetRegister::D, 0xFFFF},   {"X", SetRegister::X, 0xFFFF},    {"Y", SetRegister::Y, 0xFFFF},    {"CCR", SetRegister::CCR, 0xFF},
+    {"ACCA", SetRegister::A, 0xFF},  {"ACCB", SetRegister::B, 0xFF},   {"ACCD", SetRegister::D, 0xFFFF}, {"INX", SetRegister::X, 0xFFFF},
+    {"INY", SetRegister::Y, 0xFFFF},
+};
+
+// --set REG=VALUE
+bool set_option(const char* text, RegisterSet& set, std::string& error) {
+  const std::string_view t = text;
+  const size_t eq = t.find('=');
+  if (eq == std::string_view::npos) {
+    error = std::string("--set: '") + text + "' is not REG=VALUE";
+    return false;
+  }
+  const std::string_view name = t.substr(0, eq);
+  for (const RegisterName& r : register_names) {
+    if (!equal_ignoring_case(name, r.name)) continue;
+    uint64_t value;
+    if (!number_option("--set " + std::string(name), text + eq + 1, r.max, value, error)) return false;
+    set = {r.reg, static_cast<uint16_t>(value)};
+    return true;
+  }
+  error = "--set: '" + std::string(name) + "' is not a register (PC, SP, A, B, D, X, Y or CCR)";
+  return false;
+}
+
+// --poke ADDR=HEXBYTES
+bool poke_option(const char* text, Poke& poke, std::string& error) {
+  const std::string t = text;
+  const size_t eq = t.find('=');
+  if (eq == std::string::npos) {
+    error = "--poke: '" + t + "' is not ADDR=HEXBYTES";
+    return false;
+  }
+  if (!address_option("--poke", t.substr(0, eq).c_str(), poke.address, error)) return false;
+  const std::string hex = t.substr(eq + 1);
+  bool digits = !hex.empty() && hex.size() % 2 == 0;
+  for (size_t i = 0; digits && i < hex.size(); ++i) digits = hex_digit(hex[i]) >= 0;
+  if (!digits) {
+    error = "--poke: '" + hex + "' is not bytes as pairs of hexadecimal digits (e.g. 0A1B)";
+    return false;
+  }
+  poke.bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2)
+    poke.bytes.push_back(static_cast<uint8_t>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1])));
+  if (poke.address + poke.bytes.size() > 0x10000) {
+    char at[8];
+    std::snprintf(at, sizeof at, "$%04X", poke.address);
+    error = "--poke: " + std::to_string(poke.bytes.size()) + " bytes from " + at + " run past $FFFF";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* run_usage() {
+  return "Usage: zorbu-run [options] PROGRAM.s19...\n"
+         "Runs an MC68HC11 program without a screen and prints its final state.\n"
+         "Several programs are loaded in the order given (a monitor, then a user\n"
+         "program); - reads one from standard input.\n"
+         "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
+         "\n"
+         "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
+         "  --ports FILE           link the ports to files from a saved port set\n"
+         "                         (as the Options menu's \"load ports\" does)\n"
+         RUNNER_SCI_OPTIONS_HELP
+         "Start:\n"
+         "  --pc ADDR              start address (default: the reset vector in the image,\n"
+         "                         else the last program's S9 record)\n"
+         "  --set REG=VALUE        after the load, set PC, SP, A, B, D, X, Y or CCR\n"
+         "                         (repeatable)\n"
+         "  --poke ADDR=HEXBYTES   after the load, write bytes into memory without side\n"
+         "                         effects, e.g. --poke '$202E=05' (repeatable)\n"
+         "Stopping:\n"
+         "  --until ADDR           stop before executing ADDR, like a breakpoint\n"
+         "                         (repeatable)\n"
+         "  --stop-on-swi          stop before an SWI executes\n"
+         "  --max-instructions N   stop after N instructions (default 100000000)\n"
+         "  --max-cycles N         stop once N cycles have been counted (default: no\n"
+         "                         limit)\n"
+         "  --stop-on-warning      stop after the first instruction that raises a warning\n"
+         "Pins:\n"
+         "  --irq-at N             raise IRQ when the run has counted N cycles\n"
+         "                         (repeatable)\n"
+         "  --xirq-at N            raise XIRQ likewise (repeatable)\n"
+         "  --reset-at N           raise RESET likewise (repeatable)\n"
+         "Output:\n"
+         "  --json                 the final state (or the failure) as one JSON object\n"
+         "  --dump ADDR:LEN        also print LEN bytes of memory from ADDR (repeatable)\n"
+         "  --trace FILE           one line per executed instruction to FILE (- for\n"
+         "                         standard output)\n"
+         "  --help                 this text\n"
+         "  --version              the version\n"
+         "\n"
+         "Exit status: 0 stop address or SWI reached, or STOP/WAI that nothing can end;\n"
+         "1 instruction or cycle limit reached; 2 bad usage or unreadable program;\n"
+         "3 warning raised with --stop-on-warning.\n";
+}
+
+bool asks_for_json(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--json") == 0) return true;
+  }
+  return false;
+}
+
+bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::string& error) {
+  o = RunOptions{};
+  ArgWalker args(argc, argv);
+  bool standard_input = false;
+  while (args.next()) {
+    if (args.operand()) {
+      const char* program = args.word();
+      if (std::strcmp(program, "-") == 0) {
+        if (standard_input) {
+          error = "standard input (-) given as a program more than once";
+          return false;
+        }
+        standard_input = true;
+      }
+      o.programs.push_back(program);
+      continue;
+    }
+    const Taken machine = take_machine_option(args, o.machine, error);
+    if (machine == Taken::error) return false;
+    if (machine == Taken::yes) continue;
+
+    const std::string& name = args.name();
+    const char* v = nullptr;
+    auto value = [&]() { return args.value(v, error); };
+    auto flag = [&]() { return args.no_value(error); };
+    uint64_t n;
+    if (name == "--help" || name == "-h") {
+      if (!flag()) return false;
+      o.help = true;
+    } else if (name == "--version") {
+      if (!flag()) return false;
+      o.version = true;
+    } else if (name == "--pc") {
+      if (!value() || !address_option(name, v, o.pc, error)) return false;
+      o.pc_given = true;
+    } else if (name == "--set") {
+      RegisterSet set;
+      if (!value() || !set_option(v, set, error)) return false;
+      o.sets.push_back(set);
+    } else if (name == "--poke") {
+      Poke poke;
+      if (!value() || !poke_option(v, poke, error)) return false;
+      o.pokes.push_back(std::move(poke));
+    } else if (name == "--ports") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--ports needs a file name";
+        return false;
+      }
+      o.ports = v;
+    } else if (name == "--sci-in" || name == "--sci-out") {
+      if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
+    } else if (name == "--max-cycles") {
+      if (!value() || !number_option(name, v, UINT64_MAX, o.max_cycles, error)) return false;
+    } else if (name == "--max-instructions") {
+      if (!value() || !number_option(name, v, UINT64_MAX, o.max_instructions, error)) return false;
+    } else if (name == "--until") {
+      uint16_t address;
+      if (!value() || !address_option(name, v, address, error)) return false;
+      o.until.push_back(address);
+    } else if (name == "--stop-on-warning") {
+      if (!flag()) return false;
+      o.stop_on_warning = true;
+    } else if (name == "--stop-on-swi") {
+      if (!flag()) return false;
+      o.stop_on_swi = true;
+    } else if (name == "--irq-at" || name == "--xirq-at" || name == "--reset-at") {
+      if (!value() || !number_option(name, v, UINT64_MAX, n, error)) return false;
+      const Pin pin = name == "--irq-at" ? Pin::irq : name == "--xirq-at" ? Pin::xirq : Pin::reset;
+      o.events.push_back({n, pin});
+    } else if (name == "--json") {
+      if (!flag()) return false;
+      o.json = true;
+    } else if (name == "--dump") {
+      if (!value()) return false;
+      const std::string text = v;
+      const size_t colon = text.find(':');
+      uint16_t address;
+      if (colon == std::string::npos) {
+        error = "--dump: '" + text + "' is not ADDR:LEN";
+        return false;
+      }
+      if (!address_option(name, text.substr(0, colon).c_str(), address, error)) return false;
+      const std::string length = text.substr(colon + 1);
+      if (!parse_number(length.c_str(), 0x10000, n) || n == 0) {
+        error = "--dump: '" + length + "' is not a length from 1 to 65536";
+        return false;
+      }
+      o.dumps.push_back({address, static_cast<uint32_t>(n)});
+    } else if (name == "--trace") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--trace needs a file name (or - for standard output)";
+        return false;
+      }
+      o.trace = true;
+      o.trace_path = v;
+    } else {
+      error = "unknown option '" + name + "'";
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (o.trace && o.trace_path == "-" && o.sci.out == "-") {
+    error = "--trace - and --sci-out - cannot both write to standard output";
+    return false;
+  }
+  if (standard_input && o.sci.in == "-") {
+    error = "standard input cannot be both a program (-) and the SCI's input (--sci-in -)";
+    return false;
+  }
+  if (o.programs.empty()) {
+    error = "no program given";
+    return false;
+  }
+  return true;
+}

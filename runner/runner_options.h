@@ -1,0 +1,78 @@
+// zorbu-run's command line: the options of a run and how they are parsed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/command_line.h"
+#include "machine/sci_link.h"
+
+// The program's name in its messages.
+constexpr const char* RUNNER_NAME = "zorbu-run";
+
+enum class Pin : uint8_t { irq, xirq, reset };
+
+// Raise a pin's flag once the run has counted `cycle` cycles.
+struct PinEvent {
+  uint64_t cycle;
+  Pin pin;
+};
+
+struct DumpRange {
+  uint16_t address;
+  uint32_t length;  // 1 to 65536; wraps past $FFFF
+};
+
+// The registers --set can give a value.
+enum class SetRegister : uint8_t { PC, SP, A, B, D, X, Y, CCR };
+
+// --set REG=VALUE: the value fits the register (8 bits for A, B and CCR).
+struct RegisterSet {
+  SetRegister reg;
+  uint16_t value;
+};
+
+// --poke ADDR=HEXBYTES: bytes written into the image from the address on;
+// they never run past $FFFF.
+struct Poke {
+  uint16_t address;
+  std::vector<uint8_t> bytes;
+};
+
+constexpr uint64_t DEFAULT_MAX_INSTRUCTIONS = 100'000'000;
+
+struct RunOptions {
+  // The program files in the order they are loaded; "-" is standard input.
+  std::vector<std::string> programs;
+  bool pc_given = false;
+  uint16_t pc = 0;
+  // The settings defaults of the interactive program unless chosen.
+  MachineChoice machine;
+  std::string ports;  // a saved port set to link the ports from, as "load ports" does
+  SciLinkOptions sci;  // --sci-in, --sci-out: the SCI switched on and linked
+  std::vector<RegisterSet> sets;
+  std::vector<Poke> pokes;
+  uint64_t max_cycles = UINT64_MAX;
+  uint64_t max_instructions = DEFAULT_MAX_INSTRUCTIONS;
+  std::vector<uint16_t> until;
+  bool stop_on_warning = false;
+  bool stop_on_swi = false;
+  std::vector<PinEvent> events;
+  bool json = false;
+  std::vector<DumpRange> dumps;
+  bool trace = false;
+  std::string trace_path;  // "-" for the output stream
+  bool help = false;
+  bool version = false;
+};
+
+// The --help text.
+const char* run_usage();
+
+// Parses the command line (argv[0] is the program name). false with a
+// message in `error` on bad usage.
+bool parse_run_options(int argc, const char* const* argv, RunOptions& options, std::string& error);
+
+// Whether the command line asks for JSON output (a "--json" word before any
+// "--"), also when it cannot be parsed: its failure is then reported as JSON.
+bool asks_for_json(int argc, const char* const* argv);

@@ -1,0 +1,142 @@
+#include "runner/zorbu_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "periph/ports.h"
+#include "machine/port_set.h"
+#include "machine/sci_link.h"
+
+namespace {
+
+// Whether the trace's path names a file the run reads or writes already: a
+// program, the port set, a serial line file or a linked port file. Writing
+// the trace there would destroy it.
+const char* trace_clash(const RunOptions& options) {
+  struct stat trace;
+  if (stat(options.trace_path.c_str(), &trace) != 0) return nullptr;  // a new file: no clash
+  auto same = [&](const struct stat& other) { return other.st_dev == trace.st_dev && other.st_ino == trace.st_ino; };
+  struct stat other;
+  for (const std::string& program : options.programs)
+    if (program != "-" && stat(program.c_str(), &other) == 0 && same(other))
+      return options.programs.size() == 1 ? "the program" : "one of the programs";
+  if (!options.ports.empty() && stat(options.ports.c_str(), &other) == 0 && same(other)) return "the port set";
+  for (const std::string& sci : {options.sci.in, options.sci.out})
+    if (!sci.empty() && sci != "-" && stat(sci.c_str(), &other) == 0 && same(other)) return "a serial line file";
+  for (const PORT_INFO* p : all_port_records)
+    for (FILE* f : {p->input, p->output})
+      if (f && fstat(fileno(f), &other) == 0 && same(other)) return "a linked port file";
+  return nullptr;
+}
+
+// A run that cannot start or finish: the message on the error stream and,
+// with --json, as one JSON object on the output stream. Returns the status.
+int fail(bool json, const std::string& message, FILE* out, FILE* err, bool usage = false) {
+  std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+  if (usage) std::fprintf(err, "Try '%s --help'.\n", RUNNER_NAME);
+  if (json) {
+    print_failure_json(RUN_USAGE, message, out);
+    std::fflush(out);
+  }
+  return RUN_USAGE;
+}
+
+}  // namespace
+
+int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE* in) {
+  RunOptions options;
+  std::string error;
+  if (!parse_run_options(argc, argv, options, error))
+    return fail(asks_for_json(argc, argv), error, out, err, true);
+  if (options.help) {
+    std::fputs(run_usage(), out);
+    return RUN_OK;
+  }
+  if (options.version) {
+    std::fprintf(out, "%s %s\n", RUNNER_NAME, ZORBU_VERSION);
+    return RUN_OK;
+  }
+  const bool json = options.json;
+
+  if (!load_program(options, err, error, in)) return fail(json, error, out, err);
+  // The links come after the load, whose start-up resets the port records.
+  if (!options.ports.empty() && !load_port_set(options.ports.c_str()))
+    return fail(json, "cannot open port set '" + options.ports + "': " + std::strerror(errno), out, err);
+  // The SCI's links come after the load too, whose reset starts the SCI afresh.
+  std::string sci_error;
+  if (!sci_link_open(options.sci, SciLinkMode::headless, out, sci_error)) {
+    close_all_port_files();
+    return fail(json, sci_error, out, err);
+  }
+  // The exercise's inputs and registers, over what the load left.
+  apply_pokes_and_sets(options);
+
+  // The trace is opened (and so emptied) only once everything else is in
+  // place, and never over a file the run needs.
+  FILE* trace = nullptr;
+  bool own_trace = false;
+  if (options.trace) {
+    if (options.trace_path == "-") {
+      trace = out;
+    } else if (const char* clash = trace_clash(options)) {
+      close_all_port_files();
+      sci_link_close(sci_error);
+      return fail(json, "the trace file '" + options.trace_path + "' is " + clash + "; choose another name", out,
+                  err);
+    } else {
+      trace = std::fopen(options.trace_path.c_str(), "w");
+      if (!trace) {
+        const std::string reason = std::strerror(errno);
+        close_all_port_files();
+        sci_link_close(sci_error);
+        return fail(json, "cannot open trace file '" + options.trace_path + "': " + reason, out, err);
+      }
+      own_trace = true;
+      std::setvbuf(trace, nullptr, _IOFBF, 1 << 20);
+    }
+  }
+
+  RunResult result = run_loaded(options, trace, err);
+  close_all_port_files();  // every line written out before the report
+  const bool sci_written = sci_link_close(sci_error);
+  if (result.reason != StopReason::trace_failed && own_trace) {
+    // The last lines go out at the close.
+    const bool failed = std::ferror(trace) != 0;
+    errno = 0;
+    if (std::fclose(trace) != 0 || failed) {
+      result.reason = StopReason::trace_failed;
+      result.trace_errno = errno ? errno : EIO;
+    }
+    own_trace = false;
+  }
+  if (result.reason == StopReason::trace_failed) {
+    // The run stopped at the first line that could not be written: no
+    // final state, as for a run that could not start.
+    if (own_trace) std::fclose(trace);
+    if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+    const std::string reason = std::strerror(result.trace_errno);
+    return fail(json,
+                options.trace_path == "-" ? "cannot write the trace to standard output: " + reason
+                                          : "cannot write trace file '" + options.trace_path + "': " + reason,
+                out, err);
+  }
+  // Output of the SCI that could not be written fails the run; the final
+  // state is still reported (with --json in the same object, with the status
+  // and the message).
+  const std::string failure = sci_written ? "" : sci_error;
+  if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+  // With the SCI's bytes on standard output, the final state goes to the
+  // error stream, so that the two never mix.
+  FILE* report = options.sci.out == "-" ? err : out;
+  print_final_state(options, result, report, failure);
+  std::fflush(report);
+  std::fflush(out);
+  if (std::ferror(out)) {
+    std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
+    return RUN_USAGE;
+  }
+  return sci_written ? exit_status(result.reason) : RUN_USAGE;
+}

@@ -1,0 +1,12 @@
+// zorbu-run: the MC68HC11 simulator without a screen, for scripts, CI and
+// grading. sim/headless.h lists the files that make it up.
+#include <cstdio>
+
+#include "periph/ports.h"
+#include "runner/zorbu_run.h"
+
+int main(int argc, char** argv) {
+  // Port files linked by --ports are written out on an interrupting signal too.
+  install_port_file_exit_handlers();
+  return headless_main(argc, argv, stdout, stderr);
+}

@@ -1,0 +1,183 @@
+// The input fields: the key rules of get_value, get_name and getfloat, their
+// echo on the screen, and the hexadecimal conversion of value.
+#include "tui/input.h"
+
+#include <cstring>
+
+#include "tests/tui/ui_fixture.h"
+
+namespace {
+
+using S = ScriptedBackend;
+
+constexpr int X = 20, Y = 7, BG = 4, FG = 14;
+constexpr uint8_t FIELD = (BG << 4) | FG;
+
+class InputTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    fill_pattern();
+  }
+  // Queues the keys; "\b" is Backspace, "\x1b" Escape, "\r" Enter.
+  void keys(const std::string& text) { script.type(text); }
+};
+
+// ---- get_value ----
+
+struct ValueCase {
+  const char* keys;
+  int n;
+  uint16_t result;
+  const char* shown;  // the field's cells afterwards
+};
+
+const ValueCase value_cases[] = {
+    {"12\b\r", 4, 1, "1    "},
+    {"$1A2B\r", 4, 6699, "$1A2B"},
+    {"$1a2b\r", 4, 6699, "$1a2b"},
+    {"$\r", 4, 0, "$    "},
+    {"\r", 4, 0, "     "},
+    {"99999\r", 4, 34463, "99999"},
+    {"655351\r", 4, 65535, "65535"},   // a sixth decimal digit is refused
+    {"$FFFFF\r", 4, 0xFFFF, "$FFFF"},  // a fifth hexadecimal digit is refused
+    {"65536\r", 4, 0, "65536"},
+    {"A12\r", 4, 12, "12   "},        // a letter first is refused
+    {"$\bA7\r", 4, 7, "7    "},       // ... and after "$" and Backspace
+    {"1$2\r", 4, 12, "12   "},        // "$" only at the start
+    {"$12\b\b\b99\r", 4, 99, "99   "},  // removing "$" makes it decimal again
+    {"\b\b5\r", 4, 5, "5    "},       // Backspace on an empty entry
+    {"\x1b" "7 x-\t\r", 4, 7, "7    "},  // Escape and other keys ignored
+    {"$FF\r", 2, 0xFF, "$FF"},
+    {"$FFF\r", 2, 0xFF, "$FF"},
+    {"999\r", 2, 999, "999"},          // the caller keeps the low byte
+    {"1234\r", 2, 123, "123"},
+};
+
+TEST_F(InputTest, GetValueKeyRules) {
+  for (const ValueCase& c : value_cases) {
+    SCOPED_TRACE(c.keys);
+    keys(c.keys);
+    EXPECT_EQ(get_value(X, Y, c.n, BG, FG), c.result);
+    EXPECT_EQ(S::text_at(X, Y, c.n + 1), c.shown);
+    EXPECT_TRUE(script.script_done());
+  }
+}
+
+TEST_F(InputTest, GetValueIgnoresExtendedKeysWhole) {
+  // The scan codes of Up, Left and Enter-like 13 are not taken as keys.
+  script.extended(SCAN_UP).type("$").extended(SCAN_LEFT).extended(KEY_ENTER).extended('5');
+  script.type("2").enter();
+  EXPECT_EQ(get_value(X, Y, 4, BG, FG), 2);
+}
+
+TEST_F(InputTest, GetValueFieldColoursAndCursor) {
+  keys("$1");
+  hold_open([] { get_value(X, Y, 4, BG, FG); });
+  for (int col = X; col <= X + 4; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
+  EXPECT_EQ(S::attr_at(X + 5, Y), (Y * 3 + X + 5) & 0x7F);  // n + 1 cells only
+  EXPECT_EQ(where_x(), X + 2);
+  EXPECT_EQ(where_y(), Y);
+}
+
+TEST_F(InputTest, BackspaceBlanksTheCellAndLeavesTheCursorThere) {
+  keys("$12\b");
+  hold_open([] { get_value(X, Y, 4, BG, FG); });
+  EXPECT_EQ(S::text_at(X, Y, 5), "$1   ");
+  EXPECT_EQ(where_x(), X + 2);
+}
+
+// ---- get_name ----
+
+TEST_F(InputTest, GetNameReturnsTheEntry) {
+  struct Case {
+    std::string keys;
+    BOOLEAN ok;
+    const char* name;
+  } cases[] = {
+      {"prog.s19\r", TRUE, "prog.s19"},
+      {"a b~!\r", TRUE, "a b~!"},               // spaces and any printable character
+      {"\r", TRUE, ""},                         // empty entry
+      {"abcdefghijklmnop\r", TRUE, "abcdefghijkl"},  // stops after 12
+      {"abcdefghijklm\b\bZ\r", TRUE, "abcdefghijZ"},
+      {"x\by\r", TRUE, "y"},
+      {std::string("t\x01\x7f\tu\r"), TRUE, "tu"},  // control bytes and DEL ignored
+      {"typed\x1b", FALSE, "unchanged"},
+      {"\x1b", FALSE, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    char destination[13] = "unchanged";
+    keys(c.keys);
+    EXPECT_EQ(get_name(destination, X, Y, BG, FG), c.ok);
+    EXPECT_STREQ(destination, c.name);
+    EXPECT_TRUE(script.script_done());
+  }
+}
+
+TEST_F(InputTest, GetNameIgnoresExtendedKeysAndEchoesInItsField) {
+  char destination[13] = "";
+  script.type("ab").extended(SCAN_LEFT).extended('x').type("c");
+  hold_open([&] { get_name(destination, X, Y, BG, FG); });
+  EXPECT_EQ(S::text_at(X, Y, 13), "abc         " + std::string(1, static_cast<char>('A' + (Y * 7 + X + 12) % 26)));
+  for (int col = X; col < X + 12; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
+  EXPECT_STREQ(destination, "");
+}
+
+// ---- getfloat ----
+
+TEST_F(InputTest, GetFloatReadsTheLeadingNumber) {
+  struct Case {
+    const char* keys;
+    BOOLEAN ok;
+    float result;
+  } cases[] = {
+      {"1.5e2\r", TRUE, 150.0f},
+      {"-\r", TRUE, 0.0f},
+      {"\r", TRUE, 0.0f},
+      {"0.0001\r", TRUE, 0.0001f},
+      {"+2.5\r", TRUE, 2.5f},
+      {"1e\r", TRUE, 1.0f},             // the longest leading number
+      {"3.5-2\r", TRUE, 3.5f},
+      {"1x2,5\r", TRUE, 125.0f},        // other characters are not taken
+      {"12345678901\r", TRUE, 12345678.0f},  // at most w = 8 characters
+      {"12\b7\r", TRUE, 17.0f},
+      {"2.5\x1b", FALSE, 0.0f},
+      {"9e99\r", TRUE, 3.40282347e38f},  // too large for a float: the largest one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    float result = -7.0f;
+    keys(c.keys);
+    EXPECT_EQ(getfloat(X, Y, 8, BG, FG, &result), c.ok);
+    EXPECT_FLOAT_EQ(result, c.result);
+    EXPECT_TRUE(script.script_done());
+  }
+}
+
+TEST_F(InputTest, GetFloatClearsItsWidthAndIgnoresExtendedKeys) {
+  float result = 1.0f;
+  script.type("1").extended(SCAN_RIGHT).extended('5').type("E3");
+  hold_open([&] { getfloat(X, Y, 6, BG, FG, &result); });
+  EXPECT_EQ(S::text_at(X, Y, 6), "1E3   ");
+  for (int col = X; col < X + 6; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
+  EXPECT_NE(S::attr_at(X + 6, Y), FIELD);
+  EXPECT_EQ(result, 0.0f);  // cleared before the first key
+}
+
+// ---- value ----
+
+TEST(ValueTest, HexadecimalOfTheFirstCountCharacters) {
+  struct Case {
+    const char* text;
+    int count;
+    uint16_t result;
+  } cases[] = {
+      {"00FF", 4, 255},   {"1G", 2, 16},        {"12345", 5, 0x2345}, {"ffff", 4, 0xFFFF},
+      {"aB", 2, 0xAB},    {"S1130000", 2, 0x01}, {"1234", 2, 0x12},   {"1234", 0, 0},
+      {"1234", -3, 0},    {"zz9", 3, 9},         {"1", 2, 0x10},      {"", 3, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.text, c.count), c.result) << c.text << "," << c.count;
+}
+
+}  // namespace

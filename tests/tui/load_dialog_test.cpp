@@ -1,0 +1,293 @@
+// loads19 as the user meets it: the file name box, the error box, the PC box.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cpu.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "periph/interrupts.h"
+#include "machine/code_buffer.h"
+#include "machine/s19_loader.h"
+#include "tui/load_dialog.h"
+#include "tui/interactive_run.h"
+#include "machine/sim_flags.h"
+#include "machine/startup.h"
+#include "tui/screen_state.h"
+#include "tests/tui/screen_test.h"
+#include "tests/support/recording_backend.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
+#include "machine/colors.h"
+#include "term/console.h"
+#include "tui/main_screen.h"
+
+namespace {
+
+
+// Each test runs in a fresh directory of its own: names typed in the box are
+// relative to the working directory.
+class LoadDialogTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // A recognisable screen to compare against after the boxes close.
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+      for (int c = 0; c < SCREEN_COLS; ++c)
+        put_cell(c, r, static_cast<uint8_t>('a' + (r + c) % 26), static_cast<uint8_t>(r * 3 + c));
+  }
+  static void write(const char* name, const char* text) {
+    std::FILE* f = std::fopen(name, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+  // The pattern everywhere, or everywhere but the status message's cells
+  // (row 24, columns 1 to 58).
+  static bool screen_is_pattern(bool but_status = false) {
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+      for (int c = 0; c < SCREEN_COLS; ++c) {
+        if (but_status && r == 24 && c >= 1 && c <= 58) continue;
+        const Cell cell = get_cell(c, r);
+        if (cell.ch != 'a' + (r + c) % 26 || cell.attr != static_cast<uint8_t>(r * 3 + c)) return false;
+      }
+    return true;
+  }
+  // Marks and registers that every load attempt must clear.
+  static void dirty_state() {
+    map_ptr[0xE000].breakpoint = 1;
+    map_ptr[0x0040].watchpoint = 1;
+    current.ACCA.all = 0x99;
+    current.PC = 0x1234;
+  }
+  static void expect_reset() {
+    EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
+    EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
+    EXPECT_EQ(current.ACCA.all, 0);
+    EXPECT_EQ(code_position, -1);
+  }
+  TempDir dir_;
+  RecordingBackend script;
+};
+
+TEST_F(LoadDialogTest, LoadAsksForThePcAndListsTheFirstInstruction) {
+  write("prog.s19", "S0030000FC\nS107E0008601200071\nS9030000FC\n");
+  dirty_state();
+  script.idle(1).type("prog.s19").enter().idle(1).type("$E000").enter();
+  loads19();
+  EXPECT_TRUE(script.script_done());
+  EXPECT_TRUE(script.showed("Enter filename:"));
+  EXPECT_TRUE(script.showed("Enter new PC value:"));
+  EXPECT_STREQ(filename, "prog.s19");
+  EXPECT_EQ(emul_ptr[0xE000], 0x86);
+  EXPECT_EQ(emul_ptr[0xE001], 0x01);
+  EXPECT_EQ(current.PC, 0xE000);
+  EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
+  EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
+  EXPECT_EQ(code_position, 0);
+  EXPECT_EQ(code_map[0], 0xE000);
+  EXPECT_NE(code_array[0][0], '\0');
+  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+}
+
+TEST_F(LoadDialogTest, PcBoxAcceptsDecimal) {
+  write("prog.s19", "S9030000FC\n");  // no data at all: still asks for the PC
+  script.type("prog.s19").enter().type("57344").enter();
+  loads19();
+  EXPECT_EQ(current.PC, 0xE000);
+  EXPECT_EQ(code_position, 0);
+}
+
+TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
+  write("prog.s19", "S107E0008601200071\n");
+  dirty_state();
+  script.type("prog").escape();
+  loads19();
+  EXPECT_TRUE(script.script_done());
+  expect_reset();
+  EXPECT_EQ(current.PC, 0);
+  EXPECT_EQ(emul_ptr[0xE000], 0);
+  EXPECT_STREQ(filename, "");
+  EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+}
+
+// The status message's 58 cells as text, and whether all of them have the
+// code text colour on the editor background.
+std::string status_text() {
+  std::string t;
+  for (int c = 1; c <= 58; ++c) t += static_cast<char>(get_cell(c, 24).ch);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+bool status_in_its_colours() {
+  for (int c = 1; c <= 58; ++c)
+    if (get_cell(c, 24).attr != make_attr(s_colors.editor_background, s_colors.code_text)) return false;
+  return true;
+}
+
+TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
+  ASSERT_EQ(mkdir("dir.s19", 0700), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"absent.s19", "absent.s19: cannot open: No such file or directory"},
+      {"", ": cannot open: No such file or directory"},
+      {"dir.s19", "dir.s19: not a regular file (it is a directory)"},
+      {"/dev/zero", "/dev/zero: not a regular file (it is a device)"},  // read without end before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dirty_state();
+    error_occurred = FALSE;
+    // Enter for the name, then Enter to acknowledge the error box; no PC box.
+    script.screens.clear();
+    script.type(c.name).enter().idle(1).enter();
+    loads19();
+    EXPECT_TRUE(script.script_done());
+    EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
+    EXPECT_FALSE(script.showed("Enter new PC value:"));
+    EXPECT_TRUE(error_occurred);
+    expect_reset();
+    EXPECT_EQ(status_text(), c.reason);
+    EXPECT_TRUE(status_in_its_colours());
+    EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
+  }
+}
+
+// Bad checksums and records outside the chip's memory are loaded, and said
+// on the status line until the next step or load.
+TEST_F(LoadDialogTest, ANoteOfWhatLoadedBadlyStaysUntilTheNextStep) {
+  // LDAA #$01 with a damaged checksum, then a byte at $2000, where the
+  // MC68HC711E9 has no memory in single-chip mode.
+  write("prog.s19", "S0030000FC\nS105E000860100\nS104200001DA\n");
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(emul_ptr[0xE000], 0x86);
+  EXPECT_EQ(emul_ptr[0x2000], 0x01);
+  EXPECT_EQ(status_text(), "Bad checksum on line 2; no memory at $2000");
+  EXPECT_TRUE(status_in_its_colours());
+  EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
+  execute_line();
+  EXPECT_EQ(current.ACCA.all, 0x01);
+  EXPECT_EQ(status_text(), "");
+  EXPECT_TRUE(status_in_its_colours());
+
+  // A good load clears the last one's note; one without any S1 record says
+  // so and still asks for the PC.
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  write("good.s19", "S105E000860292\n");
+  script.type("good.s19").enter().type("$E000").enter();
+  loads19();
+  EXPECT_EQ(status_text(), "");
+  write("none.s19", "S9030000FC\n");
+  script.type("none.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(status_text(), "none.s19: not an S-record file; nothing loaded");
+  EXPECT_EQ(code_position, 0);
+
+  // Over the status note of the serial line, which comes back with the step.
+  set_status_note("SCI: /dev/pts/7");
+  script.type("prog.s19").enter().type("$E000").enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  EXPECT_EQ(status_text(), "Bad checksum on line 2; no memory at $2000");
+  execute_line();
+  EXPECT_EQ(status_text(), "SCI: /dev/pts/7");
+  EXPECT_TRUE(status_in_its_colours());
+  set_status_note("");
+}
+
+TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
+  write("prog.s19", "S9030000FC\n");
+  script.idle(1).type("prog.s19").enter().idle(1).enter();
+  loads19();
+  ASSERT_TRUE(script.script_done());
+  auto at = [](const std::vector<Cell>& screen, int col, int row) { return screen[row * SCREEN_COLS + col]; };
+  auto text = [&](const std::vector<Cell>& screen, int col, int row, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>(at(screen, col + i, row).ch);
+    return t;
+  };
+  struct Box {
+    const char* label;
+    int right;     // frame column
+    int field;     // first cell of the entry field
+    int width;     // cells blanked for it
+  };
+  const Box boxes[] = {{"Enter filename:", 44, 28, 12}, {"Enter new PC value: ", 37, 32, 5}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.label);
+    const auto screen = script.first_showing(b.label);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(text(screen, 12, 7, static_cast<int>(std::string(b.label).size())), b.label);
+    EXPECT_EQ(at(screen, 12, 7).attr, make_attr(s_colors.menu_background, s_colors.window_text_highlight));
+    EXPECT_EQ(at(screen, 10, 5).ch, 0xDA);
+    EXPECT_EQ(at(screen, b.right, 5).ch, 0xBF);
+    EXPECT_EQ(at(screen, b.right, 9).ch, 0xD9);
+    EXPECT_EQ(at(screen, b.right, 9).attr, make_attr(s_colors.menu_background, s_colors.window_border));
+    for (int c = b.field; c < b.field + b.width; ++c) {
+      EXPECT_EQ(at(screen, c, 7).ch, ' ') << "column " << c;
+      EXPECT_EQ(at(screen, c, 7).attr >> 4, s_colors.edit_value_background) << "column " << c;
+    }
+  }
+}
+
+// A new program starts on a clean processor, whatever the last one left:
+// a WAI still waiting, a STOP in force, sources still pending.
+TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
+  struct Case {
+    const char* what;
+    const char* first;  // at $E000, run for two steps
+    bool waiting, stopped;
+    bool raise_pins;  // IRQ and XIRQ raised by the pins menu, masked by I and X
+  };
+  const Case cases[] = {
+      {"WAI", "S104E0003EDD\n", true, false, false},
+      {"STOP", "S104E000CF4C\n", false, true, false},
+      {"pending IRQ and XIRQ", "S105E00020FEFC\n", false, false, true},  // BRA to itself
+  };
+  // CLI, LDAA #$42, BRA to itself: an IRQ still pending would be taken
+  // after the CLI.
+  write("second.s19", "S108E1000E864220FE22\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("prog.s19", c.first);
+    script.type("prog.s19").enter().type("$E000").enter();
+    loads19();
+    execute_line();
+    if (c.raise_pins) interrupt_flags.irq = interrupt_flags.xirq = 1;
+    execute_line();
+    ASSERT_EQ(waiting_for_interrupt, c.waiting ? 1 : 0);
+    ASSERT_EQ(stop_processing_flag, c.stopped ? 1 : 0);
+    ASSERT_EQ(interrupt_flags.irq, c.raise_pins ? 1 : 0);
+
+    script.type("second.s19").enter().type("$E100").enter();
+    loads19();
+    ASSERT_TRUE(script.script_done());
+    EXPECT_EQ(waiting_for_interrupt, 0);
+    EXPECT_EQ(stop_processing_flag, 0);
+    EXPECT_EQ(interrupt_flags.irq, 0);
+    EXPECT_EQ(interrupt_flags.xirq, 0);
+    EXPECT_EQ(std::string(code_array[code_position]), "CLI");
+    execute_line();
+    execute_line();
+    EXPECT_EQ(current.PC, 0xE103);
+    EXPECT_EQ(current.ACCA.all, 0x42);
+    EXPECT_EQ(current.CYCLES, 4u) << "CLI and LDAA";
+  }
+}
+
+}  // namespace

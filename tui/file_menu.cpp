@@ -1,0 +1,54 @@
+// The File menu and the code listing file.
+#include "tui/file_menu.h"
+
+#include <cstdio>
+
+#include "machine/code_buffer.h"
+#include "machine/s19_loader.h"
+#include "tui/load_dialog.h"
+#include "machine/sim_flags.h"
+#include "tui/screen_state.h"
+#include "machine/colors.h"
+#include "tui/menus.h"
+#include "tui/messages.h"
+
+BOOLEAN print_code_buffer(const char* path) {
+  if (path == nullptr || path[0] == '\0') return FALSE;
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return FALSE;
+  for (int i = 0; i < CODE_LINES; ++i) {
+    if (code_array[i][0] == '\0') continue;
+    std::fprintf(f, "$%4.4X %.*s\n", code_map[i], CODE_LINE_SIZE, code_array[i]);
+  }
+  // A full disk shows up in the stream's error flag or when the last bytes
+  // are flushed on closing.
+  const bool write_failed = std::ferror(f) != 0;
+  const bool close_failed = std::fclose(f) != 0;
+  return write_failed || close_failed ? FALSE : TRUE;
+}
+
+namespace {
+
+void print_code_buffer_to_file() {
+  char name[13] = "";
+  if (!file_name_box(name, s_colors.window_border)) return;
+  if (!print_code_buffer(name)) non_fatal_error(3);
+}
+
+}  // namespace
+
+void filemenu(uint8_t* direction) {
+  static const char* const items[] = {
+      "Load                   F2",
+      "Print code buffer to file",
+      "eXit                     ",
+  };
+  switch (display_menu(2, 1, 3, s_colors.menu_background, s_colors.window_border,
+                       s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
+                       direction, items)) {
+    case 1: loads19(); break;
+    case 2: print_code_buffer_to_file(); break;
+    case 3: quit_flag = 1; break;
+    default: break;
+  }
+}

@@ -1,0 +1,146 @@
+#include "tui/input.h"
+
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "term/console.h"
+
+namespace {
+
+constexpr int NAME_LENGTH = 12;
+
+// The field's cells in its colours, the cursor back at its start.
+void open_field(int x, int y, int width, int background, int foreground) {
+  text_color(foreground);
+  text_background(background);
+  goto_xy(x, y);
+  for (int i = 0; i < width; ++i) put_ch(' ');
+  goto_xy(x, y);
+}
+
+// The entry of a field at (x, y): every change is echoed in place and the
+// output cursor stays just after the last character.
+struct Entry {
+  int x, y;
+  std::string text;
+
+  void append(char c) {
+    goto_xy(x + static_cast<int>(text.size()), y);
+    put_ch(static_cast<uint8_t>(c));
+    text += c;
+  }
+  char remove_last() {
+    const char c = text.back();
+    text.pop_back();
+    goto_xy(x + static_cast<int>(text.size()), y);
+    put_ch(' ');
+    goto_xy(x + static_cast<int>(text.size()), y);
+    return c;
+  }
+  int size() const { return static_cast<int>(text.size()); }
+};
+
+bool is_hex_letter(uint8_t c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+bool is_float_char(uint8_t c) { return std::strchr("+-.0123456789Ee", c) != nullptr && c != 0; }
+
+}  // namespace
+
+uint16_t get_value(int x, int y, int n, int background, int foreground) {
+  if (n < 0) n = 0;
+  open_field(x, y, n + 1, background, foreground);
+  Entry entry{x, y, {}};
+  bool hexadecimal = false;
+  const int limit = n + 1;  // "$" and n digits, or n + 1 decimal digits
+
+  for (;;) {
+    const uint8_t c = get_key();
+    if (c == KEY_ENTER) break;
+    if (c == 0) {
+      get_key();  // scan code of an extended key: ignored with it
+    } else if (c == '$') {
+      if (entry.size() == 0) {
+        entry.append('$');
+        hexadecimal = true;
+      }
+    } else if (c >= '0' && c <= '9') {
+      if (entry.size() < limit) entry.append(static_cast<char>(c));
+    } else if (is_hex_letter(c)) {
+      if (hexadecimal && entry.size() < limit) entry.append(static_cast<char>(c));
+    } else if (c == KEY_BACKSPACE) {
+      if (entry.size() > 0 && entry.remove_last() == '$') hexadecimal = false;
+    }
+  }
+
+  if (hexadecimal) return value(entry.text.c_str() + 1, entry.size() - 1);
+  uint32_t result = 0;
+  for (char d : entry.text) result = (result * 10 + static_cast<uint32_t>(d - '0')) & 0xFFFFu;
+  return static_cast<uint16_t>(result);
+}
+
+BOOLEAN get_name(char* destination, int x, int y, int background, int foreground) {
+  open_field(x, y, NAME_LENGTH, background, foreground);
+  Entry entry{x, y, {}};
+  for (;;) {
+    const uint8_t c = get_key();
+    if (c == 0) {
+      get_key();
+    } else if (c >= 32 && c <= 126) {
+      if (entry.size() < NAME_LENGTH) entry.append(static_cast<char>(c));
+    } else if (c == KEY_BACKSPACE) {
+      if (entry.size() > 0) entry.remove_last();
+    } else if (c == KEY_ESCAPE) {
+      return FALSE;
+    } else if (c == KEY_ENTER) {
+      std::memcpy(destination, entry.text.c_str(), entry.text.size() + 1);
+      return TRUE;
+    }
+  }
+}
+
+BOOLEAN getfloat(int x, int y, int w, int background, int foreground, float* result) {
+  *result = 0.0f;
+  if (w < 0) w = 0;
+  open_field(x, y, w, background, foreground);
+  Entry entry{x, y, {}};
+  for (;;) {
+    const uint8_t c = get_key();
+    if (c == 0) {
+      get_key();
+    } else if (c == KEY_ESCAPE) {
+      return FALSE;
+    } else if (c == KEY_ENTER) {
+      break;
+    } else if (c == KEY_BACKSPACE) {
+      if (entry.size() > 0) entry.remove_last();
+    } else if (is_float_char(c)) {
+      if (entry.size() < w) entry.append(static_cast<char>(c));
+    }
+  }
+  // The longest leading part that forms a number; nothing readable gives 0.
+  float number = std::strtof(entry.text.c_str(), nullptr);
+  // A number too large for a float is kept at the largest one, never infinity.
+  if (std::isinf(number)) number = std::copysign(FLT_MAX, number);
+  *result = number;
+  return TRUE;
+}
+
+uint16_t value(const char* text, int count) {
+  uint32_t result = 0;
+  bool ended = false;  // past the terminator every position counts 0
+  for (int i = 0; i < count; ++i) {
+    const int c = ended ? 0 : std::toupper(static_cast<unsigned char>(text[i]));
+    if (c == 0) ended = true;
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    result = (result * 16 + digit) & 0xFFFFu;
+  }
+  return static_cast<uint16_t>(result);
+}

@@ -1,0 +1,468 @@
+// Stepping, continuous runs and the code window's buffer.
+#include "tui/interactive_run.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/cpu.h"
+#include "core/step.h"
+#include "memory/access.h"
+#include "memory/memory.h"
+#include "memory/warnings.h"
+#include "periph/clock.h"
+#include "periph/interrupts.h"
+#include "machine/code_buffer.h"
+#include "machine/kept_texts.h"
+#include "machine/sim_flags.h"
+#include "tui/screen_state.h"
+#include "machine/colors.h"
+#include "term/console.h"
+#include "tui/main_screen.h"
+#include "tui/status_line.h"
+
+namespace {
+
+constexpr int LAST_LINE = CODE_LINES - 1;  // 1770
+constexpr int SPINNER_COL = 60;
+constexpr int SPINNER_ROW = 24;
+constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
+
+// The listing walk stops at the first line whose address is at or above the
+// one asked for. decode_line and single steps walk, eight lines at a time;
+// that holds for a buffer in any order (a trace read as a listing after the
+// method changed under it, addresses written by anyone). A run looks at the
+// order once: the listing itself keeps the buffer in ascending address order
+// (empty lines carry $FFFF and sort last; a cleared buffer, and the all-zero
+// one of start-up, are in order too), and on a buffer in order the line the
+// walk would stop at is the lower bound, found without walking.
+bool listing_ordered = false;  // code_map known to be in ascending order
+// Of the lines found (below). A trace starts a new one every step: kept
+// wide, so that an old entry's generation does not come round again (the
+// key holds 48 bits of it: a month of steps at 100 million a second).
+uint64_t generation = 1;
+void lose_listing_order() {
+  listing_ordered = false;
+  ++generation;
+}
+
+// Lines found while a run keeps the listing, by the low 12 bits of their
+// address (instructions less than 4 KiB apart, a loop and the subroutines it
+// calls, never push each other out): the address, its line, and the bytes
+// its text was made from when they all lie in memory whose reading has no
+// side effect (then the same bytes again give the same text, and the line
+// is not disassembled again). An entry holds while its generation is the
+// current one: moving lines, losing the order of the listing or starting a
+// run starts a new one.
+enum class Kept : uint8_t {
+  NO,     // the text is made again every time
+  FIXED,  // ROM or EEPROM, which no write of the program changes: the text holds
+  BYTES,  // RAM: the text holds while the bytes are the same
+};
+struct alignas(32) RunLine {
+  uint64_t key;  // line_key(generation, address)
+  uint64_t bytes;
+  uint16_t line;
+  Kept kept;
+  // Its text kept, no breakpoint on the address: after a step that reaches
+  // it with the same bytes, a run only keeps the line in view.
+  bool quick;
+};
+constexpr unsigned RUN_LINE_SLOTS = 0x1000;
+RunLine run_lines[RUN_LINE_SLOTS];
+
+inline uint64_t line_key(uint64_t gen, uint16_t address) { return gen << 16 | address; }
+inline RunLine& line_slot(uint16_t address) { return run_lines[address & (RUN_LINE_SLOTS - 1)]; }
+
+// The line of `address` found in this generation, or nullptr.
+inline const RunLine* found_line(uint16_t address) {
+  const RunLine& e = line_slot(address);
+  return e.key == line_key(generation, address) ? &e : nullptr;
+}
+
+// Whether the text on the line found is still the instruction's.
+inline bool text_holds(const RunLine& e, uint16_t address) {
+  return e.kept == Kept::FIXED || (e.kept == Kept::BYTES && e.bytes == instruction_bytes(address));
+}
+
+// The line of `address` found (its text just written), for the next time.
+void remember_line(uint16_t address, int line) {
+  RunLine& e = line_slot(address);
+  e.key = line_key(generation, address);
+  e.line = static_cast<uint16_t>(line);
+  e.kept = Kept::NO;
+  if (address <= LAST_KEPT_ADDRESS && plain_memory(address, LONGEST_INSTRUCTION)) {
+    bool fixed = true;  // read only: ROM or EEPROM (RAM2 set)
+    for (int i = 0; i < LONGEST_INSTRUCTION; ++i) fixed = fixed && (map_bits(static_cast<uint16_t>(address + i)) & MAP_RAM2);
+    e.kept = fixed ? Kept::FIXED : Kept::BYTES;
+    e.bytes = instruction_bytes(address);
+  }
+  e.quick = e.kept != Kept::NO && !map_ptr[address].breakpoint;
+}
+
+// Line j takes line j - 1 for j from `last` down to `first` + 1.
+void shift_down(int first, int last) {
+  ++generation;
+  if (last <= first) return;
+  std::memmove(code_array[first + 1], code_array[first],
+               static_cast<size_t>(last - first) * CODE_LINE_SIZE);
+  std::memmove(code_map + first + 1, code_map + first,
+               static_cast<size_t>(last - first) * sizeof(uint16_t));
+}
+
+// Every line moves one place up; line 0 is lost and line 1770 keeps a copy
+// of its old content until it is rewritten.
+void shift_up() {
+  ++generation;
+  std::memmove(code_array[0], code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
+  std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
+}
+
+bool map_in_order() {
+  // The amount by which a line's address exceeds the next one's, saturated
+  // at 0 and collected over all lines.
+  uint16_t excess = 0;
+  for (int i = 1; i < CODE_LINES; ++i) {
+    const uint16_t a = code_map[i - 1], b = code_map[i];
+    excess |= static_cast<uint16_t>(a > b ? a - b : 0);
+  }
+  return excess == 0;
+}
+
+typedef uint16_t lanes8 __attribute__((vector_size(16)));
+
+int walk_to(uint16_t address) {
+  int i = 0;
+  // Whole blocks of eight lines below the address are passed at once.
+  for (; i + 8 <= CODE_LINES; i += 8) {
+    lanes8 v;
+    std::memcpy(&v, code_map + i, sizeof v);
+    const lanes8 below = v < address;
+    uint64_t halves[2];
+    std::memcpy(halves, &below, sizeof halves);
+    if ((halves[0] & halves[1]) != ~uint64_t{0}) break;
+  }
+  for (; i < CODE_LINES; ++i)
+    if (code_map[i] >= address) return i;
+  return CODE_LINES;
+}
+
+int listing_line(uint16_t address) {
+  const int i = listing_ordered
+                    ? static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map)
+                    : walk_to(address);
+  if (i == CODE_LINES) {
+    // Every line lies below the address.
+    shift_up();
+    return LAST_LINE;
+  }
+  // Equal: rewrite in place; greater: open a gap here.
+  if (code_map[i] != address) shift_down(i, LAST_LINE);
+  return i;
+}
+
+// Where a trace's lines are kept: in place, the buffer moved up a line for
+// each new line once it is full (single steps, animated runs); or, during a
+// fast run, whose buffer is seen only as the run leaves it, in a ring:
+// logical line j in slot (j + rotation) mod CODE_LINES, the oldest line's
+// slot taking each new last line, and the lines put in order once, when the
+// run ends.
+struct TraceLines {
+  bool ring = false;
+  int rotation = 0;
+  int slot(int line) const {
+    const int s = line + rotation;
+    return s >= CODE_LINES ? s - CODE_LINES : s;
+  }
+  // Every line one place up; the last line keeps a copy of its old content
+  // until it is rewritten.
+  void move_up() {
+    if (!ring) {
+      shift_up();
+      return;
+    }
+    const int old_last = slot(LAST_LINE);
+    rotation = rotation + 1 == CODE_LINES ? 0 : rotation + 1;
+    const int last = slot(LAST_LINE);
+    std::memcpy(code_array[last], code_array[old_last], CODE_LINE_SIZE);
+    code_map[last] = code_map[old_last];
+  }
+};
+
+// The trace's line for `address`, as a slot of `lines`.
+int trace_line(uint16_t address, TraceLines& lines) {
+  int line = code_position;
+  if (line == -1) {
+    // A new trace starts on line 10. Line 9 is empty (address $FFFF), so an
+    // instruction at $FFFF must not count as a repeat of it.
+    line = 9;
+  } else if (code_map[lines.slot(line)] == address) {
+    --line;  // the same instruction again: rewrite its line
+  }
+  ++line;
+  if (line > LAST_LINE) {
+    lines.move_up();
+    line = LAST_LINE;
+  }
+  code_position = static_cast<int16_t>(line);
+  code_top = static_cast<int16_t>(line - 10);
+  return lines.slot(line);
+}
+
+// The current line of the listing, kept in view.
+inline void list_at(int line) {
+  code_position = static_cast<int16_t>(line);
+  if (code_top > line) {
+    code_top = static_cast<int16_t>(line);
+  } else if (code_top + 12 < line) {
+    code_top = static_cast<int16_t>(line - 12);
+  }
+}
+
+// The step, kept out of the run loop (its own function is faster there).
+[[gnu::noinline]] void run_step(uint16_t at) { execute_instruction(at); }
+
+[[gnu::noinline]] void decode_searching(uint16_t address) {
+  int line;
+  if (sim_flags.code_method) {
+    line = listing_line(address);
+    list_at(line);
+  } else {
+    lose_listing_order();  // a trace is in execution order
+    TraceLines in_place;
+    line = trace_line(address, in_place);
+  }
+  disassemble_into(address, line);
+  if (listing_ordered) remember_line(address, line);
+}
+
+// decode_line; with listing_ordered set, on a buffer known to be in order.
+// An address found before in this generation (a loop) is on its line
+// without a search, and its text is there already when its bytes are the
+// same (or cannot have changed).
+inline void decode_next(uint16_t address) {
+  const RunLine* found = found_line(address);
+  if (!found) {
+    decode_searching(address);
+    return;
+  }
+  const RunLine& e = *found;
+  const int line = e.line;
+  list_at(line);
+  if (text_holds(e, address)) {
+    // The disassembly's text and address are on the line already; what
+    // else it would leave: the dispatcher's mode and position.
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = opcode_address(address);
+    instruct_loc = static_cast<uint16_t>(line);
+    return;
+  }
+  disassemble_into(address, line);
+  remember_line(address, line);
+}
+
+// The instruction of the current line, executed, then the next one listed.
+void step_current_line() {
+  const uint16_t at = code_map[code_position];
+  instruct_flag = EXECUTE;
+  instruct_mem = at;
+  instruct_loc = static_cast<uint16_t>(code_position);
+  execute_instruction(at);  // call_instruction() in execute mode
+  if (simulation.only_s19) decode_next(current.PC);
+}
+
+// The status text at (60, 24), written from column `from` of the text on.
+void write_status(const char* text, int from = 0) {
+  text_background(s_colors.editor_background);
+  text_color(s_colors.code_text);
+  goto_xy(SPINNER_COL + from, SPINNER_ROW);
+  for (const char* p = text + from; *p; ++p) put_ch(static_cast<uint8_t>(*p));
+}
+
+const char* const spinner_frames[4] = {"Running...\\", "Running...|", "Running.../", "Running...-"};
+constexpr int SPINNER_CHAR = 10;  // the frames differ only in their last character
+
+// The spinner's frame after `steps` instructions of a run: the first frame
+// before the first, then the next one every fifth instruction.
+inline int spinner_phase(uint64_t steps) {
+  return steps == 0 ? 0 : static_cast<int>((1 + (steps - 1) / SPINNER_STEPS) & 3);
+}
+
+// The spinner as it stands after `steps` instructions; only a change is
+// written, in the status text's colours (what write_status would write).
+struct Spinner {
+  uint8_t attr;
+  int shown = 0;  // the frame on the screen
+  void show(uint64_t steps) {
+    const int phase = spinner_phase(steps);
+    if (phase == shown) return;
+    put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]), attr);
+    shown = phase;
+  }
+};
+
+// decode_line's trace, on the ring; a text kept for the same bytes is taken
+// instead of disassembling again.
+void trace_next(TraceLines& ring, uint16_t address) {
+  const int slot = trace_line(address, ring);
+  if (write_kept_text(address, code_array[slot])) {
+    code_map[slot] = address;
+    return;
+  }
+  disassemble_into(address, slot);
+  keep_text(address, code_array[slot]);
+}
+
+// The ring's lines put in order at the end of the run.
+void trace_in_order(const TraceLines& ring) {
+  if (ring.rotation == 0) return;
+  ++generation;  // the lines moved
+  std::rotate(&code_array[0][0], &code_array[ring.rotation][0], &code_array[0][0] + CODE_LINES * CODE_LINE_SIZE);
+  std::rotate(code_map, code_map + ring.rotation, code_map + CODE_LINES);
+}
+
+// What stops a run after a step besides a breakpoint, once any of the flags
+// is raised.
+bool flags_stop_run() {
+  if (error_occurred && sim_flags.stop_on_error) return true;
+  if (watch_modified && sim_flags.stop_on_watch_change) return true;
+  if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
+  return false;
+}
+
+// What the run does with the code window after each step: nothing (no
+// only_s19), decode_line's work (the listing; a trace that an animated run
+// draws), or the trace in a ring (while nothing draws the window).
+enum class Decode { NONE, LINE, TRACE };
+
+// The run: before every instruction, a key or a button ends it (left for
+// the main loop); the instruction of the current line is executed and the
+// new PC's line listed as `D` says; then a breakpoint on the new PC or a
+// raised flag its option stops on ends it. The flags are cleared before
+// every instruction (only when raised). The spinner and an animated run's
+// windows are drawn in the cells; the terminal receives them when the
+// console next looks at it, so a fast run draws the spinner only then.
+template <bool Animated, Decode D>
+void run_loop(Spinner& spinner) {
+  static_assert(!(Animated && D == Decode::TRACE));  // an animated run draws the window every step
+  TraceLines ring{true};
+  uint64_t steps = 0;
+  bool raised = true;  // the flags may be raised: clear them before the next step
+  // The address of the current line: after each step's decode, the line of
+  // the new PC.
+  uint16_t at = code_map[code_position];
+  for (;;) {
+    // (`steps` by value: taken by reference it leaves its register, and the
+    // loop loses a fifth of its speed.)
+    if (console_run_interrupted([&spinner, steps] {
+          if (!Animated) spinner.show(steps);
+        }))
+      break;
+    if (raised) [[unlikely]] {
+      error_occurred = FALSE;
+      watch_modified = FALSE;
+      interrupt_occurred = FALSE;
+      raised = false;
+    }
+    // step_current_line(), with the line's address at hand
+    instruct_flag = EXECUTE;
+    instruct_mem = at;
+    instruct_loc = static_cast<uint16_t>(code_position);
+    run_step(at);
+    ++steps;
+    bool stop;
+    if constexpr (D == Decode::TRACE) {
+      at = current.PC;
+      trace_next(ring, at);
+      stop = map_ptr[at].breakpoint;
+    } else if constexpr (D == Decode::LINE) {
+      at = current.PC;
+      const RunLine* e = found_line(at);
+      bool quick = false;
+      if (e && e->quick) [[likely]]
+        quick = text_holds(*e, at);
+      if (quick) [[likely]] {
+        // A line listed before in this generation whose text holds, no
+        // breakpoint on it: the line is kept in view; the dispatcher's mode
+        // and position that its disassembly would leave are set when the
+        // run ends. (decode_next's own found-line path, kept apart here: with
+        // decode_next inlined whole in its place the loop measured 15 to 25%
+        // slower.)
+        list_at(e->line);
+        stop = false;
+      } else {
+        decode_next(at);
+        stop = map_ptr[at].breakpoint;
+      }
+    } else {
+      stop = map_ptr[current.PC].breakpoint;
+    }
+    if (error_occurred | watch_modified | interrupt_occurred) [[unlikely]] {
+      stop = stop || flags_stop_run();
+      raised = true;
+    }
+    if (Animated) {
+      spinner.show(steps);
+      peripherals_sync();  // the windows show TCNT and us as they stand
+      refresh_code_window = TRUE;
+      refresh_mem_window = TRUE;
+      refresh_reg_window = TRUE;
+      refresh_display();
+    }
+    if (stop) break;
+  }
+  if (D == Decode::TRACE) trace_in_order(ring);
+  if (D != Decode::NONE && steps > 0) {
+    // What the last decode leaves, when it found its text on the line.
+    instruct_flag = DISASSEMBLE;
+    instruct_mem = opcode_address(at);
+    instruct_loc = static_cast<uint16_t>(code_position);
+  }
+}
+
+}  // namespace
+
+void decode_line(uint16_t address) {
+  lose_listing_order();  // anyone may have written the buffer since
+  decode_next(address);
+}
+
+void execute_line() {
+  if (code_position == -1) return;
+  clear_status_message();  // a load's note goes with the first step
+  refresh_code_window = TRUE;
+  refresh_mem_window = TRUE;
+  refresh_reg_window = TRUE;
+  lose_listing_order();
+  step_current_line();
+}
+
+void fastrun(uint8_t animated) {
+  if (code_position == -1) return;
+  clear_status_message();
+  sim_flags.fast_run_in_progress = 1;
+  console_set_running(true);
+  write_status(spinner_frames[0]);
+  Spinner spinner{static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15))};
+  // While the run goes on only its own steps write the buffer, and they
+  // keep a listing in order.
+  listing_ordered = sim_flags.code_method && map_in_order();
+  ++generation;  // anyone may have written the lines since the last run
+  peripherals_begin_run();
+  forget_kept_texts();
+  if (!simulation.only_s19) {
+    animated ? run_loop<true, Decode::NONE>(spinner) : run_loop<false, Decode::NONE>(spinner);
+  } else if (animated) {
+    run_loop<true, Decode::LINE>(spinner);
+  } else if (sim_flags.code_method) {
+    run_loop<false, Decode::LINE>(spinner);
+  } else {
+    run_loop<false, Decode::TRACE>(spinner);
+  }
+  peripherals_end_run();
+  write_status("           ");
+  refresh_code_window = TRUE;
+  refresh_mem_window = TRUE;
+  refresh_reg_window = TRUE;
+  sim_flags.fast_run_in_progress = 0;
+  console_set_running(false);
+}

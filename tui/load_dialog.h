@@ -1,0 +1,26 @@
+// The load of a program as the user asks for it: the file name box, the
+// start PC box, F2's load and the load of the program named on zorbu's
+// command line.
+#pragma once
+#include "core/types.h"
+#include "machine/s19_loader.h"
+
+// The reset of a load (reset_for_load), and the code and memory windows to
+// be drawn again.
+void reset_view_for_load();
+// F2 and File, Load: the name, the load with its notes, the start PC.
+void loads19();
+// The start PC box: the PC typed.
+void get_new_pc();
+// The file name box: asks for a name into `name` (13 bytes). FALSE on Escape.
+// `border` is the frame colour (window_border, or edit_value_foreground for
+// the Options menu).
+BOOLEAN file_name_box(char* name, int border);
+// Reads the program file of a load and tells the user how it went: a note on
+// the status line, error 1 when it cannot be read. FALSE when nothing was read.
+BOOLEAN load_with_notes(const char* name, S19Load& load);
+// zorbu PROGRAM: the program loaded after the title box as F2 loads it (the
+// notes on the status line, error 1 for a file that cannot be read),
+// started at its reset vector when its records set both bytes, otherwise at
+// the PC asked for in the start PC box.
+void load_startup_program(const char* path);

@@ -1,0 +1,67 @@
+#include "tui/messages.h"
+
+#include "memory/warnings.h"
+#include "machine/sim_flags.h"
+#include "tui/screen_state.h"
+#include "machine/colors.h"
+#include "term/console.h"
+#include "machine/warning_texts.h"
+#include "tui/windows.h"
+
+namespace {
+
+constexpr int BOX_LEFT = 25, BOX_TOP = 5, BOX_BOTTOM = 13;
+constexpr int ERROR_BOX_RIGHT = 64, WARNING_BOX_RIGHT = 60;
+constexpr int TEXT_COLUMN = 27, FIRST_TEXT_ROW = 6;
+constexpr int OK_COLUMN = 38, OK_ROW = 10;
+constexpr int SAVE_BUFFER = 0;
+
+constexpr int MAX_LINES = WARNING_ROWS;
+
+const char* const error_texts[][MAX_LINES] = {
+    /* 0 */ {},
+    /* 1 */ {"ERROR: Unable to open file"},
+    /* 2 */ {"ERROR: Unable to open input file"},
+    /* 3 */ {"ERROR: Unable to open output file"},
+    /* 4 */ {"ERROR: Unable to write to config file"},
+};
+
+
+template <int N>
+const char* const* lines_for(const char* const (&table)[N][MAX_LINES], int code) {
+  static const char* const none[MAX_LINES] = {};
+  return code >= 0 && code < N ? table[code] : none;
+}
+
+// Shows a message box and waits for its OK. A continuous run that ignores
+// errors gets no box at all; the run loop sees error_occurred.
+void message_box(int right, const char* const* lines) {
+  error_occurred = TRUE;
+  if (sim_flags.fast_run_in_progress && !sim_flags.stop_on_error) return;
+
+  // A run that stops on errors waits here like the idle main loop does,
+  // then goes on polling at run speed.
+  const bool in_run = sim_flags.fast_run_in_progress;
+  if (in_run) console_set_running(false);
+
+  window_back(BOX_LEFT, right, BOX_TOP, BOX_BOTTOM, s_colors.menu_background, s_colors.window_border,
+              SAVE_BUFFER);
+  text_color(s_colors.window_text_highlight);
+  text_background(s_colors.menu_background);
+  for (int i = 0; i < MAX_LINES && lines[i]; ++i) {
+    goto_xy(TEXT_COLUMN, FIRST_TEXT_ROW + i);
+    cprintf("%s", lines[i]);
+  }
+  put_button(OK_COLUMN, OK_ROW, "OK", s_colors.menu_background, s_colors.button_background,
+             s_colors.button_text, 1);
+  acknowledge_ok(OK_COLUMN, OK_ROW, s_colors.menu_background, s_colors.button_background,
+                 s_colors.button_text);
+  restore_video(BOX_LEFT, right + 1, BOX_TOP, BOX_BOTTOM + 1, SAVE_BUFFER);
+  if (in_run) console_set_running(true);
+}
+
+}  // namespace
+
+void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, lines_for(error_texts, type)); }
+
+void warning_message(int type) { message_box(WARNING_BOX_RIGHT, warning_rows(type)); }

@@ -1,0 +1,96 @@
+// The Options menu: colours, the memory and code window switches, and the
+// saved port configuration, watch list and breakpoint list.
+#include "tui/options_menu.h"
+
+#include "core/cpu.h"
+#include "machine/code_buffer.h"
+#include "machine/colors.h"
+#include "machine/mark_lists.h"
+#include "machine/port_set.h"
+#include "machine/sim_flags.h"
+#include "memory/memory.h"
+#include "tui/color_select.h"
+#include "tui/interactive_run.h"
+#include "tui/load_dialog.h"
+#include "tui/menus.h"
+#include "tui/messages.h"
+#include "tui/screen_state.h"
+
+namespace {
+
+// The file name box of the Options menu, framed in the input text colour.
+bool ask_name(char (&name)[13]) {
+  name[0] = '\0';
+  return file_name_box(name, s_colors.edit_value_foreground) != FALSE;
+}
+
+// Asks for a name and runs the file operation; a file that cannot be opened
+// gets error 1.
+void with_file(BOOLEAN (*operation)(const char*)) {
+  char name[13];
+  if (!ask_name(name)) return;
+  if (!operation(name)) non_fatal_error(1);
+}
+
+BOOLEAN save_watches(const char* name) { return save_mark_file(name, MAP_WATCHPOINT); }
+BOOLEAN save_breakpoints(const char* name) { return save_mark_file(name, MAP_BREAKPOINT); }
+
+BOOLEAN load_watches(const char* name) {
+  if (!load_mark_file(name, MAP_WATCHPOINT)) return FALSE;
+  refresh_mem_window = TRUE;
+  return TRUE;
+}
+
+BOOLEAN load_breakpoints(const char* name) {
+  if (!load_mark_file(name, MAP_BREAKPOINT)) return FALSE;
+  refresh_code_window = TRUE;
+  return TRUE;
+}
+
+// The port links of a saved set, shown in the register window.
+BOOLEAN load_ports(const char* name) {
+  if (!load_port_set(name)) return FALSE;
+  refresh_reg_window = TRUE;
+  return TRUE;
+}
+
+}  // namespace
+
+void restart_code_display() {
+  const bool in_use = code_position != -1;
+  clear_code_buffer();
+  if (in_use) decode_line(current.PC);
+  refresh_code_window = TRUE;
+}
+
+void toggle_code_display() {
+  sim_flags.code_method = sim_flags.code_method ? 0 : 1;
+  restart_code_display();
+}
+
+void optionmenu(uint8_t* direction) {
+  static const char* const items[] = {
+      "Colors               ", "---------------------", "Toggle memory/watches",
+      "tOggle code display  ", "---------------------", "save ports           ",
+      "save watches         ", "save breakpoints     ", "---------------------",
+      "load ports           ", "load watches         ", "load breakpoints     ",
+  };
+  const int choice = display_menu(44, 1, 12, s_colors.menu_background, s_colors.window_border,
+                                  s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
+                                  direction, items);
+  switch (choice) {
+    case 1: color_select(); break;
+    case 3:
+      sim_flags.memory_watches = sim_flags.memory_watches ? 0 : 1;
+      refresh_mem_window = TRUE;
+      break;
+    case 4: toggle_code_display(); break;
+    case 6: with_file(save_port_set); break;
+    case 7: with_file(save_watches); break;
+    case 8: with_file(save_breakpoints); break;
+    case 10: with_file(load_ports); break;
+    case 11: with_file(load_watches); break;
+    case 12: with_file(load_breakpoints); break;
+    default: break;  // nothing chosen, or a separator
+  }
+}

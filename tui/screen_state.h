@@ -1,0 +1,30 @@
+// What the screen keeps between redraws: which windows must be drawn again,
+// where the memory window stands, the name of the last load, and the exit
+// request of the File menu.
+#pragma once
+#include <cstdint>
+
+#include "core/types.h"
+
+// Set by whoever changes what a window shows; cleared by refresh_display.
+extern BOOLEAN refresh_code_window;
+extern BOOLEAN refresh_mem_window;
+extern BOOLEAN refresh_reg_window;
+
+extern int8_t quit_flag;   // set by File, eXit
+extern char filename[13];  // the name typed for the last load
+
+// The memory window's first address (normal mode) and first watch (watch mode).
+extern uint16_t mem_view_top;
+extern uint16_t mem_first_watch;
+
+// The view of a machine just built: every window to be drawn, the memory
+// window at $0000 and its first watch, no load named.
+void reset_screen_view();
+
+// The screen's records at their start-up state: the view, the status note
+// and no passing message.
+void reset_screen_records();
+// Every record of the program: the machine's (reset_machine_records) and the
+// screen's.
+void reset_all_records();

@@ -1,0 +1,77 @@
+#include "tui/setup_menu.h"
+
+#include <cstdio>
+
+#include "machine/colors.h"
+#include "machine/settings_file.h"
+#include "memory/memory.h"
+#include "term/console.h"
+#include "tui/dialogs.h"
+#include "tui/load_dialog.h"
+#include "tui/menus.h"
+#include "tui/messages.h"
+#include "tui/screen_state.h"
+#include "tui/windows.h"
+
+namespace {
+
+// Memory load: the box for a line without two numbers; any key closes it.
+void invalid_line_box(int number) {
+  window_back(10, 45, 5, 10, s_colors.menu_background, s_colors.window_border, 0);
+  text_color(s_colors.window_text_highlight);
+  text_background(s_colors.menu_background);
+  goto_xy(12, 7);
+  cprintf("Line %d is invalid.", number);
+  goto_xy(12, 8);
+  cprintf("Press enter to continue...");
+  // An extended key is one key: its scan code must not close the next box
+  // or reach the main loop as a character.
+  if (get_key() == 0) get_key();
+  restore_video(10, 46, 5, 11, 0);
+}
+
+
+}  // namespace
+
+void save_settings() {
+  if (!write_settings_file()) non_fatal_error(4);
+}
+
+void load_memory() {
+  char name[13] = "";
+  if (!file_name_box(name, s_colors.window_border)) return;
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) {
+    non_fatal_error(1);
+    return;
+  }
+  const bool read = load_memory_stream(f, invalid_line_box);
+  std::fclose(f);
+  refresh_mem_window = TRUE;
+  // A name that opens but cannot be read (a directory) is no memory file.
+  if (!read) non_fatal_error(1);
+}
+
+
+void setupmenu(uint8_t* direction) {
+  char pru[] = "  Pru installed ";
+  pru[0] = simulation.port_replacement_unit ? '*' : ' ';
+  const char* const items[] = {
+      "Chip            ", "Mode            ", "cRystal freq    ", pru,
+      "----------------", "Load memory     ", "----------------", "Save settings   ",
+  };
+  switch (display_menu(10, 1, 8, s_colors.menu_background, s_colors.window_border,
+                       s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
+                       direction, items)) {
+    case 1: chip_select(); break;
+    case 2: mode_select(); break;
+    case 3: clock_select(); break;
+    case 4:
+      simulation.port_replacement_unit = simulation.port_replacement_unit ? 0 : 1;
+      refresh_reg_window = TRUE;
+      break;
+    case 6: load_memory(); break;
+    case 8: save_settings(); break;
+    default: break;  // nothing chosen, or a separator
+  }
+}

@@ -1,0 +1,50 @@
+// zorbu: an interactive MC68HC11 simulator for the terminal.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "memory/warnings.h"
+#include "periph/ports.h"
+#include "tui/main_loop.h"
+#include "machine/sci_link.h"
+#include "tui/zorbu_options.h"
+#include "term/console.h"
+#include "tui/main_screen.h"
+#include "tui/status_line.h"
+#include "term/terminal.h"
+
+int main(int argc, char** argv) {
+  // The command line is settled, and the serial line opened, before the
+  // terminal is touched, so that a problem is a plain message.
+  ZorbuOptions options;
+  int status;
+  if (command_line_ends_here(argc, argv, options, stdout, stderr, status)) return status;
+  std::string error;
+  if (!sci_link_open(options.sci, SciLinkMode::interactive, nullptr, error)) {
+    std::fprintf(stderr, "zorbu: %s\n", error.c_str());
+    return 2;
+  }
+  Backend* terminal = open_terminal_backend();
+  if (!terminal) return 1;
+  console_attach(terminal);
+  set_fatal_cleanup(console_shutdown);
+  // After the terminal's signal handlers, so that ours writes the port
+  // files out first and then hands the signal on to them; a fatal error
+  // (or any exit) closes them through atexit.
+  install_port_file_exit_handlers();
+  // The pseudo-terminal is read and the SCI's output written out whenever
+  // the console looks at the terminal; its name stays on the status line.
+  console_set_poll_hook(sci_link_poll);
+  install_screen_notes();
+  status_notes().note(sci_link_description().c_str());
+  startup(options);
+  main_loop();
+  close_all_port_files();
+  const bool sci_written = sci_link_close(error);
+  shutdown_console();
+  if (!sci_written) {
+    std::fprintf(stderr, "zorbu: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,37 @@
+// zorbu's command line: zorbu [options] [PROGRAM.s19]. Without arguments the
+// program starts as it always has; the options choose the machine for this
+// session only and name a program to load after the title box.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "machine/command_line.h"
+#include "machine/sci_link.h"
+
+// The program's name in its messages.
+constexpr const char* ZORBU_NAME = "zorbu";
+
+struct ZorbuOptions {
+  std::string program;    // empty: none
+  MachineChoice machine;  // only the choices given count
+  SciLinkOptions sci;     // --sci-pty, --sci-in, --sci-out
+  bool help = false;
+  bool version = false;
+};
+
+// The --help text.
+const char* zorbu_usage();
+
+// Parses the command line (argv[0] is the program name). false with a
+// message in `error` on bad usage.
+bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& options, std::string& error);
+
+// What the command line settles before the terminal is touched: --help and
+// --version print on `out`, bad usage on `err`. true when the program ends
+// here, with its exit status in `status` (0, or 2 for bad usage).
+bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& options, FILE* out, FILE* err,
+                            int& status);
+
+// The machine chosen on the command line over the settings just read, for
+// this session: the settings file is not written.
+void apply_session_choices(const ZorbuOptions& options);
