@@ -50,8 +50,18 @@ for row in $(seq 2 14); do
 done
 e2e_capture | grep -qF "[OK]" && e2e_fail "an OK button left on screen"
 e2e_capture | grep -qF "memory location." && e2e_fail "box text left on screen"
-# ACCA still $55 (the store only lost its write); the ROM byte is unchanged.
+# ACCA still $55 (the store only lost its write); the ROM byte is unchanged:
+# View, Memory, $E000 puts it on the MEMORY window's first row.
 [ "$(e2e_field 20 7 9)" = '$55 (85) ' ] || e2e_fail "ACCA reads \"$(e2e_field 20 7 9)\""
+e2e_keys M-v
+e2e_wait_for "Memory  "
+e2e_keys m
+e2e_wait_for "Enter Memory Location:"
+e2e_type '$E000'
+e2e_keys Enter
+e2e_wait_gone "Enter Memory Location:"
+e2e_wait_field 2 47 5 '$E000'
+[ "$(e2e_field 2 47 18)" = '$E000  $86   (134)' ] || e2e_fail "ROM \$E000 reads \"$(e2e_field 2 47 18)\""
 
 # Stepping goes on: LDAB #$AA, no new box.
 e2e_keys Space
