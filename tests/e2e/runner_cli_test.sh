@@ -21,6 +21,10 @@ expect() {
 }
 has() { grep -qF -- "$2" "$TMP/$1" || fail "$1 lacks '$2': $(cat "$TMP/$1")"; }
 empty() { [ ! -s "$TMP/$1" ] || fail "$1 is not empty: $(cat "$TMP/$1")"; }
+# is_line FILE TEXT: the file is exactly one line, TEXT (and its newline)
+is_line() { [ "$(cat "$TMP/$1"; echo .)" = "$2"$'\n.' ] || fail "$1 is not the line '$2': $(cat "$TMP/$1")"; }
+# json_string TEXT: TEXT as zorbu-run writes it in JSON, quoted, \ and " escaped
+json_string() { printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"]/\\&/g')"; }
 
 [ -x "$RUN" ] || { echo "FAIL: no zorbu-run at $RUN"; exit 1; }
 
@@ -92,13 +96,11 @@ cmp -s "$TMP/trace.txt" "$P/trace.expected" || fail "trace differs: $(diff "$TMP
 expect 0 --until 0xE01C --trace - "$P/trace.s19"
 head -n "$(wc -l <"$P/trace.expected")" "$TMP/out" | cmp -s - "$P/trace.expected" || fail "trace on stdout differs"
 
-# --json is one line of JSON
+# --json is one line of JSON: the figures of sum.expected, field for field
 expect 0 --json --until 0xE017 --dump 0:2 "$SRC/examples/sum.s19"
-[ "$(wc -l <"$TMP/out")" = 1 ] || fail "JSON is not one line"
-if command -v python3 >/dev/null; then
-  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["D"]==530 and d["dumps"][0]["bytes"]==[2,18], d' \
-    "$TMP/out" || fail "JSON does not parse or holds the wrong values"
-fi
+is_line out '{"stop":"until","status":0,"PC":57367,"A":2,"B":18,"D":530,"X":57377,"Y":0,"SP":511,"CCR":80,'\
+'"cycles":146,"us":73,"instructions":46,"warnings":0,"program":'"$(json_string "$SRC/examples/sum.s19")"\
+',"dumps":[{"address":0,"length":2,"bytes":[2,18]}]}'
 
 # --help, --version
 expect 0 --help
@@ -132,11 +134,8 @@ verdict=$(cd "$SRC" && eval "${grade//=07/=08}")
 # with --json a failure is one JSON object too
 expect 2 --json "$TMP/missing.s19"
 has err "program '$TMP/missing.s19': cannot open: No such file or directory"
-[ "$(wc -l <"$TMP/out")" = 1 ] || fail "a JSON failure is not one line"
-if command -v python3 >/dev/null; then
-  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["status"]==2 and d["stop"]=="error" and "missing.s19" in d["message"], d' \
-    "$TMP/out" || fail "the JSON failure does not parse or holds the wrong values"
-fi
+is_line out '{"stop":"error","status":2,"message":'\
+"$(json_string "program '$TMP/missing.s19': cannot open: No such file or directory")}"
 expect 2 --json --set 'SP=$10000' "$LAB/maxof.s19"
 has out '"message":"--set SP: '"'"'$10000'"'"' is not a number from 0 to 65535'
 
