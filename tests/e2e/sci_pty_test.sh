@@ -18,12 +18,17 @@ trap '[ -n "$reader" ] && kill "$reader" 2>/dev/null; e2e_cleanup' EXIT
 got=$E2E_DIR/terminal.txt
 : >"$got"
 
-# wait_terminal TEXT: waits until the terminal has received TEXT.
+# All the terminal has received so far, CRs dropped, and a "." after it (so
+# that a trailing newline counts too).
+received() { tr -d '\r' <"$got"; echo .; }
+
+# wait_terminal TEXT: waits until the terminal has received TEXT and nothing
+# else: the whole text from the start, line ends as LF.
 wait_terminal() {
   local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  until tr -d '\r' <"$got" | grep -qF -- "$1"; do
+  until [ "$(received)" = "$1." ]; do
     [ "$(date +%s)" -ge "$deadline" ] &&
-      e2e_fail "the terminal did not receive \"$1\"; it has: $(od -c "$got" | head -20)"
+      e2e_fail "the terminal did not receive exactly \"$1\"; it has: $(od -c "$got" | head -20)"
     sleep 0.05
   done
 }
@@ -55,11 +60,9 @@ reader=$!
 e2e_load monitor.s19 '$E000'
 run
 e2e_expect_row 24 "SCI: $pts"
-wait_terminal "ZMON 1.0"
-wait_terminal "> "
+wait_terminal $'ZMON 1.0\n> '
 printf 'M E000\r' >&3
-wait_terminal "E000: 8E 00 FF CE 10 00 86 30"
-expected=$(printf 'ZMON 1.0\n> M E000\nE000: 8E 00 FF CE 10 00 86 30\n> ')
+expected=$'ZMON 1.0\n> M E000\nE000: 8E 00 FF CE 10 00 86 30\n> '
 wait_terminal "$expected"
 stop
 # Waiting for a key: the monitor's RDRF loop.
@@ -68,11 +71,9 @@ e2e_wait_field 16 5 5 '$E022'
 # Typed while stopped: it waits in the line, and is answered by the next run.
 printf 'X\r' >&3
 sleep 0.2
-[ "$(tr -d '\r' <"$got")" = "$expected" ] || e2e_fail "the monitor answered while stopped: $(od -c "$got")"
+[ "$(received)" = "$expected." ] || e2e_fail "the monitor answered while stopped: $(od -c "$got")"
 run
-wait_terminal "$expected"'X
-?
-> '
+wait_terminal "$expected"$'X\n?\n> '
 stop
 e2e_expect_row 24 "SCI: $pts"
 
