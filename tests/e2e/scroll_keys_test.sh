@@ -16,8 +16,18 @@ e2e_init "$1" "$2"
 cp "$E2E_SRC/tests/tui/programs/count.s19" "$E2E_WORK/count.s19" || e2e_fail "no test program"
 
 e2e_start_main
-# Before a program is loaded the code keys do nothing (the window stays blank).
-e2e_keys Down PageDown
+# Before a program is loaded the code keys do nothing: the window stays blank
+# and the memory window where it was. Ctrl+Down after them shows when they
+# have been read, and moves the memory window by its one line.
+e2e_keys Down PageDown C-Down
+e2e_wait_field 2 47 5 '$0001'
+for row in $(seq 2 14); do
+  [ "$(e2e_field "$row" 1 43)" = "$(printf '%43s' '')" ] ||
+    e2e_fail "the code window shows \"$(e2e_field "$row" 1 43)\" on row $row before a load"
+done
+[ "$(e2e_field 16 5 5)" = '$0000' ] || e2e_fail "PC changed before a load: \"$(e2e_field 16 5 5)\""
+e2e_keys C-Up
+e2e_wait_field 2 47 5 '$0000'
 e2e_load count.s19 '$E000'
 [ "$(code_first)" = '$E000' ] || e2e_fail "the code window does not start at \$E000: \"$(e2e_row 2)\""
 
