@@ -22,6 +22,21 @@ expect_at_breakpoint() {
   e2e_expect_row 2 '(100)'
 }
 
+# Ports B and C (and PORTCL) as the register window shows them: "bus" when
+# they serve as the external bus of the expanded mode (XXX XXXXX), "ports"
+# when they are ports again (their values, $00 here). Port A stays a port.
+expect_ports() {
+  local row
+  for row in 17 18 19; do
+    if [ "$1" = bus ]; then
+      e2e_wait_field "$row" 57 9 'XXX XXXXX'
+    else
+      e2e_wait_field "$row" 57 9 '$00 (0)  '
+    fi
+  done
+  [ "$(e2e_field 16 57 9)" = '$00 (0)  ' ] || e2e_fail "PORTA reads \"$(e2e_field 16 57 9)\""
+}
+
 leave_by_file_exit() {
   e2e_wait_exit
   [ "$E2E_STATUS" = 0 ] || e2e_fail "File, eXit ended with status $E2E_STATUS"
@@ -33,20 +48,39 @@ leave_by_file_exit() {
 e2e_start_main
 e2e_load menus.s19 '$E000'
 
-# Setup, Chip: the current chip carries the mark; Enter on MC68HC11E9.
+# Setup, Chip: the current chip carries the mark; Enter on MC68HC11E9, and
+# the next time the list opens the mark is there (Escape closes it).
 e2e_keys M-s
 e2e_wait_for "cRystal freq"
 e2e_keys c
 e2e_wait_for "* MC68HC711E9"
 e2e_keys Down Down Down Enter
 e2e_wait_gone "MC68HC711E9"
-# Setup, Mode: Enter on the first item, SINGLE CHIP.
+e2e_keys M-s
+e2e_wait_for "cRystal freq"
+e2e_keys c
+e2e_wait_for "MC68HC711E9"
+[ "$(e2e_field 9 12 12)" = '* MC68HC11E9' ] || e2e_fail "MC68HC11E9 is not marked: \"$(e2e_row 9)\""
+[ "$(e2e_field 10 12 13)" = '  MC68HC711E9' ] || e2e_fail "MC68HC711E9 is still marked: \"$(e2e_row 10)\""
+e2e_keys Escape
+e2e_wait_gone "MC68HC711E9"
+# Setup, Mode: Down Down Enter on EXPANDED takes ports B and C for the bus;
+# Enter on the first item, SINGLE CHIP, gives them back.
+expect_ports ports
 e2e_keys M-s
 e2e_wait_for "cRystal freq"
 e2e_keys m
-e2e_wait_for "SINGLE CHIP"
+e2e_wait_for "* SINGLE CHIP"
+e2e_keys Down Down Enter
+e2e_wait_gone "SINGLE CHIP"
+expect_ports bus
+e2e_keys M-s
+e2e_wait_for "cRystal freq"
+e2e_keys m
+e2e_wait_for "* EXPANDED"
 e2e_keys Enter
 e2e_wait_gone "SINGLE CHIP"
+expect_ports ports
 
 # Run, edit Breakpoints: Tab to ADD, $E00C, Tab Tab to OK.
 e2e_keys M-r
@@ -101,13 +135,21 @@ e2e_type '$E000'
 e2e_keys Enter
 e2e_wait_field 16 5 5 '$E000'
 
-# Setup, Mode, SINGLE CHIP.
+# Setup, Mode, EXPANDED, then Setup, Mode, SINGLE CHIP.
 e2e_click 11 0
 e2e_wait_for "cRystal freq"
 e2e_click 12 3
-e2e_wait_for "SINGLE CHIP"
+e2e_wait_for "* SINGLE CHIP"
+e2e_click 14 8
+e2e_wait_gone "SINGLE CHIP"
+expect_ports bus
+e2e_click 11 0
+e2e_wait_for "cRystal freq"
+e2e_click 12 3
+e2e_wait_for "* EXPANDED"
 e2e_click 14 6
 e2e_wait_gone "SINGLE CHIP"
+expect_ports ports
 
 # Run, edit Breakpoints, ADD, OK.
 e2e_click 38 0
