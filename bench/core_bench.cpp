@@ -26,8 +26,8 @@ void BM_SingleSteps(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
     call_instruction();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

@@ -11,9 +11,7 @@
 #include "periph/sci.h"
 
 CURRENT current;
-uint8_t instruct_flag = 0;
-uint16_t instruct_mem = 0;
-char* instruct_text = nullptr;
+DISPATCH dispatch;
 
 HANDLER instructions[256];
 HANDLER instructions_18[256];
@@ -43,7 +41,7 @@ void halted_step() {
     interrupts();  // performs the reset; time and the peripherals stand still
     return;
   }
-  if (stop_processing_flag != 0) {
+  if (halt.stop_processing_flag != 0) {
     // STOP halts the clock: nothing but the interrupts.
     current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
     interrupts();
@@ -62,7 +60,7 @@ void halted_step() {
 void mode_changed_step(uint32_t cycles_before) { peripherals_skipped(cycles_before); }
 
 void call_instruction() {
-  if (instruct_flag == EXECUTE) [[likely]] {
+  if (dispatch.instruct_flag == EXECUTE) [[likely]] {
     execute_instruction();
     return;
   }
@@ -72,9 +70,9 @@ void call_instruction() {
 }
 
 void unknown() {
-  if (instruct_flag == DISASSEMBLE) {
-    if (instruct_text) std::strcpy(instruct_text, "??? UNKNOWN OPCODE ???");
-  } else if (instruct_flag == EXECUTE) {
+  if (dispatch.instruct_flag == DISASSEMBLE) {
+    if (dispatch.instruct_text) std::strcpy(dispatch.instruct_text, "??? UNKNOWN OPCODE ???");
+  } else if (dispatch.instruct_flag == EXECUTE) {
     interrupt_flags.illegal_opcode_trap = 1;
     current.CYCLES += 1;
   }

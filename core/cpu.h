@@ -30,9 +30,12 @@ struct CURRENT {
 extern CURRENT current;
 
 // Mode and position of the next dispatcher call.
-extern uint8_t instruct_flag;   // 0 disassemble, 1 execute, other: handlers do nothing
-extern uint16_t instruct_mem;   // address of the instruction (advanced past a prefix)
-extern char* instruct_text;     // line receiving the text (DISASSEMBLY_SIZE bytes), or nullptr
+struct DISPATCH {
+  uint8_t instruct_flag = 0;       // 0 disassemble, 1 execute, other: handlers do nothing
+  uint16_t instruct_mem = 0;       // address of the instruction (advanced past a prefix)
+  char* instruct_text = nullptr;   // line receiving the text (DISASSEMBLY_SIZE bytes), or nullptr
+};
+extern DISPATCH dispatch;
 
 // A disassembly's text: at most 29 characters and the terminator.
 constexpr int DISASSEMBLY_SIZE = 30;

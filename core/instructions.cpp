@@ -29,7 +29,7 @@ namespace {
 
 // ---- registers and memory -------------------------------------------------
 
-inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(instruct_mem + n)); }
+inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(dispatch.instruct_mem + n)); }
 
 inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
@@ -155,7 +155,7 @@ static_assert(LineText::longest(MNEMONIC_MAX) <= DISASSEMBLY_SIZE);
 
 // The line that receives the text, or none. The operand bytes are read all
 // the same.
-inline char* text_line() { return instruct_text; }
+inline char* text_line() { return dispatch.instruct_text; }
 
 constexpr int length_of(const char* s) {
   int n = 0;
@@ -218,7 +218,7 @@ template <const OPCODE_INFO& I>
   const int16_t s = static_cast<int8_t>(offset);
   LineText t = start_text<I>(line);
   t.lit(" $").hex_min2(static_cast<uint16_t>(s));
-  t.lit(" ($").hex4(static_cast<uint16_t>(instruct_mem + 2 + s)).ch(')').finish();
+  t.lit(" ($").hex4(static_cast<uint16_t>(dispatch.instruct_mem + 2 + s)).ch(')').finish();
 }
 
 // "BSET $12 %00110100", "BRSET $12,X %00110100 $56".
@@ -249,8 +249,8 @@ inline void add_cycles() {
 }
 
 // Execution is tested first, as it is by far the more frequent mode.
-inline bool executing() { return instruct_flag == EXECUTE; }
-inline bool disassembling() { return instruct_flag == DISASSEMBLE; }
+inline bool executing() { return dispatch.instruct_flag == EXECUTE; }
+inline bool disassembling() { return dispatch.instruct_flag == DISASSEMBLE; }
 
 // Forms with an immediate or memory operand. `body(pre)` runs after PC has
 // moved past the instruction, so a jump or call can replace it.
@@ -663,13 +663,13 @@ inline void inherent() {
       }
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
-      waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
+      halt.waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
     } else if constexpr (op == Op::SWI) {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
     } else {
       static_assert(op == Op::STOP);
       if (ccr.S == 0) {
-        stop_processing_flag = 1;  // with S set: a no-operation
+        halt.stop_processing_flag = 1;  // with S set: a no-operation
         peripherals_due_now();     // the peripheral clock halts with this step
       }
     }

@@ -15,22 +15,22 @@
 // one table lookup, at most one prefix byte read first. `at` is
 // instruct_mem, which a caller that has just set it passes on, so that the
 // opcode is read without waiting for the store.
-[[gnu::always_inline]] inline void dispatch_instruction(uint16_t at = instruct_mem) {
+[[gnu::always_inline]] inline void dispatch_instruction(uint16_t at = dispatch.instruct_mem) {
   const uint8_t opcode = emul_ptr[at];
   switch (opcode) {
     case 0x18:
-      ++instruct_mem;
-      instructions_18[emul_ptr[instruct_mem]]();
+      ++dispatch.instruct_mem;
+      instructions_18[emul_ptr[dispatch.instruct_mem]]();
       break;
     case 0x1A: {
-      ++instruct_mem;
-      const uint8_t op = emul_ptr[instruct_mem];
+      ++dispatch.instruct_mem;
+      const uint8_t op = emul_ptr[dispatch.instruct_mem];
       (op < 0xF0 ? instructions_1A[op] : unknown)();
       break;
     }
     case 0xCD: {
-      ++instruct_mem;
-      const uint8_t op = emul_ptr[instruct_mem];
+      ++dispatch.instruct_mem;
+      const uint8_t op = emul_ptr[dispatch.instruct_mem];
       (op < 0xF0 ? instructions_CD[op] : unknown)();
       break;
     }
@@ -79,12 +79,12 @@ inline uint16_t opcode_address(uint16_t address) {
 [[gnu::noinline]] void mode_changed_step(uint32_t cycles_before);
 
 // The step in execute mode (instruct_flag = EXECUTE, instruct_mem = `at`).
-inline void execute_instruction(uint16_t at = instruct_mem) {
+inline void execute_instruction(uint16_t at = dispatch.instruct_mem) {
   const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
-  if (!(reset | stop_processing_flag | waiting_for_interrupt)) [[likely]] {
+  if (!(reset | halt.stop_processing_flag | halt.waiting_for_interrupt)) [[likely]] {
     const uint32_t before = current.CYCLES;
     dispatch_instruction(at);
-    if (instruct_flag != EXECUTE) [[unlikely]] {
+    if (dispatch.instruct_flag != EXECUTE) [[unlikely]] {
       mode_changed_step(before);
       return;
     }

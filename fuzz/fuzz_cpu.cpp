@@ -108,20 +108,20 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
       opcode = emul_ptr[static_cast<uint16_t>(at + 1)];
     }
     const MapRow& row = rows[page_index(page)][opcode];
-    const bool halted = stop_processing_flag || waiting_for_interrupt;
+    const bool halted = halt.stop_processing_flag || halt.waiting_for_interrupt;
     const bool resetting = interrupt_flags.reset;
     const uint32_t cycles = current.CYCLES;
     const uint32_t us = current.us;
-    interrupt_occurred = FALSE;
+    events.interrupt_occurred = FALSE;
 
-    instruct_flag = EXECUTE;
-    instruct_mem = at;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = at;
     call_instruction();
 
     FUZZ_CHECK(current.us == cycles_to_us(current.CYCLES, simulation.crystal_freq, us), "us %u at %u cycles",
                current.us, current.CYCLES);
-    if (row.defined && !halted && !resetting && !interrupt_occurred && !stop_processing_flag &&
-        !waiting_for_interrupt) {
+    if (row.defined && !halted && !resetting && !events.interrupt_occurred && !halt.stop_processing_flag &&
+        !halt.waiting_for_interrupt) {
       FUZZ_CHECK(current.CYCLES - cycles == row.cycles, "page $%02X opcode $%02X at $%04X: %u cycles, the map says %u",
                  page, opcode, at, current.CYCLES - cycles, row.cycles);
       if (!row.flow)

@@ -38,8 +38,8 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
   current.PC = 0x0000;
   for (int i = 0; i < 64; ++i) {
     const uint32_t us_before = current.us;
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
     call_instruction();
     FUZZ_CHECK(current.us == cycles_to_us(current.CYCLES, simulation.crystal_freq, us_before), "us %u after %u cycles",
                current.us, current.CYCLES);

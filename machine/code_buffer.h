@@ -24,14 +24,14 @@ void clear_code_buffer();
 // address and text (a line past the buffer gets neither), and the
 // dispatcher's mode and position as the disassembly leaves them.
 inline void disassemble_into(uint16_t address, int line) {
-  instruct_flag = DISASSEMBLE;
-  instruct_mem = address;
+  dispatch.instruct_flag = DISASSEMBLE;
+  dispatch.instruct_mem = address;
   instruct_loc = static_cast<uint16_t>(line);
   if (line >= 0 && line < CODE_LINES) {
     code_map[line] = address;
-    instruct_text = code_array[line];
+    dispatch.instruct_text = code_array[line];
   } else {
-    instruct_text = nullptr;
+    dispatch.instruct_text = nullptr;
   }
   call_instruction();
 }

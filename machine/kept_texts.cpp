@@ -22,7 +22,7 @@ uint64_t generation = 1;
 KeptText& slot_of(uint16_t address) { return kept[address & (SLOTS - 1)]; }
 
 bool can_keep(uint16_t address) {
-  return address <= LAST_KEPT_ADDRESS && !(stop_processing_flag | waiting_for_interrupt);
+  return address <= LAST_KEPT_ADDRESS && !(halt.stop_processing_flag | halt.waiting_for_interrupt);
 }
 
 // The text written over a line, the bytes after its terminator left as they

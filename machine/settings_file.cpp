@@ -110,6 +110,12 @@ BOOLEAN write_settings_file() {
   return ok ? TRUE : FALSE;
 }
 
+void reset_settings() {
+  s_colors = default_colors;
+  set_simulation_defaults();
+  sim_flags.all = SIM_FLAGS_DEFAULT;
+}
+
 void set_colors_default() {
   s_colors = default_colors;
   set_simulation_defaults();

@@ -17,6 +17,9 @@ constexpr int SETTINGS_FILE_SIZE = 30;
 void get_screen_colors();
 // The settings from a settings file's bytes, as get_screen_colors takes them.
 void take_settings_file(const uint8_t* data, size_t size);
+// The settings at their defaults (colours, chip, mode, crystal, run options
+// and display switches), the file left alone.
+void reset_settings();
 // Every default of the settings (colours, chip, mode, crystal, run options
 // and display switches; bits 6 and 7 of sim_flags stay), then the file.
 // When the file cannot be created the program ends with status 1 and

@@ -2,8 +2,7 @@
 
 #include "core/cpu.h"
 #include "machine/code_buffer.h"
-#include "machine/colors.h"
-#include "machine/sim_flags.h"
+#include "machine/settings_file.h"
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/port_hooks.h"
@@ -24,17 +23,12 @@ void build_machine() {
   insetup();
 }
 
+// One call per record; build_machine resets the processor, the memory, the
+// code buffer, the ports, the timer and the interrupts.
 void reset_machine_records() {
-  s_colors = default_colors;
-  set_simulation_defaults();
-  sim_flags.all = SIM_FLAGS_DEFAULT;
-  error_occurred = FALSE;
-  watch_modified = FALSE;
-  interrupt_occurred = FALSE;
+  reset_settings();
+  events = EVENT_FLAGS{};
   sci_startup_state();
   build_machine();
-  instruct_flag = 0;
-  instruct_mem = 0;
-  instruct_text = nullptr;
-  instruct_loc = 0;
+  dispatch = DISPATCH{};
 }

@@ -11,7 +11,6 @@
 #include "periph/sci.h"
 #include "periph/timer.h"
 
-BOOLEAN watch_modified = FALSE;
 
 namespace {
 
@@ -73,7 +72,7 @@ void read_action(uint8_t offset, REG_READ action) {
     case REG_READ::PORTA_INPUT:
       // The edge detector's copy moves only when new pin values come in.
       if (verbose_input(porta_info, PORT_A, &v)) {
-        porta_saved.all = reg(PORTA);
+        timer_state.porta_saved.all = reg(PORTA);
         reg(PORTA) = merge(reg(PORTA), v, porta_input_mask());
         peripherals_due_now();  // the captures and the pulse accumulator look at the pins
       }
@@ -127,7 +126,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
       break;
     case REG_WRITE::CFORC_FORCE:
       r = v & 0xF8;
-      write_to_cforc = 1;
+      timer_state.write_to_cforc = 1;
       break;
     case REG_WRITE::BITS_7_TO_3:
       r = v & 0xF8;
@@ -187,7 +186,7 @@ uint8_t memread_other(uint16_t a) {
 
 void memwrite_other(uint16_t a, uint8_t v) {
   // First, so that a refused write to a watched address still counts.
-  if (map_bits(a) & MAP_WATCHPOINT) watch_modified = TRUE;
+  if (map_bits(a) & MAP_WATCHPOINT) events.watch_modified = TRUE;
   if (!in_register_block(a)) {
     if ((map_bits(a) & (MAP_RAM1 | MAP_RAM2)) == MAP_RAM1) {
       emul_ptr[a] = v;

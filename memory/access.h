@@ -12,8 +12,8 @@
 #include "core/types.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "memory/warnings.h"
 
-extern BOOLEAN watch_modified;  // raised by a write to a watched address
 
 inline uint8_t memread(uint16_t address);
 inline void memwrite(uint16_t address, uint8_t value);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-BOOLEAN error_occurred = FALSE;
+EVENT_FLAGS events;
 
 namespace {
-void record_only(int) { error_occurred = TRUE; }
+void record_only(int) { events.error_occurred = TRUE; }
 WARNING_HANDLER handler = record_only;
 void (*fatal_cleanup)() = nullptr;
 }  // namespace

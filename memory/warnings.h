@@ -4,7 +4,14 @@
 #pragma once
 #include "core/types.h"
 
-extern BOOLEAN error_occurred;  // raised by every error or warning
+// What a step raised for the run that made it to look at: the run stops on
+// them as the run options say, and clears them before its next step.
+struct EVENT_FLAGS {
+  BOOLEAN error_occurred = FALSE;      // raised by every error or warning
+  BOOLEAN watch_modified = FALSE;      // raised by a write to a watched address
+  BOOLEAN interrupt_occurred = FALSE;  // raised when registers are stacked
+};
+extern EVENT_FLAGS events;
 
 typedef void (*WARNING_HANDLER)(int code);
 

@@ -25,7 +25,7 @@ void bring_to(uint32_t cycles) {
   if (cycles == c.synced) return;
   const uint32_t us = cycles_to_us(cycles, simulation.crystal_freq, current.us);
   update_TCNT_at(peripheral_us_at(cycles, us));
-  assert(tcnt_overflow == 0 && "the counter wrapped between two events");
+  assert(timer_state.tcnt_overflow == 0 && "the counter wrapped between two events");
   c.synced = cycles;
 }
 
@@ -34,7 +34,7 @@ void bring_to(uint32_t cycles) {
 // 32-bit count, which the lap bookkeeping must see step by step.
 uint32_t span_until(uint32_t now, uint64_t at_us) {
   const uint64_t to_wrap = (uint64_t{1} << 32) - now;
-  const uint64_t lap = peripheral_laps_us;
+  const uint64_t lap = timer_state.peripheral_laps_us;
   if (at_us < lap) return 0;  // before this lap of the count began: due already
   uint64_t cycles = to_wrap;
   if (at_us != UINT64_MAX && at_us - lap < (uint64_t{1} << 32)) {
@@ -99,7 +99,7 @@ void peripherals_update(uint32_t cycles_before) {
     // event falls within the step, the update has nothing to do but find it.
     c.reschedule = false;
     // (A step across the wrap of CYCLES updates: the lap is counted there.)
-    if (c.lazy && stop_processing_flag == 0 && !interrupt_flags.reset && current.CYCLES >= cycles_before &&
+    if (c.lazy && halt.stop_processing_flag == 0 && !interrupt_flags.reset && current.CYCLES >= cycles_before &&
         reschedule_from_step_start())
       return;
   }
@@ -110,7 +110,7 @@ void peripherals_update(uint32_t cycles_before) {
   refresh_timer_interrupts();  // (the registers may have been changed from outside since the last step)
   if (interrupt_flags.reset) [[unlikely]] return;  // the reset comes next; time does not advance
   current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
-  if (stop_processing_flag != 0) return;  // STOP: no update until the processor runs again
+  if (halt.stop_processing_flag != 0) return;  // STOP: no update until the processor runs again
   const uint64_t now_us = peripheral_us();
   update_TCNT_at(now_us);
   output_compares();

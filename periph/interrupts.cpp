@@ -8,9 +8,7 @@
 #include "periph/timer.h"
 
 INTERRUPT_FLAGS interrupt_flags = {};
-uint8_t waiting_for_interrupt = 0;
-uint8_t stop_processing_flag = 0;
-BOOLEAN interrupt_occurred = FALSE;
+HALT_STATES halt;
 uint8_t timer_interrupts = 0;
 
 namespace {
@@ -66,17 +64,17 @@ void take_trap(uint16_t vector, uint8_t hprio) {
   current.CCR.X = 1;
   current.CCR.I = 1;
   current.PC = vector_at(vector, hprio);
-  waiting_for_interrupt = 0;
+  halt.waiting_for_interrupt = 0;
 }
 
 void service(Source s, uint8_t hprio) {
   stack_cpu_registers();
   current.CCR.I = 1;
   current.PC = vector_at(sources[s].vector, hprio);
-  waiting_for_interrupt = 0;
+  halt.waiting_for_interrupt = 0;
   if (s == S_IRQ) {
     interrupt_flags.irq = 0;
-    stop_processing_flag = 0;
+    halt.stop_processing_flag = 0;
   } else if (s == S_SPI) {
     interrupt_flags.SPI_serial_transfer_complete = 0;
   }
@@ -107,8 +105,8 @@ void interrupts_work() {
     interrupt_flags.reset = 0;
     interrupt_flags.software_interrupt = 0;
     interrupt_flags.illegal_opcode_trap = 0;
-    stop_processing_flag = 0;
-    waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
     return;
   }
   if (interrupt_flags.illegal_opcode_trap) {
@@ -125,14 +123,14 @@ void interrupts_work() {
     if (!current.CCR.X) {
       take_trap(V_XIRQ, hprio);
       interrupt_flags.xirq = 0;
-      stop_processing_flag = 0;
+      halt.stop_processing_flag = 0;
       return;
     }
-    if (stop_processing_flag) {
+    if (halt.stop_processing_flag) {
       // Masked XIRQ ends a STOP: execution goes on after it, nothing stacked.
-      stop_processing_flag = 0;
+      halt.stop_processing_flag = 0;
       interrupt_flags.xirq = 0;
-      waiting_for_interrupt = 0;
+      halt.waiting_for_interrupt = 0;
       return;
     }
   }
@@ -154,7 +152,7 @@ void interrupts_work() {
 }
 
 void stack_cpu_registers() {
-  interrupt_occurred = TRUE;
+  events.interrupt_occurred = TRUE;
   const uint8_t frame[9] = {
       static_cast<uint8_t>(current.PC),  static_cast<uint8_t>(current.PC >> 8),
       static_cast<uint8_t>(current.INY), static_cast<uint8_t>(current.INY >> 8),
@@ -235,17 +233,16 @@ void set_register_defaults() {
 
 void clear_processor_states() {
   interrupt_flags = INTERRUPT_FLAGS{};
-  stop_processing_flag = 0;
-  waiting_for_interrupt = 0;
+  halt = HALT_STATES{};
 }
 
 void interrupt_defaults() {
   clear_processor_states();
   const uint8_t porta = register_byte(PORTA);
   pacnt.oldb7 = porta >> 7;
-  porta_saved.all = porta;
+  timer_state.porta_saved.all = porta;
   const uint64_t period = gated_period(simulation.crystal_freq);
   if (period != 0) pacnt.nextinc = period;
-  next_rti = 0;
-  write_to_cforc = 0;
+  timer_state.next_rti = 0;
+  timer_state.write_to_cforc = 0;
 }

@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "memory/warnings.h"
 
 // Pending internal interrupt sources, one bit each from bit 0 up.
 // SCI_serial_system is the SCI's interrupt request while the SCI is on
@@ -26,9 +27,12 @@ struct INTERRUPT_FLAGS {
 };
 
 extern INTERRUPT_FLAGS interrupt_flags;
-extern uint8_t waiting_for_interrupt;  // set by WAI
-extern uint8_t stop_processing_flag;   // set by STOP with S clear
-extern BOOLEAN interrupt_occurred;     // raised when registers are stacked
+// The WAI and STOP states of the processor.
+struct HALT_STATES {
+  uint8_t waiting_for_interrupt = 0;  // set by WAI
+  uint8_t stop_processing_flag = 0;   // set by STOP with S clear
+};
+extern HALT_STATES halt;
 
 // One decision per executed step: reset, trap or interrupt. Inline below:
 // the common step, with nothing that could be taken, costs a few tests.

@@ -230,7 +230,7 @@ void porta_update() {
   uint8_t& r = register_byte(PORTA);
   uint8_t v;
   if (in && take_input(p, now, &v)) {
-    porta_saved.all = r;  // the edge detector compares with the old pins
+    timer_state.porta_saved.all = r;  // the edge detector compares with the old pins
     r = merge(r, v, porta_input_mask());
   }
   if (out && output_line_due(p, now)) write_line(p, r);

@@ -7,16 +7,8 @@
 #include "memory/registers.h"
 #include "periph/clock.h"
 
-WORD_SPLIT tcnt_start = {};
-uint8_t tcnt_overflow = 0;
-uint8_t write_to_cforc = 0;
-BYTE_SPLIT porta_saved = {};
-uint64_t tcnt_time = 0;
-uint64_t next_rti = 0;
+TIMER_STATE timer_state;
 PACNT_VAR pacnt = {};
-uint32_t peripheral_seen_cycles = 0;
-uint64_t peripheral_laps_us = 0;
-bool tcnt_full_lap = false;
 
 namespace {
 
@@ -28,8 +20,6 @@ using timer_fast::word_at;
 // instruction adds at most 41); any larger backward move is a restart.
 constexpr uint32_t LAP_WINDOW = 1u << 24;
 
-uint64_t laps_milli_us = 0;  // the completed laps' time in 1/1000 us; peripheral_laps_us in whole us
-
 }  // namespace
 
 namespace {
@@ -37,47 +27,47 @@ namespace {
 // The elapsed time the timer saw last, in 1/1000 us. With a crystal code
 // outside 1 to 3 us stands still and the lap time alone is taken.
 uint64_t last_seen_milli_us() {
-  return laps_milli_us + uint64_t{cycles_to_us(peripheral_seen_cycles, simulation.crystal_freq, 0)} * CYCLE_MILLI_US;
+  return timer_state.laps_milli_us + uint64_t{cycles_to_us(timer_state.peripheral_seen_cycles, simulation.crystal_freq, 0)} * CYCLE_MILLI_US;
 }
 
 }  // namespace
 
 void peripheral_cycles_went_back(uint32_t cycles) {
-  if (static_cast<uint32_t>(cycles - peripheral_seen_cycles) < LAP_WINDOW) {
+  if (static_cast<uint32_t>(cycles - timer_state.peripheral_seen_cycles) < LAP_WINDOW) {
     // One lap of 2^32 cycles at the crystal now in use (us stands still for
     // a code without a conversion, so the lap adds nothing then). Kept in
     // 1/1000 us so that crystal 3's 0.32 us per lap is carried, not dropped:
     // the extended time stays within 1 us of the exact product.
     const CRYSTAL_TIMING* t = crystal_timing(simulation.crystal_freq);
-    if (t) laps_milli_us += uint64_t{t->cycle} << 32;
+    if (t) timer_state.laps_milli_us += uint64_t{t->cycle} << 32;
   } else {
     // Set back by someone who did not say so: taken as set back to 0 before
     // this step, so the timer counts on from where it was.
-    laps_milli_us = last_seen_milli_us();
+    timer_state.laps_milli_us = last_seen_milli_us();
   }
-  peripheral_laps_us = laps_milli_us / CYCLE_MILLI_US;
+  timer_state.peripheral_laps_us = timer_state.laps_milli_us / CYCLE_MILLI_US;
 }
 
 void restart_peripheral_time() {
   const uint64_t last = last_seen_milli_us();
   const uint64_t now = uint64_t{current.us} * CYCLE_MILLI_US;
-  laps_milli_us = last > now ? last - now : 0;
-  peripheral_laps_us = laps_milli_us / CYCLE_MILLI_US;
-  peripheral_seen_cycles = current.CYCLES;
+  timer_state.laps_milli_us = last > now ? last - now : 0;
+  timer_state.peripheral_laps_us = timer_state.laps_milli_us / CYCLE_MILLI_US;
+  timer_state.peripheral_seen_cycles = current.CYCLES;
   peripherals_restart();
 }
 
 void timer_reset() {
-  peripheral_seen_cycles = current.CYCLES;
-  laps_milli_us = 0;
-  peripheral_laps_us = 0;
+  timer_state.peripheral_seen_cycles = current.CYCLES;
+  timer_state.laps_milli_us = 0;
+  timer_state.peripheral_laps_us = 0;
   const uint64_t now_us = current.us;  // 0 after the reset
-  tcnt_time = now_us * TIMER_TICKS_PER_US;
-  tcnt_start.all = 0;
-  tcnt_overflow = 0;
-  tcnt_full_lap = false;
-  write_to_cforc = 0;
-  next_rti = 0;
+  timer_state.tcnt_time = now_us * TIMER_TICKS_PER_US;
+  timer_state.tcnt_start.all = 0;
+  timer_state.tcnt_overflow = 0;
+  timer_state.tcnt_full_lap = false;
+  timer_state.write_to_cforc = 0;
+  timer_state.next_rti = 0;
   const uint64_t gated = gated_period(simulation.crystal_freq);
   if (gated != 0) pacnt.nextinc = now_us * PACNT_TICKS_PER_US + gated;
   peripherals_restart();
@@ -89,23 +79,14 @@ uint64_t gated_period(uint8_t crystal_freq) {
 }
 
 void timer_startup_state() {
-  tcnt_start.all = 0;
-  tcnt_overflow = 0;
-  tcnt_full_lap = false;
-  write_to_cforc = 0;
-  tcnt_time = 0;
-  next_rti = 0;
+  timer_state = TIMER_STATE{};
   pacnt = PACNT_VAR{};
-  porta_saved.all = 0;
-  peripheral_seen_cycles = 0;
-  laps_milli_us = 0;
-  peripheral_laps_us = 0;
   peripheral_clock_startup_state();
 }
 
 bool next_timer_event(uint64_t* at_us) {
   const uint8_t* r = register_block();
-  if (write_to_cforc != 0 || r[PORTA] != porta_saved.all) return false;
+  if (timer_state.write_to_cforc != 0 || r[PORTA] != timer_state.porta_saved.all) return false;
   const uint8_t pactl = r[PACTL];
   const bool event_counting = (pactl & (PACTL_PAEN | PACTL_PAMOD)) == PACTL_PAEN;
   if (event_counting && (r[PORTA] >> 7) != pacnt.oldb7) return false;
@@ -130,11 +111,11 @@ bool next_timer_event(uint64_t* at_us) {
       if (!(tflg1 & bit) || mode != 0) consider(static_cast<uint8_t>(TOC1 + 2 * (x - 1)));
     }
     const uint64_t period = timer_fast::tcnt_periods[simulation.crystal_freq - 1][r[TMSK2] & TMSK2_PR].ticks;
-    const uint64_t ticks = tcnt_time + counts * period;
+    const uint64_t ticks = timer_state.tcnt_time + counts * period;
     at = (ticks + TIMER_TICKS_PER_US - 1) / TIMER_TICKS_PER_US;
     if (t->rti_base_us != 0) {
-      if (next_rti == 0) return false;
-      if (next_rti < at) at = next_rti;
+      if (timer_state.next_rti == 0) return false;
+      if (timer_state.next_rti < at) at = timer_state.next_rti;
     }
     if ((pactl & (PACTL_PAEN | PACTL_PAMOD)) == (PACTL_PAEN | PACTL_PAMOD)) {
       const uint64_t gated = pacnt.nextinc / PACNT_TICKS_PER_US + 1;  // due once now x 100 is past it
@@ -166,12 +147,12 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
 // Called when a CFORC write forces actions, the counter made a whole lap, or
 // a compare value was passed (the inline output_compares looked).
 void output_compares_work() {
-  const uint8_t forced = write_to_cforc;
+  const uint8_t forced = timer_state.write_to_cforc;
   uint8_t* r = register_block();
-  const uint16_t start = tcnt_start.all;
+  const uint16_t start = timer_state.tcnt_start.all;
   const uint16_t now = word_at(r, TCNT);
-  const bool full_lap = tcnt_full_lap;
-  tcnt_full_lap = false;
+  const bool full_lap = timer_state.tcnt_full_lap;
+  timer_state.tcnt_full_lap = false;
   const uint8_t oc1m = r[OC1M] & 0xF8;
   const uint8_t tctl1 = r[TCTL1];
 
@@ -234,7 +215,7 @@ void output_compares_work() {
   if (toc1_passed) tflg1 |= 0x80;
 
   r[TFLG1] = tflg1;
-  write_to_cforc = 0;
+  timer_state.write_to_cforc = 0;
   if (any) memwrite(REGISTER_BLOCK + PORTA, porta);
 }
 
@@ -242,9 +223,9 @@ void output_compares_work() {
 void input_captures_work() {
   uint8_t* r = register_block();
   const uint8_t now = r[PORTA];
-  const uint8_t was = porta_saved.all;
+  const uint8_t was = timer_state.porta_saved.all;
   if (now == was) return;
-  porta_saved.all = now;
+  timer_state.porta_saved.all = now;
 
   struct Channel {
     uint8_t pin, edge_shift, capture, flag;
@@ -275,13 +256,13 @@ void real_time_interrupt_work() {
   if (!t || t->rti_base_us == 0) return;  // no rate for this crystal
   uint8_t* r = register_block();
   const uint64_t period = uint64_t{t->rti_base_us} << (r[PACTL] & PACTL_RTR);
-  if (next_rti == 0) {
-    next_rti = period;
+  if (timer_state.next_rti == 0) {
+    timer_state.next_rti = period;
     return;
   }
-  if (next_rti <= peripheral_us()) {
+  if (timer_state.next_rti <= peripheral_us()) {
     r[TFLG2] |= TFLG2_RTIF;
-    next_rti += period;
+    timer_state.next_rti += period;
   }
 }
 

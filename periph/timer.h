@@ -26,15 +26,25 @@
 #include "memory/memory.h"
 #include "memory/registers.h"
 
-extern WORD_SPLIT tcnt_start;     // TCNT before this step's advance
-extern uint8_t tcnt_overflow;     // 1 when TCNT wrapped during this step
-extern uint8_t write_to_cforc;    // set by a CFORC write, cleared by output_compares
-extern BYTE_SPLIT porta_saved;    // PORTA as the edge detector saw it last
-
-// Time of the counter's last count, in 1/42 us (TIMER_TICKS_PER_US).
-extern uint64_t tcnt_time;
-// Time of the next real-time interrupt in us; 0 = not started yet.
-extern uint64_t next_rti;
+// The timer's bookkeeping between steps.
+struct TIMER_STATE {
+  WORD_SPLIT tcnt_start = {};   // TCNT before this step's advance
+  uint8_t tcnt_overflow = 0;    // 1 when TCNT wrapped during this step
+  uint8_t write_to_cforc = 0;   // set by a CFORC write, cleared by output_compares
+  BYTE_SPLIT porta_saved = {};  // PORTA as the edge detector saw it last
+  // Time of the counter's last count, in 1/42 us (TIMER_TICKS_PER_US).
+  uint64_t tcnt_time = 0;
+  // Time of the next real-time interrupt in us; 0 = not started yet.
+  uint64_t next_rti = 0;
+  // The 64-bit elapsed time behind peripheral_us(): CYCLES as it saw it
+  // last, and the time of the completed 2^32-cycle laps, in whole us and in
+  // 1/1000 us.
+  uint32_t peripheral_seen_cycles = 0;
+  uint64_t peripheral_laps_us = 0;
+  uint64_t laps_milli_us = 0;
+  bool tcnt_full_lap = false;  // the counter made a whole lap this step
+};
+extern TIMER_STATE timer_state;
 
 // Pulse accumulator bookkeeping.
 struct PACNT_VAR {
@@ -87,10 +97,7 @@ uint64_t gated_period(uint8_t crystal_freq);
 void timer_startup_state();
 
 // --- the inline fast paths ----------------------------------------------------
-// State and out-of-line halves behind the inline functions above.
-extern uint32_t peripheral_seen_cycles;  // CYCLES as peripheral_us() saw it last
-extern uint64_t peripheral_laps_us;      // time of the completed 2^32-cycle laps
-extern bool tcnt_full_lap;               // the counter made a whole lap this step
+// The out-of-line halves behind the inline functions above.
 // Kept out of line even by link-time optimisation, so that the common step
 // stays a short run of comparisons.
 [[gnu::noinline]] void peripheral_cycles_went_back(uint32_t cycles);
@@ -138,7 +145,7 @@ inline void set_tcnt(uint8_t* block, uint16_t value) {
 // wrap too; not a whole lap), passed a compare value: TOC1 to TOC4, and
 // TI4/O5 while it is OC5. No branch between the five compares.
 inline bool compare_passed(const uint8_t* block) {
-  const uint16_t start = tcnt_start.all;
+  const uint16_t start = timer_state.tcnt_start.all;
   const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
   // Each test as 0 or 1, combined with | so that no compare branches.
   auto passed = [&](uint8_t offset) {
@@ -150,9 +157,9 @@ inline bool compare_passed(const uint8_t* block) {
 }  // namespace timer_fast
 
 inline uint64_t peripheral_us_at(uint32_t cycles, uint32_t us) {
-  if (cycles < peripheral_seen_cycles) [[unlikely]] peripheral_cycles_went_back(cycles);
-  peripheral_seen_cycles = cycles;
-  return peripheral_laps_us + us;
+  if (cycles < timer_state.peripheral_seen_cycles) [[unlikely]] peripheral_cycles_went_back(cycles);
+  timer_state.peripheral_seen_cycles = cycles;
+  return timer_state.peripheral_laps_us + us;
 }
 
 inline uint64_t peripheral_us() { return peripheral_us_at(current.CYCLES, current.us); }
@@ -167,10 +174,10 @@ inline void update_TCNT_at(uint64_t now_us) {
   const uint16_t start = timer_fast::tcnt(r);
   const unsigned crystal = simulation.crystal_freq - 1u;
   const unsigned prescale = r[TMSK2] & TMSK2_PR;
-  const uint64_t last = tcnt_time;
-  tcnt_start.all = start;
-  tcnt_full_lap = false;
-  tcnt_overflow = 0;
+  const uint64_t last = timer_state.tcnt_time;
+  timer_state.tcnt_start.all = start;
+  timer_state.tcnt_full_lap = false;
+  timer_state.tcnt_overflow = 0;
   if (crystal >= 3) return;  // no clock, no counting
   const uint64_t now = now_us * TIMER_TICKS_PER_US;
   const timer_fast::TcntPeriod& period = timer_fast::tcnt_periods[crystal][prescale];
@@ -185,21 +192,21 @@ inline void update_TCNT_at(uint64_t now_us) {
     if (now < last + period.ticks) return;  // no count due
     counts = elapsed / period.ticks;
   }
-  tcnt_time = last + counts * period.ticks;
+  timer_state.tcnt_time = last + counts * period.ticks;
 
   const uint64_t sum = start + counts;
   timer_fast::set_tcnt(r, static_cast<uint16_t>(sum));
   if (sum > 0xFFFF) [[unlikely]] {
     r[TFLG2] |= TFLG2_TOF;
-    tcnt_overflow = 1;
-    tcnt_full_lap = counts > 0xFFFF;
+    timer_state.tcnt_overflow = 1;
+    timer_state.tcnt_full_lap = counts > 0xFFFF;
   }
 }
 
 // A match sets its flag whether or not the compare drives a pin, so a
 // compare without a pin action still works as a software timer.
 inline void output_compares() {
-  if (write_to_cforc == 0) [[likely]] {
+  if (timer_state.write_to_cforc == 0) [[likely]] {
     const uint8_t* const r = register_block();
     if (((r[OC1M] & 0xF8) | r[TCTL1]) == 0) [[likely]] {
       // No pin action: a match can only set a flag, so there is nothing to
@@ -208,23 +215,23 @@ inline void output_compares() {
       // overflow, so it is already clear when the counter stood.)
       const uint8_t flags = r[TFLG1];
       if ((flags & 0xF8) == 0xF8 || ((flags & 0xF0) == 0xF0 && (r[PACTL] & PACTL_I4O5))) [[likely]] {
-        tcnt_full_lap = false;
+        timer_state.tcnt_full_lap = false;
         return;
       }
     }
-    if (!tcnt_full_lap && !timer_fast::compare_passed(r)) [[likely]] return;
+    if (!timer_state.tcnt_full_lap && !timer_fast::compare_passed(r)) [[likely]] return;
   }
   output_compares_work();
 }
 
 inline void input_captures() {
-  if (register_byte(PORTA) == porta_saved.all) [[likely]] return;  // no pin changed
+  if (register_byte(PORTA) == timer_state.porta_saved.all) [[likely]] return;  // no pin changed
   input_captures_work();
 }
 
 inline void real_time_interrupt_at(uint64_t now_us) {
   if (!crystal_has_rti(simulation.crystal_freq)) [[unlikely]] return;  // no rate for this crystal
-  const uint64_t due = next_rti;
+  const uint64_t due = timer_state.next_rti;
   if (due != 0 && due > now_us) [[likely]] return;  // started and not due
   real_time_interrupt_work();
 }

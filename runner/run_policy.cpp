@@ -30,7 +30,7 @@ constexpr uint8_t SWI_OPCODE = 0x3F;
 // dispatcher fetches it (a program may write one there as it runs).
 bool swi_at(uint16_t address) { return emul_ptr[address] == SWI_OPCODE; }
 
-bool halted() { return (stop_processing_flag | waiting_for_interrupt) != 0; }
+bool halted() { return (halt.stop_processing_flag | halt.waiting_for_interrupt) != 0; }
 
 struct Run {
   uint64_t max_instructions;
@@ -90,8 +90,8 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   bool resetting = false;
   if constexpr (Checked) resetting = interrupt_flags.reset;
   if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
-  instruct_flag = EXECUTE;
-  instruct_mem = pc;
+  dispatch.instruct_flag = EXECUTE;
+  dispatch.instruct_mem = pc;
   execute_instruction(pc);  // call_instruction() in execute mode
   ++steps;
   if (!resetting) {
@@ -138,7 +138,7 @@ StopReason run_halted(Run& r) {
     if (Trace && r.trace_errno) return StopReason::trace_failed;
     if (warning_state.stop_now) return StopReason::warning;
     if (resetting || !halted()) continue;
-    if (stop_processing_flag) {
+    if (halt.stop_processing_flag) {
       if (current.CYCLES != before) continue;
       if (r.next >= r.events.size()) return StopReason::stop;
       raise_next_events(r);

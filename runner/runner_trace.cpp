@@ -15,11 +15,11 @@
 namespace {
 
 void disassemble_at_pc() {
-  const BOOLEAN error_before = error_occurred;
+  const BOOLEAN error_before = events.error_occurred;
   warning_state.muted = true;
   disassemble_into(current.PC, TRACE_CODE_LINE);
   warning_state.muted = false;
-  error_occurred = error_before;
+  events.error_occurred = error_before;
 }
 
 // "%10u"
@@ -43,8 +43,8 @@ void decode_for_trace() {
     // What the disassembly would leave besides the text: the line's address
     // and the dispatcher's mode and position (past a prefix).
     code_map[TRACE_CODE_LINE] = pc;
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = opcode_address(pc);
+    dispatch.instruct_flag = DISASSEMBLE;
+    dispatch.instruct_mem = opcode_address(pc);
     instruct_loc = TRACE_CODE_LINE;
     return;
   }

@@ -14,7 +14,7 @@ namespace {
 constexpr uint64_t WARNINGS_SHOWN = 1000;
 
 void runner_warning(int code) {
-  error_occurred = TRUE;
+  events.error_occurred = TRUE;
   WarningState& w = warning_state;
   if (w.muted) return;
   ++w.count;

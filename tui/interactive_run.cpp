@@ -251,8 +251,8 @@ inline void decode_next(uint16_t address) {
   if (text_holds(e, address)) {
     // The disassembly's text and address are on the line already; what
     // else it would leave: the dispatcher's mode and position.
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = opcode_address(address);
+    dispatch.instruct_flag = DISASSEMBLE;
+    dispatch.instruct_mem = opcode_address(address);
     instruct_loc = static_cast<uint16_t>(line);
     return;
   }
@@ -263,8 +263,8 @@ inline void decode_next(uint16_t address) {
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
   const uint16_t at = code_map[code_position];
-  instruct_flag = EXECUTE;
-  instruct_mem = at;
+  dispatch.instruct_flag = EXECUTE;
+  dispatch.instruct_mem = at;
   instruct_loc = static_cast<uint16_t>(code_position);
   execute_instruction(at);  // call_instruction() in execute mode
   if (simulation.only_s19) decode_next(current.PC);
@@ -323,9 +323,9 @@ void trace_in_order(const TraceLines& ring) {
 // What stops a run after a step besides a breakpoint, once any of the flags
 // is raised.
 bool flags_stop_run() {
-  if (error_occurred && sim_flags.stop_on_error) return true;
-  if (watch_modified && sim_flags.stop_on_watch_change) return true;
-  if (interrupt_occurred && sim_flags.stop_on_interrupt) return true;
+  if (events.error_occurred && sim_flags.stop_on_error) return true;
+  if (events.watch_modified && sim_flags.stop_on_watch_change) return true;
+  if (events.interrupt_occurred && sim_flags.stop_on_interrupt) return true;
   return false;
 }
 
@@ -358,14 +358,14 @@ void run_loop(Spinner& spinner) {
         }))
       break;
     if (raised) [[unlikely]] {
-      error_occurred = FALSE;
-      watch_modified = FALSE;
-      interrupt_occurred = FALSE;
+      events.error_occurred = FALSE;
+      events.watch_modified = FALSE;
+      events.interrupt_occurred = FALSE;
       raised = false;
     }
     // step_current_line(), with the line's address at hand
-    instruct_flag = EXECUTE;
-    instruct_mem = at;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = at;
     instruct_loc = static_cast<uint16_t>(code_position);
     run_step(at);
     ++steps;
@@ -396,7 +396,7 @@ void run_loop(Spinner& spinner) {
     } else {
       stop = map_ptr[current.PC].breakpoint;
     }
-    if (error_occurred | watch_modified | interrupt_occurred) [[unlikely]] {
+    if (events.error_occurred | events.watch_modified | events.interrupt_occurred) [[unlikely]] {
       stop = stop || flags_stop_run();
       raised = true;
     }
@@ -413,8 +413,8 @@ void run_loop(Spinner& spinner) {
   if (D == Decode::TRACE) trace_in_order(ring);
   if (D != Decode::NONE && steps > 0) {
     // What the last decode leaves, when it found its text on the line.
-    instruct_flag = DISASSEMBLE;
-    instruct_mem = opcode_address(at);
+    dispatch.instruct_flag = DISASSEMBLE;
+    dispatch.instruct_mem = opcode_address(at);
     instruct_loc = static_cast<uint16_t>(code_position);
   }
 }

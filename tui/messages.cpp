@@ -36,7 +36,7 @@ const char* const* lines_for(const char* const (&table)[N][MAX_LINES], int code)
 // Shows a message box and waits for its OK. A continuous run that ignores
 // errors gets no box at all; the run loop sees error_occurred.
 void message_box(int right, const char* const* lines) {
-  error_occurred = TRUE;
+  events.error_occurred = TRUE;
   if (sim_flags.fast_run_in_progress && !sim_flags.stop_on_error) return;
 
   // A run that stops on errors waits here like the idle main loop does,

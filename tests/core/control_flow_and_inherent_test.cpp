@@ -64,9 +64,9 @@ TEST_F(ControlTest, DisassemblyChangesNothingAndOtherModeValuesDoNothing) {
   EXPECT_EQ(current.CYCLES, 0u);
   // A handler called with a mode value other than 0 and 1 does nothing.
   std::strcpy(code_array[0], "UNTOUCHED");
-  instruct_flag = 2;
-  instruct_mem = 0x2001;
-  instruct_text = code_array[0];
+  dispatch.instruct_flag = 2;
+  dispatch.instruct_mem = 0x2001;
+  dispatch.instruct_text = code_array[0];
   instructions_18[0x1C]();
   instructions[0x20]();
   EXPECT_EQ(emul_ptr[0x0110], 0x00);
@@ -86,9 +86,9 @@ TEST_F(ControlTest, ALineIndexOutsideTheCodeBufferGetsNoText) {
     disassemble_into(0x2100, line);  // nor the unknown opcode's text
   }
   EXPECT_EQ(std::memcmp(before.data(), buffer, before.size()), 0);
-  instruct_flag = DISASSEMBLE;
-  instruct_mem = 0x2001;  // past the prefix, as the dispatcher leaves it
-  instruct_text = code_array[CODE_LINES - 1];
+  dispatch.instruct_flag = DISASSEMBLE;
+  dispatch.instruct_mem = 0x2001;  // past the prefix, as the dispatcher leaves it
+  dispatch.instruct_text = code_array[CODE_LINES - 1];
   instructions_18[0x1E]();
   EXPECT_STREQ(code_array[CODE_LINES - 1], "BRSET $12,Y %00110100 $56");
 }
@@ -154,8 +154,8 @@ TEST_F(ControlTest, BranchesReadTheirOffsetFromTheInstructionOfTheStep) {
   poke(0x2000, {0x20, 0x04});  // BRA +4, the instruction of the step
   poke(0x3000, {0x20, 0x10});  // what lies at PC
   current.PC = 0x3000;
-  instruct_flag = EXECUTE;
-  instruct_mem = 0x2000;
+  dispatch.instruct_flag = EXECUTE;
+  dispatch.instruct_mem = 0x2000;
   call_instruction();
   EXPECT_EQ(current.PC, 0x3006);
 
@@ -632,7 +632,7 @@ TEST_F(ControlTest, SwiWaiAndStopHandOverToTheInterruptSystem) {
 
   fresh_machine();
   run(0x2000, {0x3E});  // WAI
-  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(halt.waiting_for_interrupt, 1);
   EXPECT_EQ(current.PC, 0x2001);
   EXPECT_EQ(current.CYCLES, 14u);
   step();  // waiting: no handler runs, the clock goes on one cycle a step
@@ -642,14 +642,14 @@ TEST_F(ControlTest, SwiWaiAndStopHandOverToTheInterruptSystem) {
   fresh_machine();
   current.CCR.S = 0;
   run(0x2000, {0xCF});  // STOP with S clear
-  EXPECT_EQ(stop_processing_flag, 1);
+  EXPECT_EQ(halt.stop_processing_flag, 1);
   EXPECT_EQ(current.PC, 0x2001);
   EXPECT_EQ(current.CYCLES, 2u);
 
   fresh_machine();
   current.CCR.all = 0x80;
   run(0x2000, {0xCF});  // STOP with S set: a 2-cycle no-operation
-  EXPECT_EQ(stop_processing_flag, 0);
+  EXPECT_EQ(halt.stop_processing_flag, 0);
   EXPECT_EQ(current.PC, 0x2001);
   EXPECT_EQ(current.CYCLES, 2u);
   EXPECT_EQ(current.CCR.all, 0x80);

@@ -42,8 +42,8 @@ class CoreTest : public MachineTest {
     reset_machine_records();
     all_ram();
     interrupt_flags = {};
-    waiting_for_interrupt = 0;
-    stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
   }
   // Every address readable and writable, the register block included.
   static void all_ram() {
@@ -61,8 +61,8 @@ class CoreTest : public MachineTest {
 
   // One execute step of the instruction at PC, as the stepping code does it.
   static void step() {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
     call_instruction();
   }
   // Places the bytes at `at`, sets PC there and executes one instruction.

@@ -17,8 +17,8 @@ class DispatchTest : public MachineTest {
  protected:
   void execute_at(uint16_t address) {
     current.PC = address;
-    instruct_flag = EXECUTE;
-    instruct_mem = address;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = address;
     call_instruction();
   }
   std::string disassemble_at(uint16_t address, uint16_t line = 5) {
@@ -81,7 +81,7 @@ TEST_F(DispatchTest, ExecutingAnUnknownOpcodeTakesTheIllegalOpcodeTrap) {
     const uint8_t frame[9] = {0x05, 0x22, 0x11, 0x33, 0x44, 0x55, 0x66, 0x01, 0x00};  // from $01F7 up
     for (int i = 0; i < 9; ++i) EXPECT_EQ(emul_ptr[0x01F7 + i], frame[i]) << "at $" << std::hex << 0x01F7 + i;
     EXPECT_EQ(interrupt_flags.illegal_opcode_trap, 0);
-    EXPECT_EQ(interrupt_occurred, TRUE);
+    EXPECT_EQ(events.interrupt_occurred, TRUE);
   }
 }
 
@@ -136,8 +136,8 @@ TEST_F(DispatchTest, DisassemblyIsTheSameInEveryProcessorState) {
     emul_ptr[0x0123] = 0x86;  // LDAA #$42
     emul_ptr[0x0124] = 0x42;
     std::strcpy(code_array[5], "OLD TEXT");
-    stop_processing_flag = c.stopped;
-    waiting_for_interrupt = c.waiting;
+    halt.stop_processing_flag = c.stopped;
+    halt.waiting_for_interrupt = c.waiting;
     interrupt_flags.reset = c.reset;
     EXPECT_EQ(disassemble_at(0x0123), "LDAA #$42");
     EXPECT_EQ(code_map[5], 0x0123);
@@ -148,8 +148,8 @@ TEST_F(DispatchTest, DisassemblyIsTheSameInEveryProcessorState) {
 
 TEST_F(DispatchTest, OtherModeValuesDoNothing) {
   emul_ptr[0x0100] = 0x00;
-  instruct_flag = 2;
-  instruct_mem = 0x0100;
+  dispatch.instruct_flag = 2;
+  dispatch.instruct_mem = 0x0100;
   call_instruction();
   EXPECT_EQ(current.CYCLES, 0u);
 }

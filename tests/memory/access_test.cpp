@@ -50,7 +50,7 @@ TEST_F(AccessTest, MapClassesOnReadsAndWrites) {
     memwrite(c.address, 0xC3);
     EXPECT_EQ(emul_ptr[c.address], c.write_stored ? 0xC3 : 0x5A);
     EXPECT_EQ(warnings, c.write_warning ? std::vector<int>{c.write_warning} : std::vector<int>{});
-    EXPECT_EQ(watch_modified, FALSE);
+    EXPECT_EQ(events.watch_modified, FALSE);
   }
 }
 
@@ -74,18 +74,18 @@ TEST_F(AccessTest, WatchEventComesFirstEvenWhenTheWriteIsRefused) {
     SCOPED_TRACE(testing::Message() << "$" << std::hex << c.address);
     map_ptr[c.address].watchpoint = c.watched;
     emul_ptr[c.address] = 0xFF;
-    watch_modified = FALSE;
+    events.watch_modified = FALSE;
     warnings.clear();
     memwrite(c.address, 0x0F);
-    EXPECT_EQ(watch_modified, c.watched ? TRUE : FALSE);
+    EXPECT_EQ(events.watch_modified, c.watched ? TRUE : FALSE);
     EXPECT_EQ(emul_ptr[c.address], c.stored ? (c.address == 0x1023 ? 0xF0 : 0x0F) : 0xFF);
     EXPECT_EQ(warnings, c.expected_warnings);
   }
   // A read of a watched address is no event.
-  watch_modified = FALSE;
+  events.watch_modified = FALSE;
   map_ptr[0x0050].watchpoint = 1;
   memread(0x0050);
-  EXPECT_EQ(watch_modified, FALSE);
+  EXPECT_EQ(events.watch_modified, FALSE);
 }
 
 // ---- port A ----
@@ -138,11 +138,11 @@ TEST_F(AccessTest, PortaVerboseInputReachesOnlyItsInputPins) {
     register_byte(PACTL) = c.control;
     register_byte(OC1M) = c.oc1m;
     register_byte(PORTA) = c.before;
-    porta_saved.all = 0x33;
+    timer_state.porta_saved.all = 0x33;
     fake_input_value = c.value;
     EXPECT_EQ(memread(at(PORTA)), c.after);
     EXPECT_EQ(register_byte(PORTA), c.after);
-    EXPECT_EQ(porta_saved.all, c.before);
+    EXPECT_EQ(timer_state.porta_saved.all, c.before);
   }
 }
 
@@ -286,12 +286,12 @@ TEST_F(AccessTest, TimerFlagAndMaskWrites) {
     SCOPED_TRACE(testing::Message() << register_name(c.reg) << std::hex << " $" << int(c.before) << " <- $"
                                     << int(c.value));
     register_byte(c.reg) = c.before;
-    write_to_cforc = 0;
+    timer_state.write_to_cforc = 0;
     warnings.clear();
     memwrite(at(c.reg), c.value);
     EXPECT_EQ(register_byte(c.reg), c.after);
     EXPECT_EQ(warnings, c.warning ? std::vector<int>{c.warning} : std::vector<int>{});
-    EXPECT_EQ(write_to_cforc, c.reg == CFORC ? 1 : 0);
+    EXPECT_EQ(timer_state.write_to_cforc, c.reg == CFORC ? 1 : 0);
   }
 }
 
@@ -350,9 +350,9 @@ TEST_F(AccessTest, NoValueFromTheInputLeavesEverythingAsItWas) {
   register_byte(DDRD) = 0x00;
   const REGISTER_OFFSET ports[] = {PORTA, PORTC, PORTD, PORTE};
   for (REGISTER_OFFSET p : ports) register_byte(p) = 0x42;
-  porta_saved.all = 0x99;
+  timer_state.porta_saved.all = 0x99;
   for (REGISTER_OFFSET p : ports) EXPECT_EQ(memread(at(p)), 0x42) << register_name(p);
-  EXPECT_EQ(porta_saved.all, 0x99);
+  EXPECT_EQ(timer_state.porta_saved.all, 0x99);
   EXPECT_EQ(calls.size(), 4u);
   EXPECT_TRUE(warnings.empty());
 }

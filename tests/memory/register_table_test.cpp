@@ -111,8 +111,8 @@ class RegisterTableTest : public AccessTest {
     register_byte(DDRD) = 0x0F;
     register_byte(offset) = BEFORE;
     std::memcpy(block_before_, &emul_ptr[current.initlo], REGISTER_COUNT);
-    porta_saved.all = 0x5A;
-    write_to_cforc = 0;
+    timer_state.porta_saved.all = 0x5A;
+    timer_state.write_to_cforc = 0;
     warnings.clear();
     calls.clear();
   }
@@ -143,7 +143,7 @@ TEST_F(RegisterTableTest, EveryOffsetReadsAndWritesAsItsRowSays) {
     std::vector<HookCall> expected_in;
     if (row.input_port != NO_PORT) expected_in.push_back({row.input_port, 'i', INPUT});
     EXPECT_EQ(calls, expected_in);
-    EXPECT_EQ(porta_saved.all, row.offset == PORTA ? BEFORE : 0x5A);
+    EXPECT_EQ(timer_state.porta_saved.all, row.offset == PORTA ? BEFORE : 0x5A);
     expect_others_unchanged(row.offset);
 
     prepare(row.offset);
@@ -153,8 +153,8 @@ TEST_F(RegisterTableTest, EveryOffsetReadsAndWritesAsItsRowSays) {
     std::vector<HookCall> expected_out;
     if (row.output_port != NO_PORT) expected_out.push_back({row.output_port, 'o', row.stored});
     EXPECT_EQ(calls, expected_out);
-    EXPECT_EQ(write_to_cforc, row.offset == CFORC ? 1 : 0);
-    EXPECT_EQ(porta_saved.all, 0x5A);
+    EXPECT_EQ(timer_state.write_to_cforc, row.offset == CFORC ? 1 : 0);
+    EXPECT_EQ(timer_state.porta_saved.all, 0x5A);
     expect_others_unchanged(row.offset);
   }
   EXPECT_EQ(current.initlo, 0x1000);  // the INIT write did not move the block

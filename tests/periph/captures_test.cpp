@@ -33,13 +33,13 @@ TEST_F(CapturesTest, EachChannelCapturesOnItsSelectedEdges) {
         set_reg_word(TCNT, 0x1234);
         set_reg_word(ch.capture, 0xFFFF);
         const uint8_t others = static_cast<uint8_t>(0xF0 & ~ch.pin);  // a steady high level elsewhere
-        porta_saved.all = static_cast<uint8_t>(others | (rising ? 0 : ch.pin));
+        timer_state.porta_saved.all = static_cast<uint8_t>(others | (rising ? 0 : ch.pin));
         reg(PORTA) = static_cast<uint8_t>(others | (rising ? ch.pin : 0));
         input_captures();
         const bool want = captures[edges][rising ? 0 : 1];
         EXPECT_EQ(reg_word(ch.capture), want ? 0x1234 : 0xFFFF);
         EXPECT_EQ(reg(TFLG1), want ? ch.flag : 0x00);
-        EXPECT_EQ(porta_saved.all, reg(PORTA));
+        EXPECT_EQ(timer_state.porta_saved.all, reg(PORTA));
       }
     }
   }
@@ -102,7 +102,7 @@ TEST_F(CapturesTest, RealTimeInterruptNeverFiresAtCrystalThree) {
   reg(PACTL) = 0x00;
   for (int i = 0; i < 20000; ++i) step(41);  // about 391 ms
   EXPECT_EQ(reg(TFLG2) & 0x40, 0);
-  EXPECT_EQ(next_rti, 0u);
+  EXPECT_EQ(timer_state.next_rti, 0u);
 }
 
 TEST_F(CapturesTest, RateChangeTakesEffectWithTheNextPeriod) {

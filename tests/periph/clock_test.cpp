@@ -96,8 +96,8 @@ class PeripheralClockTest : public MachineTest {
   }
 
   static void step() {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
     call_instruction();
   }
 

@@ -148,9 +148,9 @@ TEST_F(InterruptsTest, PriorityAndMaskingDecideOneSourcePerStep) {
     reg(TMSK2) = c.tmsk2;
     reg(HPRIO) = static_cast<uint8_t>(0x00 | c.psel);
     current.CCR.all = c.ccr;
-    stop_processing_flag = c.stopped;
-    waiting_for_interrupt = 1;
-    interrupt_occurred = FALSE;
+    halt.stop_processing_flag = c.stopped;
+    halt.waiting_for_interrupt = 1;
+    events.interrupt_occurred = FALSE;
 
     interrupts();
 
@@ -158,16 +158,16 @@ TEST_F(InterruptsTest, PriorityAndMaskingDecideOneSourcePerStep) {
       EXPECT_EQ(current.PC, target(c.vector));
       EXPECT_EQ(current.SP, START_SP - 9);
       EXPECT_EQ(emul_ptr[START_SP - 8], c.ccr) << "CCR is stacked before the masks are set";
-      EXPECT_EQ(interrupt_occurred, TRUE);
-      EXPECT_EQ(waiting_for_interrupt, 0);
+      EXPECT_EQ(events.interrupt_occurred, TRUE);
+      EXPECT_EQ(halt.waiting_for_interrupt, 0);
     } else {
       EXPECT_EQ(current.PC, START_PC);
       EXPECT_EQ(current.SP, START_SP);
-      EXPECT_EQ(interrupt_occurred, FALSE);
+      EXPECT_EQ(events.interrupt_occurred, FALSE);
     }
     EXPECT_EQ(get_flags(), c.flags_after);
     EXPECT_EQ(current.CCR.all, c.ccr_after);
-    EXPECT_EQ(stop_processing_flag, c.stopped_after);
+    EXPECT_EQ(halt.stop_processing_flag, c.stopped_after);
     // Timer flags are the program's to clear.
     EXPECT_EQ(reg(TFLG1), c.tflg1);
     EXPECT_EQ(reg(TFLG2), c.tflg2);
@@ -238,8 +238,8 @@ TEST_F(InterruptsTest, StackFrameIsNineBytesThroughTheDataPath) {
     current.CCR.all = 0xC1;
     current.CYCLES = 500;
     if (watched) map_ptr[START_SP - 8].watchpoint = 1;  // the CCR byte
-    watch_modified = FALSE;
-    interrupt_occurred = FALSE;
+    events.watch_modified = FALSE;
+    events.interrupt_occurred = FALSE;
     interrupt_flags.software_interrupt = 1;
     interrupts();
 
@@ -250,8 +250,8 @@ TEST_F(InterruptsTest, StackFrameIsNineBytesThroughTheDataPath) {
     EXPECT_EQ(current.CCR.all, 0xD1);
     EXPECT_EQ(current.PC, target(0xFFF6));
     EXPECT_EQ(current.CYCLES, 500u) << "interrupt entry adds no cycles";
-    EXPECT_EQ(watch_modified, watched ? TRUE : FALSE);
-    EXPECT_EQ(interrupt_occurred, TRUE);
+    EXPECT_EQ(events.watch_modified, watched ? TRUE : FALSE);
+    EXPECT_EQ(events.interrupt_occurred, TRUE);
   }
 }
 
@@ -335,8 +335,8 @@ TEST_F(InterruptsTest, ResetKeepsTheWorkingRegistersAndStacksNothing) {
   current.CCR.all = 0x0F;
   current.CYCLES = 123456;
   current.us = 61728;
-  stop_processing_flag = 1;
-  waiting_for_interrupt = 1;
+  halt.stop_processing_flag = 1;
+  halt.waiting_for_interrupt = 1;
   set_flags(F_RESET | F_IRQ);
   reg(TCNT) = 0x12;
   interrupts();
@@ -351,10 +351,10 @@ TEST_F(InterruptsTest, ResetKeepsTheWorkingRegistersAndStacksNothing) {
   EXPECT_EQ(current.CYCLES, 0u);
   EXPECT_EQ(current.us, 0u);
   EXPECT_EQ(current.initlo, 0x1000);
-  EXPECT_EQ(stop_processing_flag, 0);
-  EXPECT_EQ(waiting_for_interrupt, 0);
+  EXPECT_EQ(halt.stop_processing_flag, 0);
+  EXPECT_EQ(halt.waiting_for_interrupt, 0);
   EXPECT_EQ(get_flags(), F_IRQ);
-  EXPECT_EQ(interrupt_occurred, FALSE);
+  EXPECT_EQ(events.interrupt_occurred, FALSE);
   EXPECT_EQ(reg(TCNT), 0x00);
 }
 
@@ -381,7 +381,7 @@ TEST_F(InterruptsTest, AResetComesBeforeAnSwiOrATrapOfItsStep) {
     EXPECT_EQ(current.CCR.all, 0x50);
     EXPECT_EQ(current.CYCLES, 0u);
     EXPECT_EQ(get_flags(), 0);
-    EXPECT_EQ(interrupt_occurred, FALSE);
+    EXPECT_EQ(events.interrupt_occurred, FALSE);
   }
 }
 
@@ -445,19 +445,19 @@ TEST_F(InterruptsTest, StartUpDefaultsFollowPortAAndTheCrystal) {
     pacnt.nextinc = 777;
     reg(PORTA) = 0x85;
     set_flags(F_IRQ | F_XIRQ | F_SWI | F_TRAP | F_COP | F_CLOCK | F_RESET | F_SPI);
-    next_rti = 5;
-    write_to_cforc = 1;
-    stop_processing_flag = 1;
-    waiting_for_interrupt = 1;
+    timer_state.next_rti = 5;
+    timer_state.write_to_cforc = 1;
+    halt.stop_processing_flag = 1;
+    halt.waiting_for_interrupt = 1;
     interrupt_defaults();
     EXPECT_EQ(get_flags(), 0);
     EXPECT_EQ(pacnt.oldb7, 1);
-    EXPECT_EQ(porta_saved.all, 0x85);
+    EXPECT_EQ(timer_state.porta_saved.all, 0x85);
     EXPECT_EQ(pacnt.nextinc, c.nextinc);
-    EXPECT_EQ(next_rti, 0u);
-    EXPECT_EQ(write_to_cforc, 0);
-    EXPECT_EQ(stop_processing_flag, 0);
-    EXPECT_EQ(waiting_for_interrupt, 0);
+    EXPECT_EQ(timer_state.next_rti, 0u);
+    EXPECT_EQ(timer_state.write_to_cforc, 0);
+    EXPECT_EQ(halt.stop_processing_flag, 0);
+    EXPECT_EQ(halt.waiting_for_interrupt, 0);
   }
 }
 
@@ -470,19 +470,19 @@ TEST_F(InterruptsTest, WaitEndsAtTheFirstServicedInterruptStopIgnoresThePeripher
     current.CCR.all = 0;
     reg(TCTL2) = 0x10;  // IC1 on rising edges
     reg(TMSK1) = 0x04;
-    waiting_for_interrupt = stopped ? 0 : 1;
-    stop_processing_flag = stopped ? 1 : 0;
+    halt.waiting_for_interrupt = stopped ? 0 : 1;
+    halt.stop_processing_flag = stopped ? 1 : 0;
     reg(PORTA) = 0x04;
     step(0);  // nothing executes; a waiting processor's clock runs on
     EXPECT_EQ(current.CYCLES, stopped ? 0u : 1u);
     if (stopped) {
       EXPECT_EQ(reg(TFLG1), 0x00);
       EXPECT_EQ(current.PC, START_PC);
-      EXPECT_EQ(stop_processing_flag, 1);
+      EXPECT_EQ(halt.stop_processing_flag, 1);
     } else {
       EXPECT_EQ(reg(TFLG1), 0x04);
       EXPECT_EQ(current.PC, target(0xFFEE));
-      EXPECT_EQ(waiting_for_interrupt, 0);
+      EXPECT_EQ(halt.waiting_for_interrupt, 0);
     }
   }
 }
@@ -494,13 +494,13 @@ TEST_F(InterruptsTest, TheTimerEndsAWaitForItsInterrupt) {
   current.CCR.all = 0;
   reg(TMSK2) = 0x40;  // RTII
   step(0);            // starts the real-time interrupt's first period
-  waiting_for_interrupt = 1;
+  halt.waiting_for_interrupt = 1;
   uint64_t steps = 0;
-  while (waiting_for_interrupt && steps < 20000) {
+  while (halt.waiting_for_interrupt && steps < 20000) {
     step(0);
     ++steps;
   }
-  EXPECT_EQ(waiting_for_interrupt, 0) << "the wait never ended";
+  EXPECT_EQ(halt.waiting_for_interrupt, 0) << "the wait never ended";
   EXPECT_EQ(current.PC, target(0xFFF0));
   EXPECT_EQ(current.CYCLES, 8192u) << "the first RTIF comes at 4096 us";
 }
@@ -508,15 +508,15 @@ TEST_F(InterruptsTest, TheTimerEndsAWaitForItsInterrupt) {
 TEST_F(InterruptsTest, MaskedIrqStaysPendingUntilIClears) {
   current.CCR.all = CCR_I;
   interrupt_flags.irq = 1;
-  waiting_for_interrupt = 1;
+  halt.waiting_for_interrupt = 1;
   for (int i = 0; i < 3; ++i) step(0);
   EXPECT_EQ(current.PC, START_PC);
-  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(halt.waiting_for_interrupt, 1);
   current.CCR.I = 0;
   step(0);
   EXPECT_EQ(current.PC, target(0xFFF2));
   EXPECT_EQ(interrupt_flags.irq, 0);
-  EXPECT_EQ(waiting_for_interrupt, 0);
+  EXPECT_EQ(halt.waiting_for_interrupt, 0);
 }
 
 }  // namespace

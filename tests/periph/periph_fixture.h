@@ -50,8 +50,8 @@ class PeriphTest : public MachineTest {
   static void step(uint32_t cycles) {
     step_cycles = cycles;
     emul_ptr[STEP_AT] = 0x00;
-    instruct_flag = EXECUTE;
-    instruct_mem = STEP_AT;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = STEP_AT;
     call_instruction();
   }
 };

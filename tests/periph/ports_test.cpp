@@ -410,8 +410,8 @@ TEST_F(PortsTest, InputCaptureProgramFedEdgesOnPa1FromAPortAFile) {
   // 3000, 4000 and 5000 us.
   link_input(porta_info, "00 02 00 02 00 02 00 02 00 02 00", PORT_TIME, 0.0005f);
   while (current.CYCLES < 5600) {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
     call_instruction();
   }
   EXPECT_EQ(emul_ptr[0x0000], 5) << "edges";

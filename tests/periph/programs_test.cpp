@@ -32,9 +32,9 @@ class ProgramTest : public MachineTest {
   }
   // One step exactly as the step command does it.
   static void step() {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
-    interrupt_occurred = FALSE;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
+    events.interrupt_occurred = FALSE;
     call_instruction();
   }
   static uint8_t& reg(uint16_t offset) { return emul_ptr[0x1000 + offset]; }
@@ -56,7 +56,7 @@ TEST_F(ProgramTest, RtiRoutineCountsTicksAtTheRateOfCrystalTwo) {
   std::vector<uint32_t> entries;
   while (current.CYCLES < 2000000) {
     step();
-    if (interrupt_occurred) {
+    if (events.interrupt_occurred) {
       entries.push_back(current.CYCLES);
       EXPECT_EQ(current.PC, vector(0xFFF0));
       EXPECT_EQ(current.PC, sym["rti_isr"]);
@@ -88,7 +88,7 @@ TEST_F(ProgramTest, OutputCompareSquareWaveOnPa6) {
     const uint8_t now = reg(0x00) & 0x40;
     if (now != pa6) {
       toggles.push_back(current.CYCLES);
-      EXPECT_TRUE(interrupt_occurred);
+      EXPECT_TRUE(events.interrupt_occurred);
       EXPECT_EQ(current.PC, sym["oc2_isr"]);
       pa6 = now;
     }
@@ -119,7 +119,7 @@ TEST_F(ProgramTest, InputCapturePeriodFromPortAChanges) {
   std::vector<uint32_t> captures;
   while (current.CYCLES < 8000) {
     step();
-    if (interrupt_occurred) {
+    if (events.interrupt_occurred) {
       captures.push_back(current.CYCLES);
       EXPECT_EQ(current.PC, sym["ic1_isr"]);
       EXPECT_EQ(peek_word(0x1010), current.CYCLES & 0xFFFF) << "TIC1 holds the count of the capturing step";
@@ -164,7 +164,7 @@ TEST_F(ProgramTest, SwiRoundTripsAndAnIllegalOpcodeTrap) {
   for (int i = 0; i < 5; ++i) step();  // LDS, LDAA, LDAB, LDX, LDY: 14 cycles
   EXPECT_EQ(current.CYCLES, 14u);
   step();  // SWI
-  EXPECT_TRUE(interrupt_occurred);
+  EXPECT_TRUE(events.interrupt_occurred);
   EXPECT_EQ(current.PC, sym["swi_isr"]);
   EXPECT_EQ(current.CYCLES, 28u);
   EXPECT_EQ(current.SP, 0x01F6);
@@ -185,7 +185,7 @@ TEST_F(ProgramTest, SwiRoundTripsAndAnIllegalOpcodeTrap) {
   int trap_entries = 0;
   while (current.PC != sym["halt"]) {
     step();
-    if (interrupt_occurred && current.PC == sym["trap_isr"]) {
+    if (events.interrupt_occurred && current.PC == sym["trap_isr"]) {
       ++trap_entries;
       EXPECT_EQ(peek_word(static_cast<uint16_t>(current.SP + 8)), sym["bad"]) << "stacked PC on the bad opcode";
     }

@@ -43,9 +43,9 @@ class SciProgramTest : public MachineTest {
     current.PC = sym["start"];
   }
   static void step() {
-    instruct_flag = EXECUTE;
-    instruct_mem = current.PC;
-    interrupt_occurred = FALSE;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = current.PC;
+    events.interrupt_occurred = FALSE;
     call_instruction();
   }
   // Runs until `bytes` bytes have been sent and the line is quiet; the
@@ -54,7 +54,7 @@ class SciProgramTest : public MachineTest {
     std::vector<uint32_t> receptions;
     while ((line.sent.size() < bytes || sci_line_busy()) && current.CYCLES < 200000) {
       step();
-      if (interrupt_occurred) {
+      if (events.interrupt_occurred) {
         EXPECT_EQ(current.PC, peek_word(0xFFD6));
         EXPECT_EQ(current.PC, sym["sci_isr"]);
         if (emul_ptr[0x102E] & 0x20) receptions.push_back(current.CYCLES);

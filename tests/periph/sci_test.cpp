@@ -46,7 +46,7 @@ class LineEnd : public SciHost {
 
 std::vector<int> warnings_seen;
 void record_warning(int code) {
-  error_occurred = TRUE;
+  events.error_occurred = TRUE;
   warnings_seen.push_back(code);
 }
 
@@ -454,7 +454,7 @@ TEST_F(SciTest, TheInterruptIsTakenThroughItsVectorInEitherTable) {
     interrupts();
     EXPECT_EQ(current.PC, mode == MODE_BOOTSTRAP ? 0xB123 : 0xE123);
     EXPECT_EQ(current.CCR.I, 1);
-    EXPECT_EQ(interrupt_occurred, TRUE);
+    EXPECT_EQ(events.interrupt_occurred, TRUE);
     // The request lasts until its cause is gone, not until it is taken.
     EXPECT_EQ(interrupt_flags.SCI_serial_system, 1);
   }

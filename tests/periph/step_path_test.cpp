@@ -41,14 +41,14 @@ TEST_F(TcntUpdateTest, CountsWholePeriodsAroundEveryBoundary) {
         reg(TMSK2) = prescale;
         reg(TFLG2) = 0;
         set_reg_word(TCNT, 0x1234);
-        tcnt_time = last;
+        timer_state.tcnt_time = last;
         update_TCNT_at(now_us);
         const uint64_t now = now_us * TIMER_TICKS_PER_US;
         const uint64_t counts = now >= last ? (now - last) / p : 0;
-        EXPECT_EQ(tcnt_time, last + counts * p);
+        EXPECT_EQ(timer_state.tcnt_time, last + counts * p);
         EXPECT_EQ(reg_word(TCNT), static_cast<uint16_t>(0x1234 + counts));
         EXPECT_EQ(reg(TFLG2) & 0x80, 0x1234 + counts > 0xFFFF ? 0x80 : 0);
-        EXPECT_EQ(tcnt_full_lap, counts > 0xFFFF);
+        EXPECT_EQ(timer_state.tcnt_full_lap, counts > 0xFFFF);
       }
     }
   }

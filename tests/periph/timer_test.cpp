@@ -46,7 +46,7 @@ TEST_F(TimerTest, SevenCycleStepsAtPrescaleFourGainOneOrTwoCounts) {
     const uint16_t before = reg_word(TCNT);
     step(7);
     EXPECT_EQ(reg_word(TCNT) - before, expected[i]) << "step " << i;
-    EXPECT_EQ(tcnt_start.all, before);
+    EXPECT_EQ(timer_state.tcnt_start.all, before);
   }
   EXPECT_EQ(reg_word(TCNT), 14);
 }
@@ -70,14 +70,14 @@ TEST_F(TimerTest, WrittenCounterCountsOnAndWrapSetsTof) {
   set_tcnt(0xFFFE);
   step(1);
   EXPECT_EQ(reg_word(TCNT), 0xFFFF);
-  EXPECT_EQ(tcnt_overflow, 0);
+  EXPECT_EQ(timer_state.tcnt_overflow, 0);
   EXPECT_EQ(reg(TFLG2), 0x00);
   step(3);
   EXPECT_EQ(reg_word(TCNT), 0x0002);
-  EXPECT_EQ(tcnt_overflow, 1);
+  EXPECT_EQ(timer_state.tcnt_overflow, 1);
   EXPECT_EQ(reg(TFLG2), 0x80);
   step(1);
-  EXPECT_EQ(tcnt_overflow, 0);
+  EXPECT_EQ(timer_state.tcnt_overflow, 0);
   EXPECT_EQ(reg(TFLG2), 0x80) << "TOF stays until the program clears it";
 }
 
@@ -174,12 +174,12 @@ TEST_F(TimerTest, PinActionsByModeAndDisabledCompares) {
     reg(PACTL) = c.pactl;
     reg(PORTA) = c.porta_before;
     map_ptr[0x1000].watchpoint = 1;
-    watch_modified = FALSE;
+    events.watch_modified = FALSE;
     step(4);
     EXPECT_EQ(reg(PORTA), c.porta_after);
     EXPECT_EQ(reg(TFLG1), c.tflg1);
     // The pins are written through the data path, and only when an action ran.
-    EXPECT_EQ(watch_modified, c.pins_written ? TRUE : FALSE);
+    EXPECT_EQ(events.watch_modified, c.pins_written ? TRUE : FALSE);
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(TimerTest, CforcForcesActionsWithoutAFlagAndRealMatchesKeepTheirs) {
     step(4);
     EXPECT_EQ(reg(PORTA), 0xD0);
     EXPECT_EQ(reg(TFLG1), c.tflg1);
-    EXPECT_EQ(write_to_cforc, 0);
+    EXPECT_EQ(timer_state.write_to_cforc, 0);
 
     // Without a new CFORC write nothing is forced, whatever CFORC holds.
     reg(PORTA) = 0x00;
@@ -292,11 +292,11 @@ TEST_F(TimerTest, TheCompareReachedLaterDecidesThePinAcrossTheWrap) {
 
 TEST_F(TimerTest, CforcOnADisabledChannelDoesNothing) {
   reg(CFORC) = 0x78;
-  write_to_cforc = 1;
+  timer_state.write_to_cforc = 1;
   reg(PORTA) = 0x00;
   step(0);
   EXPECT_EQ(reg(PORTA), 0x00);
-  EXPECT_EQ(write_to_cforc, 0);
+  EXPECT_EQ(timer_state.write_to_cforc, 0);
 }
 
 }  // namespace

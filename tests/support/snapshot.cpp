@@ -14,16 +14,16 @@ MachineSnapshot MachineSnapshot::take() {
   s.image.assign(emul_ptr, emul_ptr + 0x10000);
   s.regs = current;
   std::memcpy(&s.flags, &interrupt_flags, sizeof s.flags);
-  s.waiting = waiting_for_interrupt;
-  s.stopped = stop_processing_flag;
-  s.saved_porta = porta_saved.all;
-  s.cforc = write_to_cforc;
-  s.counter_time = tcnt_time;
-  s.rti_time = next_rti;
+  s.waiting = halt.waiting_for_interrupt;
+  s.stopped = halt.stop_processing_flag;
+  s.saved_porta = timer_state.porta_saved.all;
+  s.cforc = timer_state.write_to_cforc;
+  s.counter_time = timer_state.tcnt_time;
+  s.rti_time = timer_state.next_rti;
   s.nextinc = pacnt.nextinc;
   s.oldb7 = pacnt.oldb7;
-  s.laps_us = peripheral_laps_us;
-  s.seen_cycles = peripheral_seen_cycles;
+  s.laps_us = timer_state.peripheral_laps_us;
+  s.seen_cycles = timer_state.peripheral_seen_cycles;
   for (int i = 0; i < 5; ++i) {
     const PORT_INFO& p = *all_port_records[i];
     const uint64_t ns[4] = {p.ininterval_ns, p.randin_ns, p.outinterval_ns, p.randout_ns};
@@ -46,8 +46,8 @@ void field(std::ostringstream& out, const std::string& name, uint64_t x, uint64_
 
 std::string bookkeeping_differences(const MachineSnapshot& a, const MachineSnapshot& b) {
   std::ostringstream out;
-  field(out, "peripheral_laps_us", a.laps_us, b.laps_us);
-  field(out, "peripheral_seen_cycles", a.seen_cycles, b.seen_cycles);
+  field(out, "timer_state.peripheral_laps_us", a.laps_us, b.laps_us);
+  field(out, "timer_state.peripheral_seen_cycles", a.seen_cycles, b.seen_cycles);
   return out.str();
 }
 
@@ -64,12 +64,12 @@ std::string differences(const MachineSnapshot& a, const MachineSnapshot& b) {
   field("CYCLES", a.regs.CYCLES, b.regs.CYCLES);
   field("us", a.regs.us, b.regs.us);
   field("interrupt_flags", a.flags, b.flags);
-  field("waiting_for_interrupt", a.waiting, b.waiting);
-  field("stop_processing_flag", a.stopped, b.stopped);
-  field("porta_saved", a.saved_porta, b.saved_porta);
-  field("write_to_cforc", a.cforc, b.cforc);
-  field("tcnt_time", a.counter_time, b.counter_time);
-  field("next_rti", a.rti_time, b.rti_time);
+  field("halt.waiting_for_interrupt", a.waiting, b.waiting);
+  field("halt.stop_processing_flag", a.stopped, b.stopped);
+  field("timer_state.porta_saved", a.saved_porta, b.saved_porta);
+  field("timer_state.write_to_cforc", a.cforc, b.cforc);
+  field("timer_state.tcnt_time", a.counter_time, b.counter_time);
+  field("timer_state.next_rti", a.rti_time, b.rti_time);
   field("pacnt.nextinc", a.nextinc, b.nextinc);
   field("pacnt.oldb7", a.oldb7, b.oldb7);
   for (int i = 0; i < 5; ++i) {

@@ -195,7 +195,7 @@ TEST_F(DialogTest, MemoryDialogWritesAnyAddressWithoutSideEffects) {
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
   EXPECT_TRUE(warnings.empty());
-  EXPECT_FALSE(error_occurred);
+  EXPECT_FALSE(events.error_occurred);
 }
 
 TEST_F(DialogTest, MemoryDialogAsksForTheLocationThenTheValueInItsBox) {

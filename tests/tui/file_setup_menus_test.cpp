@@ -68,7 +68,7 @@ TEST_F(FileMenuTest, PrintWritesEveryNonEmptyLineInBufferOrder) {
             "$00AB NOP\n"
             "$0003 ADCA #$FF (255)\n"
             "$FFFF 1234567890123456789012345678\n");
-  EXPECT_FALSE(error_occurred);
+  EXPECT_FALSE(events.error_occurred);
   EXPECT_EQ(screen_diff(before, snapshot()), "");  // the menu and the name box are gone
 }
 
@@ -79,7 +79,7 @@ TEST_F(FileMenuTest, AClearedBufferGivesAnEmptyListing) {
   std::ifstream in("empty.lst");
   ASSERT_TRUE(in.good());
   EXPECT_EQ(TempDir::read_text("empty.lst"), "");
-  EXPECT_FALSE(error_occurred);
+  EXPECT_FALSE(events.error_occurred);
 }
 
 TEST_F(FileMenuTest, EscapeInTheNameBoxWritesNothing) {
@@ -88,7 +88,7 @@ TEST_F(FileMenuTest, EscapeInTheNameBoxWritesNothing) {
   file_menu();
   EXPECT_TRUE(script.script_done());
   EXPECT_EQ(files_in_dir(), 0);
-  EXPECT_FALSE(error_occurred);
+  EXPECT_FALSE(events.error_occurred);
 }
 
 TEST_F(FileMenuTest, AListingThatCannotBeCreatedOrWrittenShowsErrorThree) {
@@ -104,12 +104,12 @@ TEST_F(FileMenuTest, AListingThatCannotBeCreatedOrWrittenShowsErrorThree) {
   set_line(0, 0xE000, "LDS #$01FF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    error_occurred = FALSE;
+    events.error_occurred = FALSE;
     hold_open([&] {
       script.key('p').type(c.typed).enter();
       file_menu();
     });
-    EXPECT_TRUE(error_occurred);
+    EXPECT_TRUE(events.error_occurred);
     EXPECT_EQ(S::text_at(27, 6, 33), "ERROR: Unable to open output file");
   }
   EXPECT_FALSE(print_code_buffer("/dev/full"));
@@ -124,7 +124,7 @@ TEST_F(FileMenuTest, ErrorBoxIsAcknowledgedAndTheScreenRestored) {
   script.key('p').type("/dev/full").enter().enter();  // the last Enter is the box's OK
   file_menu();
   EXPECT_TRUE(script.script_done());
-  EXPECT_TRUE(error_occurred);
+  EXPECT_TRUE(events.error_occurred);
   EXPECT_EQ(screen_diff(before, snapshot()), "");
 }
 

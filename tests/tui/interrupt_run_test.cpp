@@ -44,8 +44,8 @@ class InterruptRunTest : public ScreenTest {
   void load(int code_method) {
     reset_all_records();
     sim_flags.code_method = static_cast<uint8_t>(code_method);
-    waiting_for_interrupt = 0;
-    stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
     reset_for_load();
     ASSERT_TRUE(read_s19_file((programs + "oc_square.s19").c_str()));
     sym = load_symbols(programs + "oc_square.sym");

@@ -33,11 +33,11 @@ size_t next_hop = 0;
 void write_address_text(char* line, uint16_t address) { std::snprintf(line, CODE_LINE_SIZE, "L%04X", address); }
 
 void op_hop() {
-  if (instruct_flag == DISASSEMBLE) {
-    if (instruct_text) write_address_text(instruct_text, instruct_mem);
+  if (dispatch.instruct_flag == DISASSEMBLE) {
+    if (dispatch.instruct_text) write_address_text(dispatch.instruct_text, dispatch.instruct_mem);
     return;
   }
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag != EXECUTE) return;
   current.PC = next_hop < hops.size() ? hops[next_hop++] : current.PC;
   current.CYCLES += 1;
 }
@@ -105,8 +105,8 @@ class ListingModelTest : public ScreenTest {
     ScreenTest::SetUp();
     instructions[OP_HOP] = op_hop;
     for (uint32_t a = 0; a < 0x10000; ++a) emul_ptr[a] = OP_HOP;
-    waiting_for_interrupt = 0;
-    stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
     hops.clear();
     next_hop = 0;
   }

@@ -148,7 +148,7 @@ TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dirty_state();
-    error_occurred = FALSE;
+    events.error_occurred = FALSE;
     // Enter for the name, then Enter to acknowledge the error box; no PC box.
     script.screens.clear();
     script.type(c.name).enter().idle(1).enter();
@@ -156,7 +156,7 @@ TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
     EXPECT_TRUE(script.script_done());
     EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
     EXPECT_FALSE(script.showed("Enter new PC value:"));
-    EXPECT_TRUE(error_occurred);
+    EXPECT_TRUE(events.error_occurred);
     expect_reset();
     EXPECT_EQ(status_text(), c.reason);
     EXPECT_TRUE(status_in_its_colours());
@@ -270,15 +270,15 @@ TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
     execute_line();
     if (c.raise_pins) interrupt_flags.irq = interrupt_flags.xirq = 1;
     execute_line();
-    ASSERT_EQ(waiting_for_interrupt, c.waiting ? 1 : 0);
-    ASSERT_EQ(stop_processing_flag, c.stopped ? 1 : 0);
+    ASSERT_EQ(halt.waiting_for_interrupt, c.waiting ? 1 : 0);
+    ASSERT_EQ(halt.stop_processing_flag, c.stopped ? 1 : 0);
     ASSERT_EQ(interrupt_flags.irq, c.raise_pins ? 1 : 0);
 
     script.type("second.s19").enter().type("$E100").enter();
     loads19();
     ASSERT_TRUE(script.script_done());
-    EXPECT_EQ(waiting_for_interrupt, 0);
-    EXPECT_EQ(stop_processing_flag, 0);
+    EXPECT_EQ(halt.waiting_for_interrupt, 0);
+    EXPECT_EQ(halt.stop_processing_flag, 0);
     EXPECT_EQ(interrupt_flags.irq, 0);
     EXPECT_EQ(interrupt_flags.xirq, 0);
     EXPECT_EQ(std::string(code_array[code_position]), "CLI");

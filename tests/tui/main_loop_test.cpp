@@ -26,8 +26,8 @@ class MainLoopTest : public ScreenTest {
     ScreenTest::SetUp();
     install();
     clear_code_buffer();
-    waiting_for_interrupt = 0;
-    stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
   }
   void load_nops() {
     for (int i = 0; i < 16; ++i) emul_ptr[0x0100 + i] = OP_NOP;

@@ -233,7 +233,7 @@ TEST_F(MainScreenTest, MemoryWindowReadsTheImageWithoutSideEffects) {
   refresh_all();
   set_warning_handler(nullptr);
   EXPECT_EQ(warnings_seen, 0);
-  EXPECT_FALSE(error_occurred);
+  EXPECT_FALSE(events.error_occurred);
   EXPECT_EQ(S::text_at(47, 2, 30), memory_row(0x0FFC, 0x77));
   EXPECT_EQ(S::text_at(47, 11, 30), memory_row(0x1005, 0xC3));
   EXPECT_EQ(emul_ptr[0x1005], 0xC3);

@@ -86,9 +86,9 @@ const BoxCase warning_cases[] = {
 TEST_F(MessageTest, EveryWarningCodeShowsItsLinesInTheWarningBox) {
   for (const BoxCase& c : warning_cases) {
     SCOPED_TRACE(c.code);
-    error_occurred = FALSE;
+    events.error_occurred = FALSE;
     hold_open([&] { warning_message(c.code); });
-    EXPECT_TRUE(error_occurred);
+    EXPECT_TRUE(events.error_occurred);
     expect_box(60);
     expect_lines(c.lines, 60);
     restore_video(25, 61, 5, 14, 0);
@@ -108,9 +108,9 @@ const BoxCase error_cases[] = {
 TEST_F(MessageTest, EveryErrorCodeShowsItsLineInTheErrorBox) {
   for (const BoxCase& c : error_cases) {
     SCOPED_TRACE(c.code);
-    error_occurred = FALSE;
+    events.error_occurred = FALSE;
     hold_open([&] { non_fatal_error(c.code); });
-    EXPECT_TRUE(error_occurred);
+    EXPECT_TRUE(events.error_occurred);
     expect_box(64);
     expect_lines(c.lines, 64);
     restore_video(25, 65, 5, 14, 0);
@@ -176,7 +176,7 @@ TEST_F(MessageTest, ContinuousRunIgnoringErrorsShowsNothing) {
     for (auto box : {non_fatal_error, warning_message}) {
       sim_flags.fast_run_in_progress = c.fast_run;
       sim_flags.stop_on_error = c.stop_on_error;
-      error_occurred = FALSE;
+      events.error_occurred = FALSE;
       if (c.shown) {
         hold_open([&] { box(2); });
         EXPECT_EQ(S::char_at(25, 5), 0xDA);
@@ -185,7 +185,7 @@ TEST_F(MessageTest, ContinuousRunIgnoringErrorsShowsNothing) {
         box(2);  // returns at once: no script needed
         EXPECT_EQ(screen_diff(before, snapshot()), "");
       }
-      EXPECT_TRUE(error_occurred);
+      EXPECT_TRUE(events.error_occurred);
     }
   }
 }
@@ -229,7 +229,7 @@ TEST_F(WarningHandlerTest, RefusedWriteDuringARunThatIgnoresErrorsIsSilent) {
   sim_flags.fast_run_in_progress = 1;
   sim_flags.stop_on_error = 0;
   memwrite(0xE000, 0x11);
-  EXPECT_TRUE(error_occurred);
+  EXPECT_TRUE(events.error_occurred);
   EXPECT_EQ(screen_diff(before, snapshot()), "");
 }
 

@@ -85,15 +85,15 @@ TEST_F(ProgramTest, StepsFollowTheProgram) {
 // The code line after a WAI or a STOP shows the next instruction while the
 // processor waits or is stopped.
 TEST_F(ProgramTest, TheLineAfterAWaiOrAStopShowsItsInstruction) {
-  for (const uint8_t halt : {uint8_t{0x3E}, uint8_t{0xCF}}) {  // WAI, STOP
-    SCOPED_TRACE(halt == 0x3E ? "WAI" : "STOP");
+  for (const uint8_t opcode : {uint8_t{0x3E}, uint8_t{0xCF}}) {  // WAI, STOP
+    SCOPED_TRACE(opcode == 0x3E ? "WAI" : "STOP");
     SetUp();
-    emul_ptr[0xE100] = halt;
+    emul_ptr[0xE100] = opcode;
     emul_ptr[0xE101] = 0x01;  // NOP
     current.PC = 0xE100;
     decode_line(current.PC);
     execute_line();
-    ASSERT_TRUE(waiting_for_interrupt || stop_processing_flag);
+    ASSERT_TRUE(halt.waiting_for_interrupt || halt.stop_processing_flag);
     EXPECT_EQ(code_map[code_position], 0xE101);
     EXPECT_STREQ(code_array[code_position], "NOP");
   }
@@ -167,13 +167,13 @@ TEST_F(ProgramTest, RunStoppedInALoopLeavesWhatTheDisassemblyLeaves) {
     ASSERT_EQ(get_key(), 'x');
     ASSERT_TRUE(current.PC == 0xE100 || current.PC == 0xE102);
     stopped_on[current.PC == 0xE102] = true;
-    const auto flag = instruct_flag;
-    const uint16_t mem = instruct_mem, loc = instruct_loc;
+    const auto flag = dispatch.instruct_flag;
+    const uint16_t mem = dispatch.instruct_mem, loc = instruct_loc;
     const int16_t position = code_position, top = code_top;
     const std::string text = code_array[code_position];
     decode_line(current.PC);
-    EXPECT_EQ(flag, instruct_flag);
-    EXPECT_EQ(mem, instruct_mem);
+    EXPECT_EQ(flag, dispatch.instruct_flag);
+    EXPECT_EQ(mem, dispatch.instruct_mem);
     EXPECT_EQ(mem, current.PC == 0xE100 ? 0xE101 : 0xE102);
     EXPECT_EQ(loc, instruct_loc);
     EXPECT_EQ(position, code_position);

@@ -30,8 +30,8 @@ class RunTest : public ScreenTest {
     install();
     clear_code_buffer();
     // A test that leaves the processor waiting must not leak into the next.
-    waiting_for_interrupt = 0;
-    stop_processing_flag = 0;
+    halt.waiting_for_interrupt = 0;
+    halt.stop_processing_flag = 0;
     text_background(0);
     clrscr();
   }
@@ -79,11 +79,11 @@ TEST_F(RunTest, StepExecutesTheCurrentLineAndListsTheNext) {
 TEST_F(RunTest, StepIgnoresBreakpointsAndKeepsEventFlags) {
   load({OP_NOP, OP_NOP});
   breakpoint(0x0101);
-  error_occurred = watch_modified = interrupt_occurred = TRUE;
+  events.error_occurred = events.watch_modified = events.interrupt_occurred = TRUE;
   execute_line();
   execute_line();
   EXPECT_EQ(current.PC, 0x0102);
-  EXPECT_TRUE(error_occurred && watch_modified && interrupt_occurred);
+  EXPECT_TRUE(events.error_occurred && events.watch_modified && events.interrupt_occurred);
 }
 
 TEST_F(RunTest, WithoutOnlyS19TheStepListsNothing) {
@@ -151,7 +151,7 @@ TEST_F(RunTest, EventFlagsAreClearedBeforeEachInstruction) {
   load({OP_NOP, OP_NOP, OP_NOP});
   breakpoint(0x0102);
   sim_flags.all = 0x27;
-  error_occurred = watch_modified = interrupt_occurred = TRUE;
+  events.error_occurred = events.watch_modified = events.interrupt_occurred = TRUE;
   fastrun(0);
   EXPECT_EQ(current.PC, 0x0102);
 }
@@ -203,7 +203,7 @@ TEST_F(RunTest, EitherMouseButtonStopsTheRun) {
 
 TEST_F(RunTest, WaitingProcessorKeepsTheRunGoingUntilAKey) {
   load({OP_NOP, OP_NOP});
-  waiting_for_interrupt = 1;
+  halt.waiting_for_interrupt = 1;
   script.idle(60).key('q');
   fastrun(0);
   EXPECT_TRUE(script.script_done());
@@ -259,7 +259,7 @@ TEST_F(RunTest, AnimatedRunStopsLikeAFastOne) {
   sim_flags.stop_on_error = 1;
   fastrun(1);
   EXPECT_EQ(current.PC, 0x0103);
-  EXPECT_TRUE(error_occurred);
+  EXPECT_TRUE(events.error_occurred);
   EXPECT_EQ(sim_flags.fast_run_in_progress, 0);
 }
 
@@ -316,8 +316,8 @@ namespace {
 // An instruction that takes a millisecond of the terminal's clock.
 ScriptedBackend* ticking_clock = nullptr;
 void op_tick() {
-  if (instruct_flag == DISASSEMBLE) return text("TICK");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("TICK");
+  if (dispatch.instruct_flag != EXECUTE) return;
   ticking_clock->sleep_ms(1);
   finish(1, 2);
 }

@@ -369,7 +369,7 @@ TEST_F(RunnerTest, StopEndsTheRunUnlessAPinCanEndIt) {
 TEST_F(RunnerTest, WaitWithNothingToEndItEndsTheRun) {
   const RunResult r = run_headless({"--pc", "0xE00A", "--until", "0xE013", runner_program("halt.s19")});
   EXPECT_EQ(r.reason, StopReason::wait);
-  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(halt.waiting_for_interrupt, 1);
   EXPECT_LT(r.instructions, 10u) << "the run does not spin through the instruction limit";
 }
 
@@ -379,14 +379,14 @@ TEST_F(RunnerTest, CountsAndLimitsCarryOnThroughAWait) {
   const std::string path = runner_program("halt.s19");
   RunResult r = run_headless({"--pc", "0xE00A", "--max-instructions", "20", "--irq-at", "100", path});
   EXPECT_EQ(r.reason, StopReason::max_instructions);
-  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(halt.waiting_for_interrupt, 1);
   EXPECT_EQ(r.instructions, 20u);
   EXPECT_EQ(r.elapsed_cycles, 21u + 16u);
   EXPECT_EQ(current.CYCLES, 21u + 16u);
 
   r = run_headless({"--pc", "0xE00A", "--max-cycles", "50", "--irq-at", "100", path});
   EXPECT_EQ(r.reason, StopReason::max_cycles);
-  EXPECT_EQ(waiting_for_interrupt, 1);
+  EXPECT_EQ(halt.waiting_for_interrupt, 1);
   EXPECT_EQ(r.instructions, 4u + 29u);
   EXPECT_EQ(r.elapsed_cycles, 50u);
 

@@ -42,8 +42,8 @@ class SciLinkTest : public UiTest {
   }
   static void steps(int n) {
     for (int i = 0; i < n; ++i) {
-      instruct_flag = EXECUTE;
-      instruct_mem = current.PC;
+      dispatch.instruct_flag = EXECUTE;
+      dispatch.instruct_mem = current.PC;
       call_instruction();
     }
   }
@@ -80,8 +80,8 @@ std::string collect(int far_end, const std::string& want) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     for (int i = 0; i < 2000; ++i) {
-      instruct_flag = EXECUTE;
-      instruct_mem = current.PC;
+      dispatch.instruct_flag = EXECUTE;
+      dispatch.instruct_mem = current.PC;
       call_instruction();
     }
     sci_link_poll();

@@ -312,7 +312,7 @@ TEST_F(LoadMemoryTest, StoresValidLinesAndNamesEachInvalidOne) {
                  "4001,5\n"                     // 9: not separated by blanks
                  "0041 42");                    // 10: no line break at the end
   emul_ptr[0x4000] = 0x77;
-  error_occurred = FALSE;
+  events.error_occurred = FALSE;
   refresh_mem_window = FALSE;
   // The name, then a key for each box: a letter, an extended key (one key,
   // both of its bytes), Enter, Space.
@@ -331,7 +331,7 @@ TEST_F(LoadMemoryTest, StoresValidLinesAndNamesEachInvalidOne) {
   EXPECT_EQ(emul_ptr[0x4001], 0x00);
   EXPECT_EQ(emul_ptr[0x0041], 0x42);
   EXPECT_TRUE(refresh_mem_window);
-  EXPECT_FALSE(error_occurred) << "no warning: the image is written directly";
+  EXPECT_FALSE(events.error_occurred) << "no warning: the image is written directly";
 }
 
 TEST_F(LoadMemoryTest, TheInvalidLineBox) {

@@ -46,7 +46,7 @@ inline void record() {
 }
 
 inline void text(const char* t) {
-  if (instruct_text) std::snprintf(instruct_text, CODE_LINE_SIZE, "%s", t);
+  if (dispatch.instruct_text) std::snprintf(dispatch.instruct_text, CODE_LINE_SIZE, "%s", t);
 }
 
 inline void finish(int length, int cycles) {
@@ -55,35 +55,35 @@ inline void finish(int length, int cycles) {
 }
 
 inline void op_nop() {
-  if (instruct_flag == DISASSEMBLE) return text("NOP");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("NOP");
+  if (dispatch.instruct_flag != EXECUTE) return;
   record();
   finish(1, 2);
 }
 inline void op_store() {
-  if (instruct_flag == DISASSEMBLE) return text("STORE");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("STORE");
+  if (dispatch.instruct_flag != EXECUTE) return;
   record();
-  memwrite(emul_ptr[static_cast<uint16_t>(instruct_mem + 1)], current.ACCA.all);
+  memwrite(emul_ptr[static_cast<uint16_t>(dispatch.instruct_mem + 1)], current.ACCA.all);
   finish(2, 3);
 }
 inline void op_warn() {
-  if (instruct_flag == DISASSEMBLE) return text("WARN");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("WARN");
+  if (dispatch.instruct_flag != EXECUTE) return;
   record();
   raise_warning(2);
   finish(1, 2);
 }
 inline void op_irq() {
-  if (instruct_flag == DISASSEMBLE) return text("IRQ");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("IRQ");
+  if (dispatch.instruct_flag != EXECUTE) return;
   record();
-  interrupt_occurred = TRUE;
+  events.interrupt_occurred = TRUE;
   finish(1, 2);
 }
 inline void op_self() {
-  if (instruct_flag == DISASSEMBLE) return text("SELF");
-  if (instruct_flag != EXECUTE) return;
+  if (dispatch.instruct_flag == DISASSEMBLE) return text("SELF");
+  if (dispatch.instruct_flag != EXECUTE) return;
   record();
   finish(0, 3);
 }
