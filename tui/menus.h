@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/console.h"
+
 // How a menu was left, written through the direction byte.
 enum : uint8_t {
-  MENU_STAYED = 0,      // an item chosen, Escape, or a click off the menu and the bar
-  MENU_BAR_CLICK = 1,   // a click on row 0
-  MENU_LEFT = 75,       // the Left arrow's scan code
-  MENU_RIGHT = 77,      // the Right arrow's scan code
+  MENU_STAYED = 0,          // an item chosen, Escape, or a click off the menu and the bar
+  MENU_BAR_CLICK = 1,       // a click on row 0
+  MENU_LEFT = SCAN_LEFT,    // the Left arrow
+  MENU_RIGHT = SCAN_RIGHT,  // the Right arrow
 };
 
 // Shows a menu whose frame's top-left corner is at (x, y), lets the user
