@@ -19,12 +19,12 @@
 #include "term/console.h"
 #include "tui/main_screen.h"
 #include "tui/status_line.h"
+#include "tui/layout.h"
 
 namespace {
 
 constexpr int LAST_LINE = CODE_LINES - 1;  // 1770
 constexpr int SPINNER_COL = 60;
-constexpr int SPINNER_ROW = 24;
 constexpr int SPINNER_STEPS = 5;  // instructions per spinner frame
 
 // The listing walk stops at the first line whose address is at or above the
@@ -270,11 +270,11 @@ void step_current_line() {
   if (simulation.only_s19) decode_next(current.PC);
 }
 
-// The status text at (60, 24), written from column `from` of the text on.
+// The status text at column 60 of the status line, written from column `from` of the text on.
 void write_status(const char* text, int from = 0) {
   text_background(s_colors.editor_background);
   text_color(s_colors.code_text);
-  goto_xy(SPINNER_COL + from, SPINNER_ROW);
+  goto_xy(SPINNER_COL + from, layout::STATUS_ROW);
   for (const char* p = text + from; *p; ++p) put_ch(static_cast<uint8_t>(*p));
 }
 
@@ -295,7 +295,7 @@ struct Spinner {
   void show(uint64_t steps) {
     const int phase = spinner_phase(steps);
     if (phase == shown) return;
-    put_cell(SPINNER_COL + SPINNER_CHAR, SPINNER_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]), attr);
+    put_cell(SPINNER_COL + SPINNER_CHAR, layout::STATUS_ROW, static_cast<uint8_t>(spinner_frames[phase][SPINNER_CHAR]), attr);
     shown = phase;
   }
 };

@@ -1,7 +1,8 @@
 // Where the main screen's landmarks are: the frame, the three windows, their
-// scroll arrows and the register window's fields. The drawing
-// (ui/main_screen.cpp) and the main loop's click zones (sim/main_loop.cpp)
-// both take them from here. Positions are (column, row), 0-based.
+// scroll arrows, the register window's fields and the status line. The
+// drawing (ui/main_screen.cpp, the status line's messages and the run
+// indicator) and the main loop's click zones (sim/main_loop.cpp) all take
+// them from here. Positions are (column, row), 0-based.
 #pragma once
 
 namespace layout {
@@ -18,7 +19,8 @@ constexpr int FIRST_WINDOW_ROW = 2;  // CODE and MEMORY show rows 2 to 14
 constexpr int WINDOW_ROWS = 13;
 constexpr int REGISTER_TITLE_ROW = 15;  // the frame line above REGISTERS
 constexpr int BOTTOM_FRAME_ROW = 23;
-constexpr int STATUS_ROW = 24;
+constexpr int STATUS_ROW = 24;         // the status line: notes, messages, run indicator
+constexpr int STATUS_TEXT_COLUMN = 1;  // where its note or passing message starts
 
 constexpr int LEFT_COLUMN = 0;
 constexpr int DIVIDER_COLUMN = 45;  // between CODE and MEMORY

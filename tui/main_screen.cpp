@@ -29,7 +29,6 @@ using namespace layout;
 // Width of the register window's fields that can shrink (cleared first).
 constexpr int COUNTER_WIDTH = 14, BYTE_WIDTH = 13, WORD_WIDTH = 18;
 
-constexpr int STATUS_NOTE_COLUMN = 1;
 char status_note[STATUS_NOTE_WIDTH + 1] = "";
 
 void put_at(int col, int row, uint8_t ch) {
@@ -245,7 +244,7 @@ namespace {
 void draw_status_note() {
   text_background(s_colors.editor_background);
   text_color(s_colors.code_text);
-  goto_xy(STATUS_NOTE_COLUMN, STATUS_ROW);
+  goto_xy(STATUS_TEXT_COLUMN, STATUS_ROW);
   const size_t n = strnlen(status_note, STATUS_NOTE_WIDTH);
   for (size_t i = 0; i < STATUS_NOTE_WIDTH; ++i) put_ch(static_cast<uint8_t>(i < n ? status_note[i] : ' '));
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/console.h"
+#include "term/console.h"
 
 // How a menu was left, written through the direction byte.
 enum : uint8_t {

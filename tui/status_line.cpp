@@ -2,10 +2,10 @@
 
 #include "machine/colors.h"
 #include "term/console.h"
+#include "tui/layout.h"
 
 namespace {
 
-constexpr int STATUS_ROW = 24, STATUS_COLUMN = 1;
 bool shown = false;
 
 class ScreenNotes final : public StatusNotes {
@@ -22,7 +22,7 @@ ScreenNotes screen_notes;
 void show_status_message(const char* text) {
   text_background(s_colors.editor_background);
   text_color(s_colors.code_text);
-  goto_xy(STATUS_COLUMN, STATUS_ROW);
+  goto_xy(layout::STATUS_TEXT_COLUMN, layout::STATUS_ROW);
   const char* p = text;
   for (size_t col = 0; col < STATUS_MESSAGE_WIDTH; ++col) put_ch(static_cast<uint8_t>(*p ? *p++ : ' '));
   shown = true;
