@@ -208,13 +208,15 @@ int trace_line(uint16_t address, TraceLines& lines) {
   return lines.slot(line);
 }
 
-// The current line of the listing, kept in view.
+// The current line of the listing, kept in view: at most the code window's
+// last row below code_top.
 inline void list_at(int line) {
+  constexpr int LAST_SHOWN = layout::WINDOW_ROWS - 1;
   code_position = static_cast<int16_t>(line);
   if (code_top > line) {
     code_top = static_cast<int16_t>(line);
-  } else if (code_top + 12 < line) {
-    code_top = static_cast<int16_t>(line - 12);
+  } else if (code_top + LAST_SHOWN < line) {
+    code_top = static_cast<int16_t>(line - LAST_SHOWN);
   }
 }
 

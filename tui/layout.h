@@ -16,7 +16,7 @@ struct Pos {
 constexpr int MENU_ROW = 0;
 constexpr int TOP_FRAME_ROW = 1;
 constexpr int FIRST_WINDOW_ROW = 2;  // CODE and MEMORY show rows 2 to 14
-constexpr int WINDOW_ROWS = 13;
+constexpr int WINDOW_ROWS = 13;  // the lines each of CODE and MEMORY shows
 constexpr int REGISTER_TITLE_ROW = 15;  // the frame line above REGISTERS
 constexpr int BOTTOM_FRAME_ROW = 23;
 constexpr int STATUS_ROW = 24;         // the status line: notes, messages, run indicator
