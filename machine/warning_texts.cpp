@@ -2,36 +2,43 @@
 
 #include <cstring>
 
+#include "memory/warnings.h"
+
 namespace {
 
 constexpr const char* SEE_MANUAL = "(see manual for details)";
 
-// One entry per code 0..15; the rows end at the first nullptr.
-const char* const texts[16][WARNING_ROWS + 1] = {
-    {nullptr},
-    {"WARNING: Unable to read from ", "         memory location.", "         Assuming 0 for now.", SEE_MANUAL,
-     nullptr},
-    {"WARNING: Unable to write to ", "         memory location.", SEE_MANUAL, nullptr},
-    {nullptr},
-    {"WARNING: A/D subsystem not", "         implemented", SEE_MANUAL, nullptr},
-    {"WARNING: SCI subsystem not", "         implemented", SEE_MANUAL, nullptr},
-    {"WARNING: SPI subsystem not", "         implemented", SEE_MANUAL, nullptr},
-    {"WARNING: Programming EEPROM", "         not implemented", SEE_MANUAL, nullptr},
-    {"WARNING: BPROT register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: EPROG register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: OPTION register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: COP system not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: CONFIG register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: HPRIO register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: INIT register not", "         fully implemented", SEE_MANUAL, nullptr},
-    {"WARNING: Parallel IO system", "         not implemented", SEE_MANUAL, nullptr},
+// The text of each code that has one; its rows end at the first nullptr.
+struct WarningText {
+  WARNING_CODE code;
+  const char* rows[WARNING_ROWS + 1];
 };
+const WarningText texts[] = {
+    {WARN_NO_MEMORY,
+     {"WARNING: Unable to read from ", "         memory location.", "         Assuming 0 for now.", SEE_MANUAL,
+      nullptr}},
+    {WARN_WRITE_REFUSED, {"WARNING: Unable to write to ", "         memory location.", SEE_MANUAL, nullptr}},
+    {WARN_AD, {"WARNING: A/D subsystem not", "         implemented", SEE_MANUAL, nullptr}},
+    {WARN_SCI, {"WARNING: SCI subsystem not", "         implemented", SEE_MANUAL, nullptr}},
+    {WARN_SPI, {"WARNING: SPI subsystem not", "         implemented", SEE_MANUAL, nullptr}},
+    {WARN_PPROG, {"WARNING: Programming EEPROM", "         not implemented", SEE_MANUAL, nullptr}},
+    {WARN_BPROT, {"WARNING: BPROT register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_EPROG, {"WARNING: EPROG register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_OPTION, {"WARNING: OPTION register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_COPRST, {"WARNING: COP system not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_CONFIG, {"WARNING: CONFIG register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_HPRIO, {"WARNING: HPRIO register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_INIT, {"WARNING: INIT register not", "         fully implemented", SEE_MANUAL, nullptr}},
+    {WARN_PIOC, {"WARNING: Parallel IO system", "         not implemented", SEE_MANUAL, nullptr}},
+};
+const char* const no_rows[] = {nullptr};
 
 }  // namespace
 
 const char* const* warning_rows(int code) {
-  if (code < 1 || code > 15) return texts[0];
-  return texts[code];
+  for (const WarningText& text : texts)
+    if (text.code == code) return text.rows;
+  return no_rows;
 }
 
 std::string warning_line(int code) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-enum : int { WARN_NO_MEMORY = 1, WARN_WRITE_REFUSED = 2 };
-
 inline bool in_register_block(uint16_t a) { return a >= REGISTER_BLOCK && a < REGISTER_BLOCK + REGISTER_COUNT; }
 
 inline uint8_t& reg(uint8_t offset) { return register_byte(offset); }

@@ -1,8 +1,8 @@
 // The data path of the simulated program: every operand and data access of
 // an instruction, the interrupt stacking and the output-compare pin write.
 // Outside the register block the memory map decides (RAM read and written,
-// ROM and EEPROM read only, nothing reads as 0 with warning 1); inside it
-// each register's row of register_table (memory/registers.h) gives the side
+// ROM and EEPROM read only, nothing reads as 0 with WARN_NO_MEMORY); inside
+// it each register's row of register_table (memory/registers.h) gives the side
 // effect. Problems are reported through raise_warning (memory/warnings.h)
 // and the access then goes on. Everything that must see the image without
 // side effects uses emul_ptr or register_byte instead.

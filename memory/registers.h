@@ -60,7 +60,7 @@ enum class REG_READ : uint8_t {
 // What a write of value v does.
 enum class REG_WRITE : uint8_t {
   STORE,           // store v
-  REFUSE,          // warning 2, nothing stored (input-only or reserved)
+  REFUSE,          // WARN_WRITE_REFUSED, nothing stored (input-only or reserved)
   IGNORE,          // nothing stored; the register's own warning says why
   PORTA_PINS,      // PORTA pin merge, then "Verbose" output for port A
   PORTC_PINS,      // expanded without PRU: refused; else DDRC outputs take v, output C
@@ -68,7 +68,7 @@ enum class REG_WRITE : uint8_t {
   PORTD_PINS,      // bits 5-0 with DDRD set take v, then output D (six bits)
   CFORC_FORCE,     // store v with bits 2-0 cleared, set write_to_cforc
   BITS_7_TO_3,     // store v with bits 2-0 cleared
-  TCNT_BOOTSTRAP,  // bootstrap mode: store; other modes: warning 2, nothing stored
+  TCNT_BOOTSTRAP,  // bootstrap mode: store; other modes: WARN_WRITE_REFUSED, nothing stored
   CLEAR_ONES,      // every bit that is 1 in v is cleared, the others kept
   TMSK2_STORE,     // store v with bits 3 and 2 cleared
   HPRIO_PSEL,      // bits 3-0 take v's bits 3-0, bits 7-4 kept
@@ -78,7 +78,7 @@ enum class REG_WRITE : uint8_t {
 struct REGISTER_INFO {
   uint8_t offset;
   const char* name;  // MC68HC11 name; "reserved" for the unused offsets
-  uint8_t warning;   // raised before the read and before the write; 0 = none
+  uint8_t warning;   // raised before the read and before the write; WARN_NONE = none
   REG_READ read;
   REG_WRITE write;
 };

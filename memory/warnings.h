@@ -2,7 +2,29 @@
 // a warning code (1 to 15). The interactive program installs the warning box;
 // the headless runner and the tests install their own handler.
 #pragma once
+#include <cstdint>
+
 #include "core/types.h"
+
+// The warning codes; the warning box has a text for each (machine/warning_texts.h).
+// 3 is not used.
+enum WARNING_CODE : uint8_t {
+  WARN_NONE = 0,            // a register that raises none
+  WARN_NO_MEMORY = 1,       // a read where there is no memory ("Assuming 0")
+  WARN_WRITE_REFUSED = 2,   // a write to ROM, to no memory or to a read-only register
+  WARN_AD = 4,              // the A/D subsystem
+  WARN_SCI = 5,             // the SCI registers while the SCI is off
+  WARN_SPI = 6,             // the SPI subsystem
+  WARN_PPROG = 7,           // programming EEPROM
+  WARN_BPROT = 8,
+  WARN_EPROG = 9,
+  WARN_OPTION = 10,
+  WARN_COPRST = 11,         // the COP system
+  WARN_CONFIG = 12,
+  WARN_HPRIO = 13,
+  WARN_INIT = 14,
+  WARN_PIOC = 15,           // the parallel I/O system
+};
 
 // What a step raised for the run that made it to look at: the run stops on
 // them as the run options say, and clears them before its next step.

@@ -10,7 +10,6 @@ bool sci_active = false;
 namespace {
 
 constexpr uint64_t NEVER = UINT64_MAX;
-constexpr int WARN_WRITE_REFUSED = 2;
 
 // SCP1:SCP0 = 00, 01, 10, 11.
 constexpr uint32_t prescale[4] = {1, 3, 4, 13};

@@ -1,8 +1,8 @@
 // The serial communications interface (SCI) of the E-series chip: BAUD,
 // SCCR1, SCCR2, SCSR and SCDR at offsets $2B to $2F of the register block.
 //
-// Off by default: the five registers are then plain bytes that raise warning
-// 5, like every other feature that is not simulated. Switched on for a run
+// Off by default: the five registers are then plain bytes that raise
+// WARN_SCI, like every other feature that is not simulated. Switched on for a run
 // (sci_attach, with a host that supplies the input bytes and takes the output
 // bytes), the registers raise no warning and act as on the chip:
 //
@@ -128,7 +128,7 @@ extern bool sci_active;  // switched on for this run
 
 // Switches the SCI on with `host` (not owned), in its reset state.
 void sci_attach(SciHost* host);
-// Switches it off: plain bytes with warning 5 again.
+// Switches it off: plain bytes with WARN_SCI again.
 void sci_detach();
 // The SCI's part of the register reset (set_register_defaults): nothing on
 // the lines, nothing queued; SCSR, SCCR2 and BAUD are set by the reset.
@@ -140,7 +140,7 @@ void sci_startup_state();
 // the SCI is on (memory/access.cpp). A read does its side effects and the
 // data path then returns the register block's byte: SCDR holds the received
 // byte, and a write of SCDR goes to the transmitter, not into the block. A
-// write of SCSR, which is read only, is refused with warning 2.
+// write of SCSR, which is read only, is refused with WARN_WRITE_REFUSED.
 void sci_read(uint8_t offset);
 void sci_write(uint8_t offset, uint8_t value);
 
