@@ -1,5 +1,5 @@
-// Shared types of the simulator: the BOOLEAN of the records and the bit views
-// of bytes and words.
+// Shared types of the simulator: the BOOLEAN of the records, the size of a
+// file name and the bit views of bytes and words.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +10,11 @@ typedef uint16_t BOOLEAN;
 #ifndef TRUE
 #define TRUE 1
 #endif
+
+// A file name as the program keeps it: up to 12 characters (a DOS 8.3 name)
+// and the terminator.
+constexpr int FILE_NAME_SIZE = 13;
+constexpr int FILE_NAME_LENGTH = FILE_NAME_SIZE - 1;
 
 // A byte seen whole or bit by bit (b0 is the least significant bit).
 union BYTE_SPLIT {

@@ -59,7 +59,8 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
     FUZZ_CHECK(p.address == addresses[i], "port %d at offset $%02X", i, p.address);
     FUZZ_CHECK(p.input_method <= PORT_RANDOM && p.output_method <= PORT_RANDOM, "port %d methods %u %u", i,
                p.input_method, p.output_method);
-    FUZZ_CHECK(strnlen(p.input_filename, 13) < 13 && strnlen(p.output_filename, 13) < 13, "port %d names", i);
+    FUZZ_CHECK(strnlen(p.input_filename, FILE_NAME_SIZE) < FILE_NAME_SIZE &&
+                   strnlen(p.output_filename, FILE_NAME_SIZE) < FILE_NAME_SIZE, "port %d names", i);
     FUZZ_CHECK(p.input == nullptr && p.output == nullptr, "port %d: a stream was opened", i);
     FUZZ_CHECK(p.next_ininterval_time == 0 && p.next_outinterval_time == 0 && p.next_randin == 0 &&
                    p.next_randout == 0 && p.next_inrandom_time == 0 && p.next_outrandom_time == 0,

@@ -47,7 +47,7 @@ BOOLEAN load_port_set(const char* name) {
   close_all_port_files();
   take_port_set_bytes(bytes, got);
   for (PORT_INFO* p : all_port_records) {
-    char name_in[13], name_out[13];
+    char name_in[FILE_NAME_SIZE], name_out[FILE_NAME_SIZE];
     std::memcpy(name_in, p->input_filename, sizeof name_in);
     std::memcpy(name_out, p->output_filename, sizeof name_out);
     link_port_input(*p, name_in);  // a failure leaves the link closed, named "none"

@@ -14,14 +14,14 @@ volatile sig_atomic_t port_file_pending_signal = 0;
 
 namespace {
 
-void set_name(char (&field)[13], const char* name) {
-  const size_t n = strnlen(name, 12);
+void set_name(char (&field)[FILE_NAME_SIZE], const char* name) {
+  const size_t n = strnlen(name, FILE_NAME_LENGTH);
   std::memmove(field, name, n);
   field[n] = '\0';
 }
 
-bool link(FILE*& stream, char (&field)[13], const char* name, const char* mode) {
-  char chosen[13];
+bool link(FILE*& stream, char (&field)[FILE_NAME_SIZE], const char* name, const char* mode) {
+  char chosen[FILE_NAME_SIZE];
   set_name(chosen, name);  // name may be the field itself (a reopen)
   {
     PortFileWork work;

@@ -293,18 +293,19 @@ uint32_t get32(const uint8_t* in) {
 float get_float(const uint8_t* in) { return std::bit_cast<float>(get32(in)); }
 
 void put_name(uint8_t* out, const char* name) {
-  // Zero-filled after the terminator; a name that fills all 13 bytes is
-  // cut to 12 characters so that the record always holds its terminator.
-  std::memset(out, 0, 13);
-  const size_t n = strnlen(name, 12);
+  // Zero-filled after the terminator; a name that fills all its bytes is
+  // cut to FILE_NAME_LENGTH characters so that the record always holds its
+  // terminator.
+  std::memset(out, 0, FILE_NAME_SIZE);
+  const size_t n = strnlen(name, FILE_NAME_LENGTH);
   std::memcpy(out, name, n);
 }
 void get_name(const uint8_t* in, char* name) {
-  if (std::memchr(in, 0, 13) == nullptr) {
+  if (std::memchr(in, 0, FILE_NAME_SIZE) == nullptr) {
     std::strcpy(name, "none");
     return;
   }
-  std::memcpy(name, in, 13);
+  std::memcpy(name, in, FILE_NAME_SIZE);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/types.h"
 #include "memory/registers.h"
 
 // One port's file links. The fields up to next_randin are those of a saved
@@ -28,12 +29,12 @@
 // field by field (encode_port_record / decode_port_record), never by memcpy.
 struct PORT_INFO {
   uint16_t address;            // offset of the data register in the block
-  char input_filename[13];     // "none" when no file is linked
+  char input_filename[FILE_NAME_SIZE];  // "none" when no file is linked
   FILE* input;                 // open input stream, or nullptr
   uint8_t input_method;        // 0 "Verbose", 1 "Time", 2 "Random"
   float input_interval;        // seconds between inputs for "Time"
   float input_range[2];        // lowest and highest gap for "Random"
-  char output_filename[13];
+  char output_filename[FILE_NAME_SIZE];
   FILE* output;
   uint8_t output_method;
   float output_interval;
@@ -99,10 +100,12 @@ enum : size_t {
   REC_NEXT_INRANDOM_TIME = 62, REC_NEXT_ININTERVAL_TIME = 66, REC_NEXT_OUTRANDOM_TIME = 70,
   REC_NEXT_OUTINTERVAL_TIME = 74, REC_NEXT_RANDOUT = 78, REC_NEXT_RANDIN = 82,
 };
+static_assert(REC_INPUT - REC_INPUT_FILENAME == FILE_NAME_SIZE &&
+              REC_OUTPUT - REC_OUTPUT_FILENAME == FILE_NAME_SIZE);
 // The record's 86 bytes. The two stream fields are written as 0.
 void encode_port_record(const PORT_INFO& port, uint8_t out[PORT_RECORD_SIZE]);
 // Every saved field from the 86 bytes; the streams and exact times are left
-// alone. A file name without its terminator within its 13 bytes is damaged
+// alone. A file name without its terminator within its FILE_NAME_SIZE bytes is damaged
 // and reads as "none", so that no file of a cut-off name is opened (or, for
 // output, emptied).
 void decode_port_record(const uint8_t in[PORT_RECORD_SIZE], PORT_INFO& port);
@@ -110,8 +113,8 @@ void decode_port_record(const uint8_t in[PORT_RECORD_SIZE], PORT_INFO& port);
 // ---- the links ----
 // "none" in any letter case: no file linked.
 bool port_name_is_none(const char* name);
-// Closes the input (output) link if it is open, takes `name` (at most 12
-// characters are kept) and, unless it is "none", opens the file for reading
+// Closes the input (output) link if it is open, takes `name` (at most
+// FILE_NAME_LENGTH characters are kept) and, unless it is "none", opens the file for reading
 // as text (for writing as text, which empties it). false when the file
 // cannot be opened: the link is then closed and its name "none".
 bool link_port_input(PORT_INFO& port, const char* name);

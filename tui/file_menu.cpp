@@ -30,7 +30,7 @@ BOOLEAN print_code_buffer(const char* path) {
 namespace {
 
 void print_code_buffer_to_file() {
-  char name[13] = "";
+  char name[FILE_NAME_SIZE] = "";
   if (!file_name_box(name, s_colors.window_border)) return;
   if (!print_code_buffer(name)) non_fatal_error(3);
 }

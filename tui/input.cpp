@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int NAME_LENGTH = 12;
-
 // The field's cells in its colours, the cursor back at its start.
 void open_field(int x, int y, int width, int background, int foreground) {
   text_color(foreground);
@@ -83,14 +81,14 @@ uint16_t get_value(int x, int y, int n, int background, int foreground) {
 }
 
 BOOLEAN get_name(char* destination, int x, int y, int background, int foreground) {
-  open_field(x, y, NAME_LENGTH, background, foreground);
+  open_field(x, y, FILE_NAME_LENGTH, background, foreground);
   Entry entry{x, y, {}};
   for (;;) {
     const uint8_t c = get_key();
     if (c == 0) {
       get_key();
     } else if (c >= 32 && c <= 126) {
-      if (entry.size() < NAME_LENGTH) entry.append(static_cast<char>(c));
+      if (entry.size() < FILE_NAME_LENGTH) entry.append(static_cast<char>(c));
     } else if (c == KEY_BACKSPACE) {
       if (entry.size() > 0) entry.remove_last();
     } else if (c == KEY_ESCAPE) {

@@ -28,7 +28,7 @@ BOOLEAN file_name_box(char* name, int border) {
   cprintf("Enter filename:");
   text_background(s_colors.edit_value_background);
   goto_xy(28, 7);
-  cprintf("%12s", "");
+  cprintf("%*s", FILE_NAME_LENGTH, "");
   const BOOLEAN accepted =
       get_name(name, 28, 7, s_colors.edit_value_background, s_colors.edit_value_foreground);
   restore_video(10, 46, 5, 11, 0);

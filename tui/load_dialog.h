@@ -12,7 +12,7 @@ void reset_view_for_load();
 void loads19();
 // The start PC box: the PC typed.
 void get_new_pc();
-// The file name box: asks for a name into `name` (13 bytes). FALSE on Escape.
+// The file name box: asks for a name into `name` (FILE_NAME_SIZE bytes). FALSE on Escape.
 // `border` is the frame colour (window_border, or edit_value_foreground for
 // the Options menu).
 BOOLEAN file_name_box(char* name, int border);

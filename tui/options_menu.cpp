@@ -19,7 +19,7 @@
 namespace {
 
 // The file name box of the Options menu, framed in the input text colour.
-bool ask_name(char (&name)[13]) {
+bool ask_name(char (&name)[FILE_NAME_SIZE]) {
   name[0] = '\0';
   return file_name_box(name, s_colors.edit_value_foreground) != FALSE;
 }
@@ -27,7 +27,7 @@ bool ask_name(char (&name)[13]) {
 // Asks for a name and runs the file operation; a file that cannot be opened
 // gets error 1.
 void with_file(BOOLEAN (*operation)(const char*)) {
-  char name[13];
+  char name[FILE_NAME_SIZE];
   if (!ask_name(name)) return;
   if (!operation(name)) non_fatal_error(1);
 }

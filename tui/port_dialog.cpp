@@ -49,7 +49,6 @@ constexpr int label_length(const char* s) {
 // Where the texts go.
 constexpr int VALUE_X = 13, VALUE_Y = 5;
 constexpr int INPUT_NAME_X = 18, INPUT_NAME_Y = 8, OUTPUT_NAME_X = 19, OUTPUT_NAME_Y = 15;
-constexpr int NAME_WIDTH = 12;
 constexpr int METHOD_X = 43, BRACKET_X = 42;
 constexpr int INPUT_METHOD_ROW = 6, OUTPUT_METHOD_ROW = 13;  // first of three, two rows apart
 constexpr int INTERVAL_X = 63, INTERVAL_WIDTH = 14, RANGE_X = 60, RANGE_WIDTH = 17;
@@ -119,8 +118,8 @@ void draw_value(const PORT_INFO& port) {
 
 void draw_name(int x, int y, const char* name) {
   highlight_text();
-  blanks(x, y, NAME_WIDTH);
-  cprintf("%.12s", name);
+  blanks(x, y, FILE_NAME_LENGTH);
+  cprintf("%.*s", FILE_NAME_LENGTH, name);
 }
 
 void draw_methods(int first_row, uint8_t method) {
@@ -193,7 +192,7 @@ void edit_value(PORT_INFO& port) {
 }
 
 void choose_file(PORT_INFO& port, bool input) {
-  char name[13];
+  char name[FILE_NAME_SIZE];
   const int x = input ? INPUT_NAME_X : OUTPUT_NAME_X, y = input ? INPUT_NAME_Y : OUTPUT_NAME_Y;
   if (!get_name(name, x, y, s_colors.edit_value_background, s_colors.edit_value_foreground)) return;
   if (input ? !link_port_input(port, name) : !link_port_output(port, name)) non_fatal_error(input ? 2 : 3);
@@ -202,7 +201,7 @@ void choose_file(PORT_INFO& port, bool input) {
 void reset_file(PORT_INFO& port, bool input) {
   // Opening the same name again starts reading at the beginning, or empties
   // the output file.
-  char name[13];
+  char name[FILE_NAME_SIZE];
   std::snprintf(name, sizeof name, "%s", input ? port.input_filename : port.output_filename);
   if (input ? !link_port_input(port, name) : !link_port_output(port, name)) non_fatal_error(input ? 2 : 3);
 }

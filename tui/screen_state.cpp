@@ -8,7 +8,7 @@ BOOLEAN refresh_code_window = TRUE;
 BOOLEAN refresh_mem_window = TRUE;
 BOOLEAN refresh_reg_window = TRUE;
 int8_t quit_flag = 0;
-char filename[13] = "";
+char filename[FILE_NAME_SIZE] = "";
 uint16_t mem_view_top = 0;
 uint16_t mem_first_watch = 0;
 

@@ -12,7 +12,7 @@ extern BOOLEAN refresh_mem_window;
 extern BOOLEAN refresh_reg_window;
 
 extern int8_t quit_flag;   // set by File, eXit
-extern char filename[13];  // the name typed for the last load
+extern char filename[FILE_NAME_SIZE];  // the name typed for the last load
 
 // The memory window's first address (normal mode) and first watch (watch mode).
 extern uint16_t mem_view_top;

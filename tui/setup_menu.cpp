@@ -38,7 +38,7 @@ void save_settings() {
 }
 
 void load_memory() {
-  char name[13] = "";
+  char name[FILE_NAME_SIZE] = "";
   if (!file_name_box(name, s_colors.window_border)) return;
   std::FILE* f = std::fopen(name, "r");
   if (!f) {
