@@ -35,20 +35,15 @@ void print_code_buffer_to_file() {
   if (!print_code_buffer(name)) non_fatal_error(3);
 }
 
+void quit() { quit_flag = 1; }
+
 }  // namespace
 
 void filemenu(uint8_t* direction) {
-  static const char* const items[] = {
-      "Load                   F2",
-      "Print code buffer to file",
-      "eXit                     ",
+  static constexpr MenuItem items[] = {
+      {"Load                   F2", loads19},
+      {"Print code buffer to file", print_code_buffer_to_file},
+      {"eXit                     ", quit},
   };
-  switch (display_menu(2, 1, 3, s_colors.menu_background, s_colors.window_border,
-                       s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
-                       direction, items)) {
-    case 1: loads19(); break;
-    case 2: print_code_buffer_to_file(); break;
-    case 3: quit_flag = 1; break;
-    default: break;
-  }
+  open_bar_menu(FILE_MENU, items, direction);
 }

@@ -171,14 +171,7 @@ void extended_key(uint8_t scan) {
   switch (scan) {
     case SCAN_F2: loads19(); break;
     case SCAN_F4: execute_line(); break;
-    case SCAN_F10:
-    case SCAN_ALT_F: mainmenu(1); break;
-    case SCAN_ALT_S: mainmenu(2); break;
-    case SCAN_ALT_V: mainmenu(3); break;
-    case SCAN_ALT_M: mainmenu(4); break;
-    case SCAN_ALT_R: mainmenu(5); break;
-    case SCAN_ALT_O: mainmenu(6); break;
-    case SCAN_ALT_P: mainmenu(7); break;
+    case SCAN_F10: mainmenu(FILE_MENU); break;
     // Scrolling from the keyboard: the code window as its arrows move it, a
     // line or a window at a time; the memory window likewise with Ctrl.
     case SCAN_UP: scroll_code(0); break;
@@ -189,7 +182,10 @@ void extended_key(uint8_t scan) {
     case SCAN_CTRL_DOWN: memory_scroll(1); break;
     case SCAN_CTRL_PAGE_UP: page_memory(0); break;
     case SCAN_CTRL_PAGE_DOWN: page_memory(1); break;
-    default: break;
+    default:
+      // Alt with a title's first letter opens that menu.
+      if (const int n = bar_menu_of_alt_key(scan)) mainmenu(n);
+      break;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tui/input.h"
 #include "tui/layout.h"
 #include "tui/windows.h"
+#include "tui/menus.h"
 
 namespace {
 
@@ -58,16 +59,6 @@ void label(int col, int row, const char* text) {
 }
 
 void label(Pos at, const char* text) { label(at.col, at.row, text); }
-
-struct MenuTitle {
-  int column;
-  const char* letter;
-  const char* rest;
-};
-constexpr MenuTitle menu_titles[] = {
-    {2, "F", "ile"},   {10, "S", "etup"},    {19, "V", "iew"},           {27, "M", "odify"},
-    {37, "R", "un"},   {44, "O", "ptions"},  {55, "P", "ins/interrupts"},
-};
 
 // ---- CODE ----
 
@@ -268,11 +259,12 @@ void display_screen() {
   fill_row(MENU_ROW, s_colors.menu_background);
 
   text_background(s_colors.menu_background);
-  for (const MenuTitle& title : menu_titles) {
+  for (const BarMenu& menu : bar_menus) {
     text_color(s_colors.menu_highlight);
-    label(title.column, MENU_ROW, title.letter);
+    goto_xy(menu.column, MENU_ROW);
+    cprintf("%c", menu.title[0]);
     text_color(s_colors.menu_text);
-    cprintf("%s", title.rest);
+    cprintf("%s", menu.title + 1);
   }
 
   text_color(s_colors.editor_border);

@@ -1,9 +1,12 @@
-// The menu engine, the menu bar and the View, Modify and Pins/interrupts menus.
+// The menu engine, the menu bar and its table, and the View, Modify and
+// Pins/interrupts menus.
 #include "tui/menus.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -26,6 +29,8 @@
 #include "tui/layout.h"
 #include "tui/main_screen.h"
 #include "tui/windows.h"
+#include "machine/mark_lists.h"
+#include "term/key_decoder.h"
 
 namespace {
 
@@ -69,35 +74,54 @@ void pointer_cell(int* col, int* row) {
   *row = y / 8;
 }
 
-// The bar's menus: where each opens, where its title is, and its body.
-struct BarMenu {
-  int first_col, last_col;
-  void (*body)(uint8_t*);
-};
-constexpr int BAR_MENUS = 7;
-const BarMenu bar[BAR_MENUS] = {
-    {2, 5, filemenu},    {10, 14, setupmenu},  {19, 22, viewmenu}, {27, 32, modifymenu},
-    {37, 39, runmenu},   {44, 50, optionmenu}, {55, 69, pinmenu},
-};
-
-// The menu whose title lies under the pointer on row 0, or 0.
+// The menu whose title lies under the pointer on the bar, or 0.
 int menu_under_pointer() {
   int col, row;
   pointer_cell(&col, &row);
-  if (row != 0) return 0;
-  for (int n = 1; n <= BAR_MENUS; ++n)
-    if (col >= bar[n - 1].first_col && col <= bar[n - 1].last_col) return n;
+  if (row != layout::MENU_ROW) return 0;
+  for (int n = 1; n <= BAR_MENUS; ++n) {
+    const BarMenu& menu = bar_menus[n - 1];
+    if (col >= menu.column && col < menu.column + static_cast<int>(std::strlen(menu.title))) return n;
+  }
   return 0;
 }
 
-// Bar menus share their colours.
-int bar_menu(int x, int count, uint8_t* direction, const char* const* items) {
-  return display_menu(x, 1, count, s_colors.menu_background, s_colors.window_border,
-                      s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select, direction,
-                      items);
+}  // namespace
+
+const BarMenu bar_menus[BAR_MENUS] = {
+    {"File", 2, filemenu},
+    {"Setup", 10, setupmenu},
+    {"View", 19, viewmenu},
+    {"Modify", 27, modifymenu},
+    {"Run", 37, runmenu},
+    {"Options", 44, optionmenu},
+    {"Pins/interrupts", 55, pinmenu},
+};
+
+int bar_menu_of_alt_key(uint8_t scan) {
+  for (int n = 1; n <= BAR_MENUS; ++n)
+    if (scan == KeyDecoder::alt_scan_code(static_cast<uint8_t>(bar_menus[n - 1].title[0]))) return n;
+  return 0;
 }
 
-}  // namespace
+void open_bar_menu(int n, std::span<const MenuItem> items, uint8_t* direction) {
+  const int count = static_cast<int>(items.size());
+  std::vector<std::string> marked(items.size());  // the switches' texts with their marks
+  std::vector<const char*> texts(items.size());
+  for (size_t k = 0; k < items.size(); ++k) {
+    texts[k] = items[k].text;
+    if (items[k].checked) {
+      marked[k] = items[k].text;
+      marked[k][0] = items[k].checked() ? '*' : ' ';
+      texts[k] = marked[k].c_str();
+    }
+  }
+  const int choice =
+      display_menu(bar_menus[n - 1].column, layout::MENU_ROW + 1, count, s_colors.menu_background,
+                   s_colors.window_border, s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
+                   direction, texts.data());
+  if (choice >= 1 && choice <= count && items[choice - 1].action) items[choice - 1].action();
+}
 
 int display_menu(int x, int y, int count, int background, int border, int text, int highlight,
                  int select, uint8_t* direction, const char* const* items) {
@@ -179,7 +203,7 @@ void mainmenu(int n) {
   uint8_t direction;
   do {
     direction = MENU_STAYED;
-    bar[n - 1].body(&direction);
+    bar_menus[n - 1].body(&direction);
     if (direction == MENU_RIGHT) {
       n = n % BAR_MENUS + 1;
     } else if (direction == MENU_LEFT) {
@@ -192,8 +216,8 @@ void mainmenu(int n) {
 }
 
 void viewmenu(uint8_t* direction) {
-  static const char* const items[] = {"Memory  "};
-  if (bar_menu(19, 1, direction, items) == 1) memory_position();
+  static constexpr MenuItem items[] = {{"Memory  ", memory_position}};
+  open_bar_menu(VIEW_MENU, items, direction);
 }
 
 namespace {
@@ -209,49 +233,59 @@ void edit_pc() {
   refresh_code_window = TRUE;
 }
 
+void reset_cycles() {
+  current.CYCLES = 0;
+  current.us = 0;
+  restart_peripheral_time();  // the timer counts on from where it is
+  refresh_reg_window = TRUE;
+}
+
+// The pins act only on a loaded program.
+bool program_loaded() { return code_position != -1; }
+
+void latch_port_c() {
+  if (!program_loaded()) return;
+  emul_ptr[static_cast<uint16_t>(current.initlo + PORTCL_OFFSET)] =
+      emul_ptr[static_cast<uint16_t>(current.initlo + PORTC_OFFSET)];
+  refresh_reg_window = TRUE;
+  refresh_mem_window = TRUE;
+}
+
+void raise_irq() {
+  if (program_loaded()) interrupt_flags.irq = 1;
+}
+void raise_xirq() {
+  if (program_loaded()) interrupt_flags.xirq = 1;
+}
+void raise_reset() {
+  if (program_loaded()) interrupt_flags.reset = 1;
+}
+
 }  // namespace
 
 void modifymenu(uint8_t* direction) {
-  static const char* const items[] = {
-      "Memory       ", "-------------", "pOrt         ", "Accumulator  ",
-      "Index        ", "-------------", "ccR          ", "Pc           ",
-      "Sp           ", "-------------", "reset Cycles ",
+  static constexpr MenuItem items[] = {
+      {"Memory       ", modify_memory},
+      {"-------------", nullptr},
+      {"pOrt         ", modify_ports},
+      {"Accumulator  ", modify_accumulators},
+      {"Index        ", modify_index},
+      {"-------------", nullptr},
+      {"ccR          ", modify_ccr},
+      {"Pc           ", edit_pc},
+      {"Sp           ", modify_sp},
+      {"-------------", nullptr},
+      {"reset Cycles ", reset_cycles},
   };
-  switch (bar_menu(27, 11, direction, items)) {
-    case 1: modify_memory(); break;
-    case 3: modify_ports(); break;
-    case 4: modify_accumulators(); break;
-    case 5: modify_index(); break;
-    case 7: modify_ccr(); break;
-    case 8: edit_pc(); break;
-    case 9: modify_sp(); break;
-    case 11:
-      current.CYCLES = 0;
-      current.us = 0;
-      restart_peripheral_time();  // the timer counts on from where it is
-      refresh_reg_window = TRUE;
-      break;
-    default: break;  // nothing chosen, or a separator
-  }
+  open_bar_menu(MODIFY_MENU, items, direction);
 }
 
 void pinmenu(uint8_t* direction) {
-  static const char* const items[] = {
-      "Strba (latch portcl)", "Irq                 ", "Xirq                ",
-      "Reset               ",
+  static constexpr MenuItem items[] = {
+      {"Strba (latch portcl)", latch_port_c},
+      {"Irq                 ", raise_irq},
+      {"Xirq                ", raise_xirq},
+      {"Reset               ", raise_reset},
   };
-  const int choice = bar_menu(55, 4, direction, items);
-  if (code_position == -1) return;  // nothing loaded: the pins do nothing
-  switch (choice) {
-    case 1:
-      emul_ptr[static_cast<uint16_t>(current.initlo + PORTCL_OFFSET)] =
-          emul_ptr[static_cast<uint16_t>(current.initlo + PORTC_OFFSET)];
-      refresh_reg_window = TRUE;
-      refresh_mem_window = TRUE;
-      break;
-    case 2: interrupt_flags.irq = 1; break;
-    case 3: interrupt_flags.xirq = 1; break;
-    case 4: interrupt_flags.reset = 1; break;
-    default: break;
-  }
+  open_bar_menu(PINS_MENU, items, direction);
 }

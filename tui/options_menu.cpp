@@ -54,6 +54,11 @@ BOOLEAN load_ports(const char* name) {
   return TRUE;
 }
 
+void toggle_memory_watches() {
+  sim_flags.memory_watches = sim_flags.memory_watches ? 0 : 1;
+  refresh_mem_window = TRUE;
+}
+
 }  // namespace
 
 void restart_code_display() {
@@ -69,28 +74,19 @@ void toggle_code_display() {
 }
 
 void optionmenu(uint8_t* direction) {
-  static const char* const items[] = {
-      "Colors               ", "---------------------", "Toggle memory/watches",
-      "tOggle code display  ", "---------------------", "save ports           ",
-      "save watches         ", "save breakpoints     ", "---------------------",
-      "load ports           ", "load watches         ", "load breakpoints     ",
+  static constexpr MenuItem items[] = {
+      {"Colors               ", color_select},
+      {"---------------------", nullptr},
+      {"Toggle memory/watches", toggle_memory_watches},
+      {"tOggle code display  ", toggle_code_display},
+      {"---------------------", nullptr},
+      {"save ports           ", [] { with_file(save_port_set); }},
+      {"save watches         ", [] { with_file(save_watches); }},
+      {"save breakpoints     ", [] { with_file(save_breakpoints); }},
+      {"---------------------", nullptr},
+      {"load ports           ", [] { with_file(load_ports); }},
+      {"load watches         ", [] { with_file(load_watches); }},
+      {"load breakpoints     ", [] { with_file(load_breakpoints); }},
   };
-  const int choice = display_menu(44, 1, 12, s_colors.menu_background, s_colors.window_border,
-                                  s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
-                                  direction, items);
-  switch (choice) {
-    case 1: color_select(); break;
-    case 3:
-      sim_flags.memory_watches = sim_flags.memory_watches ? 0 : 1;
-      refresh_mem_window = TRUE;
-      break;
-    case 4: toggle_code_display(); break;
-    case 6: with_file(save_port_set); break;
-    case 7: with_file(save_watches); break;
-    case 8: with_file(save_breakpoints); break;
-    case 10: with_file(load_ports); break;
-    case 11: with_file(load_watches); break;
-    case 12: with_file(load_breakpoints); break;
-    default: break;  // nothing chosen, or a separator
-  }
+  open_bar_menu(OPTIONS_MENU, items, direction);
 }

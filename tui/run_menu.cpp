@@ -284,33 +284,30 @@ void breakpoint() { MarkDialog(MAP_BREAKPOINT).run(); }
 
 void watchpoint() { MarkDialog(MAP_WATCHPOINT).run(); }
 
-void runmenu(uint8_t* direction) {
-  constexpr int ITEMS = 10;
-  char texts[ITEMS][20] = {
-      "Run                ", "Animated run       ", "Step   space bar/F4", "-------------------",
-      "edit Breakpoints   ", "edit Watchpoints   ", "-------------------", "  stop on Error    ",
-      "  stop on watch Chg", "  stop on Interrupt",
-  };
-  texts[7][0] = sim_flags.stop_on_error ? '*' : ' ';
-  texts[8][0] = sim_flags.stop_on_watch_change ? '*' : ' ';
-  texts[9][0] = sim_flags.stop_on_interrupt ? '*' : ' ';
-  const char* items[ITEMS];
-  for (int k = 0; k < ITEMS; ++k) items[k] = texts[k];
+namespace {
 
-  switch (display_menu(37, 1, ITEMS, s_colors.menu_background, s_colors.window_border,
-                       s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select, direction,
-                       items)) {
-    case 1: fastrun(0); break;
-    case 2: fastrun(1); break;
-    case 3: execute_line(); break;
-    case 5: breakpoint(); break;
-    case 6:
-      watchpoint();
-      refresh_mem_window = TRUE;
-      break;
-    case 8: sim_flags.stop_on_error = !sim_flags.stop_on_error; break;
-    case 9: sim_flags.stop_on_watch_change = !sim_flags.stop_on_watch_change; break;
-    case 10: sim_flags.stop_on_interrupt = !sim_flags.stop_on_interrupt; break;
-    default: break;  // nothing chosen, or a separator
-  }
+void edit_watchpoints() {
+  watchpoint();
+  refresh_mem_window = TRUE;
+}
+
+}  // namespace
+
+void runmenu(uint8_t* direction) {
+  static constexpr MenuItem items[] = {
+      {"Run                ", [] { fastrun(0); }},
+      {"Animated run       ", [] { fastrun(1); }},
+      {"Step   space bar/F4", execute_line},
+      {"-------------------", nullptr},
+      {"edit Breakpoints   ", breakpoint},
+      {"edit Watchpoints   ", edit_watchpoints},
+      {"-------------------", nullptr},
+      {"  stop on Error    ", [] { sim_flags.stop_on_error = !sim_flags.stop_on_error; },
+       [] { return sim_flags.stop_on_error != 0; }},
+      {"  stop on watch Chg", [] { sim_flags.stop_on_watch_change = !sim_flags.stop_on_watch_change; },
+       [] { return sim_flags.stop_on_watch_change != 0; }},
+      {"  stop on Interrupt", [] { sim_flags.stop_on_interrupt = !sim_flags.stop_on_interrupt; },
+       [] { return sim_flags.stop_on_interrupt != 0; }},
+  };
+  open_bar_menu(RUN_MENU, items, direction);
 }

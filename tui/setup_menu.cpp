@@ -31,6 +31,13 @@ void invalid_line_box(int number) {
 }
 
 
+bool pru_installed() { return simulation.port_replacement_unit != 0; }
+
+void toggle_pru() {
+  simulation.port_replacement_unit = simulation.port_replacement_unit ? 0 : 1;
+  refresh_reg_window = TRUE;
+}
+
 }  // namespace
 
 void save_settings() {
@@ -54,24 +61,15 @@ void load_memory() {
 
 
 void setupmenu(uint8_t* direction) {
-  char pru[] = "  Pru installed ";
-  pru[0] = simulation.port_replacement_unit ? '*' : ' ';
-  const char* const items[] = {
-      "Chip            ", "Mode            ", "cRystal freq    ", pru,
-      "----------------", "Load memory     ", "----------------", "Save settings   ",
+  static constexpr MenuItem items[] = {
+      {"Chip            ", chip_select},
+      {"Mode            ", mode_select},
+      {"cRystal freq    ", clock_select},
+      {"  Pru installed ", toggle_pru, pru_installed},
+      {"----------------", nullptr},
+      {"Load memory     ", load_memory},
+      {"----------------", nullptr},
+      {"Save settings   ", save_settings},
   };
-  switch (display_menu(10, 1, 8, s_colors.menu_background, s_colors.window_border,
-                       s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
-                       direction, items)) {
-    case 1: chip_select(); break;
-    case 2: mode_select(); break;
-    case 3: clock_select(); break;
-    case 4:
-      simulation.port_replacement_unit = simulation.port_replacement_unit ? 0 : 1;
-      refresh_reg_window = TRUE;
-      break;
-    case 6: load_memory(); break;
-    case 8: save_settings(); break;
-    default: break;  // nothing chosen, or a separator
-  }
+  open_bar_menu(SETUP_MENU, items, direction);
 }

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "periph/interrupts.h"
@@ -57,6 +59,29 @@ TEST_F(MainLoopTest, StepKeysBeforeALoadDoNothing) {
   passes(4);
   EXPECT_EQ(current.PC, 0x0100);
   EXPECT_EQ(current.CYCLES, 0u);
+}
+
+TEST_F(MainLoopTest, AltWithATitlesLetterAndF10OpenTheirMenus) {
+  // Each pull-down's frame under its title's first column, its first item's
+  // text two columns on, on row 2.
+  struct Case {
+    uint8_t scan;
+    int column;
+    const char* first_item;
+  };
+  const Case cases[] = {
+      {SCAN_ALT_F, 2, "Load "},   {SCAN_ALT_S, 10, "Chip "},  {SCAN_ALT_V, 19, "Memory"},
+      {SCAN_ALT_M, 27, "Memory"}, {SCAN_ALT_R, 37, "Run "},   {SCAN_ALT_O, 44, "Colors"},
+      {SCAN_ALT_P, 55, "Strba"},  {SCAN_F10, 2, "Load "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_item);
+    clrscr();
+    script.extended(c.scan);
+    EXPECT_THROW(passes(1), ScriptExhausted) << "no menu waited for a key";
+    EXPECT_EQ(ScriptedBackend::char_at(c.column, 1), 0xDA);  // the frame's corner
+    EXPECT_EQ(ScriptedBackend::text_at(c.column + 2, 2, static_cast<int>(std::strlen(c.first_item))), c.first_item);
+  }
 }
 
 TEST_F(MainLoopTest, LeftButtonScrollsTheCodeWindowSlowlyWithinItsBounds) {

@@ -239,6 +239,33 @@ TEST_F(MenuBarTest, ALeftClickOnATitleOpensItsMenu) {
   EXPECT_EQ(S::text_at(57, 2, 5), "Strba");
 }
 
+TEST_F(MenuBarTest, EachTitleIsItsMenusClickAreaFromFirstToLastLetter) {
+  // The first and last letters of each title open its menu, its frame at
+  // the title's first column.
+  const int ends[][2] = {{2, 5}, {10, 14}, {19, 22}, {27, 32}, {37, 39}, {44, 50}, {55, 69}};
+  for (const auto& title : ends) {
+    for (int col : title) {
+      SCOPED_TRACE(col);
+      display_screen();
+      script.press(col, 0).release(col, 0).idle(2);
+      hold_open([] {
+        leftb_pressed();
+        mainmenu(0);
+      });
+      EXPECT_EQ(S::char_at(title[0], 1), 0xDA);
+    }
+  }
+  // The columns beside the titles open nothing.
+  display_screen();
+  for (int col : {0, 1, 6, 9, 15, 18, 23, 26, 33, 36, 40, 43, 51, 54, 70, 79}) {
+    SCOPED_TRACE(col);
+    script.press(col, 0);
+    leftb_pressed();
+    mainmenu(0);
+    EXPECT_TRUE(screen_diff(before, snapshot()).empty());
+  }
+}
+
 // ---- menu bodies ----
 
 class MenuBodyTest : public MenuBarTest {
