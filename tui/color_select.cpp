@@ -109,7 +109,7 @@ void activate(int b, const uint8_t* working) {
   switch (b) {
     case OK:
       std::memcpy(&s_colors, working, ENTRIES);
-      if (!write_settings_file()) non_fatal_error(4);  // the colours stay for this run
+      if (!write_settings_file()) non_fatal_error(ERR_WRITE_SETTINGS);  // the colours stay for this run
       break;
     case DEFAULT: restore_defaults(); break;
     default: break;  // CANCEL: the working copy is dropped

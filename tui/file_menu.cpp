@@ -32,7 +32,7 @@ namespace {
 void print_code_buffer_to_file() {
   char name[FILE_NAME_SIZE] = "";
   if (!file_name_box(name, s_colors.window_border)) return;
-  if (!print_code_buffer(name)) non_fatal_error(3);
+  if (!print_code_buffer(name)) non_fatal_error(ERR_OPEN_OUTPUT);
 }
 
 void quit() { quit_flag = 1; }

@@ -54,7 +54,7 @@ void get_new_pc() {
 // ever, with the reason on the status line beneath it.
 BOOLEAN load_with_notes(const char* name, S19Load& load) {
   if (!load_s19_noted(name, load)) {
-    non_fatal_error(1);
+    non_fatal_error(ERR_OPEN_FILE);
     return FALSE;
   }
   return TRUE;

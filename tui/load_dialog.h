@@ -17,10 +17,11 @@ void get_new_pc();
 // the Options menu).
 BOOLEAN file_name_box(char* name, int border);
 // Reads the program file of a load and tells the user how it went: a note on
-// the status line, error 1 when it cannot be read. FALSE when nothing was read.
+// the status line, ERR_OPEN_FILE when it cannot be read. FALSE when nothing
+// was read.
 BOOLEAN load_with_notes(const char* name, S19Load& load);
 // zorbu PROGRAM: the program loaded after the title box as F2 loads it (the
-// notes on the status line, error 1 for a file that cannot be read),
+// notes on the status line, ERR_OPEN_FILE for a file that cannot be read),
 // started at its reset vector when its records set both bytes, otherwise at
 // the PC asked for in the start PC box.
 void load_startup_program(const char* path);

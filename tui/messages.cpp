@@ -18,19 +18,22 @@ constexpr int SAVE_BUFFER = 0;
 
 constexpr int MAX_LINES = WARNING_ROWS;
 
-const char* const error_texts[][MAX_LINES] = {
-    /* 0 */ {},
-    /* 1 */ {"ERROR: Unable to open file"},
-    /* 2 */ {"ERROR: Unable to open input file"},
-    /* 3 */ {"ERROR: Unable to open output file"},
-    /* 4 */ {"ERROR: Unable to write to config file"},
+struct ErrorText {
+  ERROR_CODE code;
+  const char* lines[MAX_LINES];
+};
+const ErrorText error_texts[] = {
+    {ERR_OPEN_FILE, {"ERROR: Unable to open file"}},
+    {ERR_OPEN_INPUT, {"ERROR: Unable to open input file"}},
+    {ERR_OPEN_OUTPUT, {"ERROR: Unable to open output file"}},
+    {ERR_WRITE_SETTINGS, {"ERROR: Unable to write to config file"}},
 };
 
-
-template <int N>
-const char* const* lines_for(const char* const (&table)[N][MAX_LINES], int code) {
+const char* const* error_lines(int code) {
   static const char* const none[MAX_LINES] = {};
-  return code >= 0 && code < N ? table[code] : none;
+  for (const ErrorText& text : error_texts)
+    if (text.code == code) return text.lines;
+  return none;
 }
 
 // Shows a message box and waits for its OK. A continuous run that ignores
@@ -62,6 +65,6 @@ void message_box(int right, const char* const* lines) {
 
 }  // namespace
 
-void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, lines_for(error_texts, type)); }
+void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, error_lines(type)); }
 
 void warning_message(int type) { message_box(WARNING_BOX_RIGHT, warning_rows(type)); }

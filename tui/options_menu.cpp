@@ -25,11 +25,11 @@ bool ask_name(char (&name)[FILE_NAME_SIZE]) {
 }
 
 // Asks for a name and runs the file operation; a file that cannot be opened
-// gets error 1.
+// gets ERR_OPEN_FILE.
 void with_file(BOOLEAN (*operation)(const char*)) {
   char name[FILE_NAME_SIZE];
   if (!ask_name(name)) return;
-  if (!operation(name)) non_fatal_error(1);
+  if (!operation(name)) non_fatal_error(ERR_OPEN_FILE);
 }
 
 BOOLEAN save_watches(const char* name) { return save_mark_file(name, MAP_WATCHPOINT); }

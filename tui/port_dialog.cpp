@@ -195,7 +195,8 @@ void choose_file(PORT_INFO& port, bool input) {
   char name[FILE_NAME_SIZE];
   const int x = input ? INPUT_NAME_X : OUTPUT_NAME_X, y = input ? INPUT_NAME_Y : OUTPUT_NAME_Y;
   if (!get_name(name, x, y, s_colors.edit_value_background, s_colors.edit_value_foreground)) return;
-  if (input ? !link_port_input(port, name) : !link_port_output(port, name)) non_fatal_error(input ? 2 : 3);
+  if (input ? !link_port_input(port, name) : !link_port_output(port, name))
+    non_fatal_error(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT);
 }
 
 void reset_file(PORT_INFO& port, bool input) {
@@ -203,7 +204,8 @@ void reset_file(PORT_INFO& port, bool input) {
   // the output file.
   char name[FILE_NAME_SIZE];
   std::snprintf(name, sizeof name, "%s", input ? port.input_filename : port.output_filename);
-  if (input ? !link_port_input(port, name) : !link_port_output(port, name)) non_fatal_error(input ? 2 : 3);
+  if (input ? !link_port_input(port, name) : !link_port_output(port, name))
+    non_fatal_error(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT);
 }
 
 void edit_interval(float& interval, int y) {

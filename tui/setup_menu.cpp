@@ -41,7 +41,7 @@ void toggle_pru() {
 }  // namespace
 
 void save_settings() {
-  if (!write_settings_file()) non_fatal_error(4);
+  if (!write_settings_file()) non_fatal_error(ERR_WRITE_SETTINGS);
 }
 
 void load_memory() {
@@ -49,14 +49,14 @@ void load_memory() {
   if (!file_name_box(name, s_colors.window_border)) return;
   std::FILE* f = std::fopen(name, "r");
   if (!f) {
-    non_fatal_error(1);
+    non_fatal_error(ERR_OPEN_FILE);
     return;
   }
   const bool read = load_memory_stream(f, invalid_line_box);
   std::fclose(f);
   refresh_mem_window = TRUE;
   // A name that opens but cannot be read (a directory) is no memory file.
-  if (!read) non_fatal_error(1);
+  if (!read) non_fatal_error(ERR_OPEN_FILE);
 }
 
 
