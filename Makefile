@@ -4,28 +4,31 @@
 #               make test-long  (optimised build, the slow tests: billions of
 #                           simulated cycles)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Extra cmake arguments of every configuration below, as
+# `make test CMAKE_FLAGS=-DZORBU_WERROR=ON`.
+CMAKE_FLAGS ?=
 
 .PHONY: run build test test-long bench clean
 
 build:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS)
 
 run: build
 	./build/release/zorbu
 
 test:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZORBU_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) -LE long
 
 test-long:
-	cmake -S . -B build/long -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/long -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build/long -j $(JOBS) --target long_tests
 	cd build/long && ctest --output-on-failure -L long
 
 bench: build
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS) --target zorbu_bench
 	./build/release/zorbu_bench
 

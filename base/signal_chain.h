@@ -37,7 +37,7 @@ inline void chain_ending_signals(void (*handler)(int), struct sigaction (&before
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = handler;
-    sa.sa_flags = SA_RESETHAND;
+    sa.sa_flags = static_cast<int>(SA_RESETHAND);  // 0x80000000 on Linux: the field's sign bit
     sigaction(sig, &sa, nullptr);
   }
 }

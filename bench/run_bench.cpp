@@ -121,7 +121,7 @@ void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, 
   // Interrupts throughout are a program's point: the Run menu's stop on
   // interrupt off, as a user runs such a program.
   sim_flags.stop_on_interrupt = 0;
-  sim_flags.code_method = code_method;
+  sim_flags.code_method = code_method & 1;
   int64_t instructions = 0;
   long presents = 0;
   double seconds = 0;

@@ -566,8 +566,8 @@ inline void inherent() {
       const uint16_t d = get_d();
       const uint16_t r = static_cast<uint16_t>(d << 1);
       set_d(r);
-      ccr.C = d >> 15;
-      ccr.N = r >> 15;
+      ccr.C = (d & 0x8000) != 0;
+      ccr.N = (r & 0x8000) != 0;
       ccr.Z = r == 0;
       ccr.V = ccr.N ^ ccr.C;
     } else if constexpr (op == Op::TAP) {

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "tui/options_menu.h"
+#include "machine/mark_lists.h"
 #include "machine/sim_flags.h"
 #include "machine/startup.h"
 

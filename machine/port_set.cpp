@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int PORTS = 5;
+constexpr size_t PORTS = 5;
 constexpr size_t SET_SIZE = PORTS * PORT_RECORD_SIZE;
 constexpr uint16_t port_addresses[PORTS] = {PORTA_OFFSET, PORTB_OFFSET, PORTC_OFFSET, PORTD_OFFSET, PORTE_OFFSET};
 
@@ -24,7 +24,7 @@ void clear_times(PORT_INFO& p) {
 BOOLEAN save_port_set(const char* name) {
   if (name == nullptr) return FALSE;
   uint8_t bytes[SET_SIZE];
-  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
+  for (size_t i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return FALSE;
   const bool written = std::fwrite(bytes, 1, SET_SIZE, f) == SET_SIZE;
@@ -61,9 +61,9 @@ void take_port_set_bytes(const uint8_t* data, size_t size) {
   // The file's bytes over the records as they stand: a short file changes
   // only the fields it holds, and nothing is read past the five records.
   uint8_t bytes[SET_SIZE];
-  for (int i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
+  for (size_t i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
   std::memcpy(bytes, data, size < SET_SIZE ? size : SET_SIZE);
-  for (int i = 0; i < PORTS; ++i) {
+  for (size_t i = 0; i < PORTS; ++i) {
     PORT_INFO& p = *all_port_records[i];
     decode_port_record(bytes + i * PORT_RECORD_SIZE, p);
     // The register each record belongs to is the port's own, whatever the

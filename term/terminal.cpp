@@ -421,7 +421,7 @@ bool TerminalBackend::open() {
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_ending_signal;
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_flags = static_cast<int>(SA_RESETHAND);  // 0x80000000 on Linux: the field's sign bit
   for (int sig : ENDING_SIGNALS) sigaction(sig, &sa, nullptr);
   sa.sa_handler = on_resize_signal;
   sa.sa_flags = SA_RESTART;

@@ -120,7 +120,10 @@ void open_bar_menu(int n, std::span<const MenuItem> items, uint8_t* direction) {
       display_menu(bar_menus[n - 1].column, layout::MENU_ROW + 1, count, s_colors.menu_background,
                    s_colors.window_border, s_colors.menu_text, s_colors.menu_highlight, s_colors.menu_select,
                    direction, texts.data());
-  if (choice >= 1 && choice <= count && items[choice - 1].action) items[choice - 1].action();
+  if (choice >= 1 && choice <= count) {
+    const MenuItem& chosen = items[static_cast<size_t>(choice - 1)];
+    if (chosen.action) chosen.action();
+  }
 }
 
 int display_menu(int x, int y, int count, int background, int border, int text, int highlight,

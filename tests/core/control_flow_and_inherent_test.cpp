@@ -412,7 +412,7 @@ TEST_F(ControlTest, BitSetClearAndBranchForms) {
 }
 
 TEST_F(ControlTest, MaskZeroAlwaysBranches) {
-  for (uint8_t byte : {0x00, 0xFF, 0x5A}) {
+  for (uint8_t byte : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x5A}}) {
     emul_ptr[0x0020] = byte;
     run(0x2000, {0x12, 0x20, 0x00, 0x10});  // BRSET
     EXPECT_EQ(current.PC, 0x2014);
@@ -476,7 +476,7 @@ TEST_F(ControlTest, DivisionEdgeCases) {
   EXPECT_EQ(d(), 2);
   EXPECT_EQ(current.CYCLES, 41u);
   // IDIV by zero: C set, X = $FFFF, D and Z kept.
-  for (uint8_t z : {0, 1}) {
+  for (uint8_t z : {uint8_t{0}, uint8_t{1}}) {
     set_d(0x1234);
     current.INX = 0;
     current.CCR.all = static_cast<uint8_t>(0x02 | z << 2);
@@ -510,7 +510,7 @@ TEST_F(ControlTest, DivisionEdgeCases) {
   EXPECT_EQ(current.INX, 0xFFFF);
   EXPECT_EQ(current.CCR.V, 1);
   EXPECT_EQ(current.CCR.C, 0);
-  for (uint8_t z : {0, 1}) {
+  for (uint8_t z : {uint8_t{0}, uint8_t{1}}) {
     set_d(0x1234);
     current.INX = 0;
     current.CCR.all = static_cast<uint8_t>(z << 2);

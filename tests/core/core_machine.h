@@ -109,9 +109,9 @@ inline long load_s1_records(const std::string& path) {
     for (size_t i = at; i < at + n; ++i) {
       const char c = s[i];
       unsigned v;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      if (c >= '0' && c <= '9') v = static_cast<unsigned>(c - '0');
+      else if (c >= 'A' && c <= 'F') v = static_cast<unsigned>(c - 'A' + 10);
+      else if (c >= 'a' && c <= 'f') v = static_cast<unsigned>(c - 'a' + 10);
       else return false;
       out = out << 4 | v;
     }

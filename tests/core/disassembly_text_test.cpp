@@ -37,7 +37,9 @@ std::string printed(const char* format, int value) {
 TEST(LineTextTest, EveryPieceOverEveryValue) {
   for (int v = 0; v < 256; ++v) {
     ASSERT_EQ(built([&](LineText& t) { t.hex2(static_cast<uint8_t>(v)); }), printed("%2.2X", v)) << v;
-    ASSERT_EQ(built([&](LineText& t) { t.bits8(static_cast<uint8_t>(v)); }), std::bitset<8>(v).to_string()) << v;
+    ASSERT_EQ(built([&](LineText& t) { t.bits8(static_cast<uint8_t>(v)); }),
+              std::bitset<8>(static_cast<unsigned>(v)).to_string())
+        << v;
   }
   for (int v = 0; v < 0x10000; ++v) {
     const auto u = static_cast<uint16_t>(v);

@@ -93,7 +93,7 @@ TEST_F(OpcodeMapTest, EachOpcodeExecutesAndDisassemblesAsPublished) {
     std::vector<uint8_t> bytes;
     if (r.page) bytes.push_back(static_cast<uint8_t>(r.page));
     bytes.push_back(static_cast<uint8_t>(r.opcode));
-    for (uint8_t b : {0x12, 0x34, 0x56}) bytes.push_back(b);
+    for (uint8_t b : {uint8_t{0x12}, uint8_t{0x34}, uint8_t{0x56}}) bytes.push_back(b);
     for (size_t i = 0; i < bytes.size(); ++i) emul_ptr[0x2000 + i] = bytes[i];
 
     EXPECT_EQ(text_at(0x2000), r.text) << name(r.page, r.opcode);

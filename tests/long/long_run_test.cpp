@@ -18,10 +18,11 @@
 
 namespace {
 
-uint32_t word32(const std::string& dump, int at) {
+uint32_t word32(const std::string& dump, size_t at) {
   // "mem[$0000]=" bytes as "00 01 2A 15 ...", two digits and a blank each.
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint32_t>(std::stoul(dump.substr((at + i) * 3, 2), nullptr, 16));
+  for (size_t i = 0; i < 4; ++i)
+    v = v << 8 | static_cast<uint32_t>(std::stoul(dump.substr((at + i) * 3, 2), nullptr, 16));
   return v;
 }
 

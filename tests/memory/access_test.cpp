@@ -303,7 +303,7 @@ TEST_F(AccessTest, VerboseHooksOnlyForMethodZeroAndAnOpenStream) {
   register_byte(DDRC) = 0x00;
 
   // Time and Random methods: the access does not transfer.
-  for (uint8_t method : {1, 2}) {
+  for (uint8_t method : {uint8_t{1}, uint8_t{2}}) {
     portc_info.input_method = method;
     portb_info.output_method = method;
     register_byte(PORTC) = 0x00;

@@ -135,11 +135,11 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
     close_all_port_files();
     if (std::string(c.program) == "timer_fuzz") {
       // The sources whose routine ran (its counter in RAM moved).
-      for (int k = 0; k < 14; ++k)
+      for (size_t k = 0; k < 14; ++k)
         if (expected.back().image[0x0003 + k] != 0) fired |= 1u << k;
     } else {
       // Every compare's laps were counted.
-      for (int k = 0; k < 5; ++k) EXPECT_GE(expected.back().image[k], 2) << "compare " << k + 1;
+      for (size_t k = 0; k < 5; ++k) EXPECT_GE(expected.back().image[k], 2) << "compare " << k + 1;
     }
 
     // The same under the schedule, ended and started again at each check.

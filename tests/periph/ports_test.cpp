@@ -20,7 +20,10 @@ enum : uint16_t { PORTC = 0x03, PORTB = 0x04, DDRC = 0x07, PORTD = 0x08, DDRD = 
 
 // ---- the saved record ----
 
-uint32_t le32(const uint8_t* b) { return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24; }
+uint32_t le32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
 
 TEST(PortRecordTest, EveryFieldAtItsOffsetLittleEndian) {
   PORT_INFO p{};
@@ -113,7 +116,7 @@ TEST(PortRandomTest, NeverSeededSameSequenceInRange) {
   for (int i = 0; i < 1000; ++i) first.push_back(port_random());
   port_defaults();  // the start-up state: the same sequence again
   int low = 32767, high = 0;
-  for (int i = 0; i < 1000; ++i) {
+  for (size_t i = 0; i < 1000; ++i) {
     const int r = port_random();
     EXPECT_EQ(r, first[i]) << i;
     low = std::min(low, r);
@@ -223,7 +226,7 @@ TEST_F(PortsTest, AGapIsPassedOnlyWhenTheTimeGoesBeyondIt) {
 }
 
 TEST_F(PortsTest, PortBAndCInExpandedMode) {
-  for (uint8_t pru : {0, 1}) {
+  for (uint8_t pru : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(testing::Message() << "PRU " << int(pru));
     restart();
     simulation.mode = MODE_EXPANDED;

@@ -110,7 +110,7 @@ TEST_F(RunnerLabTest, BitCountKeepsAAndXAcrossItsSubroutine) {
         run_lab("bitcount.s19", {"--set", "X=$ABCD", "--poke", std::string("$2024=") + c.value, "--json",
                                  "--dump", "$2024:3"});
     EXPECT_EQ(o.status, RUN_OK) << o.err;
-    const unsigned value = std::stoul(c.value, nullptr, 16);
+    const unsigned value = static_cast<unsigned>(std::stoul(c.value, nullptr, 16));
     EXPECT_NE(o.out.find("\"stop\":\"swi\""), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"PC\":" + std::to_string(BITCOUNT_SWI) + ","), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("\"A\":" + std::to_string(value >> 8) + ","), std::string::npos) << o.out;

@@ -224,7 +224,7 @@ TEST_F(ColorSelectTest, HoldingTheMouseOnASampleRepeatsEvery150Ms) {
   const int steps = (s_colors.editor_background - 1 + 16) % 16;
   const uint64_t held = script.clock_ms() - start;
   EXPECT_GE(steps, 2);
-  EXPECT_EQ(held, 150u * steps) << "one step per pause";
+  EXPECT_EQ(held, 150u * static_cast<unsigned>(steps)) << "one step per pause";
 
   // The right column's samples too: columns 40 to 42, rows 3 to 10.
   const uint8_t before = s_colors.code_breakpoint;

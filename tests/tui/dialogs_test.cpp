@@ -72,7 +72,7 @@ class DialogTest : public UiTest {
   void expect_screen_except(int col, int row, int width) {
     ScreenCells expected = before;
     const ScreenCells now = snapshot();
-    for (int i = 0; i < width; ++i) expected[row * SCREEN_COLS + col + i] = now[row * SCREEN_COLS + col + i];
+    for (int i = 0; i < width; ++i) expected[cell_index(col + i, row)] = now[cell_index(col + i, row)];
     EXPECT_EQ(screen_diff(expected, now), "");
   }
   ScreenCells before;

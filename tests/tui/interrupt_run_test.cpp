@@ -43,7 +43,7 @@ class InterruptRunTest : public ScreenTest {
   // The program loaded afresh, listed by address (1) or as a trace (0).
   void load(int code_method) {
     reset_all_records();
-    sim_flags.code_method = static_cast<uint8_t>(code_method);
+    sim_flags.code_method = code_method & 1;
     halt.waiting_for_interrupt = 0;
     halt.stop_processing_flag = 0;
     reset_for_load();

@@ -120,7 +120,7 @@ class ListingModelTest : public ScreenTest {
     std::vector<uint16_t> out;
     uint16_t base = 0x8000;
     while (out.size() < n) {
-      const unsigned r = rng() % 100;
+      const unsigned r = static_cast<unsigned>(rng() % 100);
       uint16_t a;
       if (r < 2) a = 0x0000;
       else if (r < 4) a = 0xFFFF;

@@ -215,7 +215,7 @@ TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
   script.idle(1).type("prog.s19").enter().idle(1).enter();
   loads19();
   ASSERT_TRUE(script.script_done());
-  auto at = [](const std::vector<Cell>& screen, int col, int row) { return screen[row * SCREEN_COLS + col]; };
+  auto at = [](const std::vector<Cell>& screen, int col, int row) { return screen[cell_index(col, row)]; };
   auto text = [&](const std::vector<Cell>& screen, int col, int row, int n) {
     std::string t;
     for (int i = 0; i < n; ++i) t += static_cast<char>(at(screen, col + i, row).ch);

@@ -116,7 +116,7 @@ TEST_F(LoaderTest, LongRecordsAreLoadedWhole) {
     std::memset(emul_ptr, 0, 0x10000);
     const std::vector<uint8_t> data = counting_bytes(n);
     std::map<uint16_t, uint8_t> expected;
-    for (int i = 0; i < n; ++i) expected[static_cast<uint16_t>(0xE000 + i)] = data[i];
+    for (size_t i = 0; i < data.size(); ++i) expected[static_cast<uint16_t>(0xE000 + i)] = data[i];
     const S19Load load = expect_loads("S00600004844521B\n" + record('1', 0xE000, data) + "\n" + record('9', 0xE000, {}) + "\n",
                                       expected);
     EXPECT_TRUE(load.ok);
@@ -285,7 +285,7 @@ TEST_F(LoaderTest, RecordsWhereTheChipAndModeHaveNoMemoryAreNamed) {
     for (const auto& [first, length] : c.records) {
       std::vector<uint8_t> data(length, 0x11);
       for (size_t at = 0; at < data.size(); at += 32) {
-        const std::vector<uint8_t> piece(data.begin() + at, data.begin() + std::min(data.size(), at + 32));
+        const std::vector<uint8_t> piece(data.data() + at, data.data() + std::min(data.size(), at + 32));
         text += record('1', static_cast<uint16_t>(first + at), piece) + "\n";
       }
     }

@@ -201,7 +201,7 @@ TEST_F(MainLoopTest, CtrlCursorKeysScrollTheMemoryWindow) {
 
 TEST_F(MainLoopTest, CtrlCursorKeysStepThroughTheWatchedAddresses) {
   sim_flags.memory_watches = 1;
-  for (uint16_t a : {0x0010, 0x0020, 0x0030}) map_ptr[a].watchpoint = 1;
+  for (uint16_t a : {uint16_t{0x0010}, uint16_t{0x0020}, uint16_t{0x0030}}) map_ptr[a].watchpoint = 1;
   mem_first_watch = 0x0010;
   script.extended(145);
   passes(1);

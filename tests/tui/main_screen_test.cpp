@@ -268,7 +268,8 @@ TEST_F(WatchWindowTest, NoWatchpointsLeavesTheWindowBlank) {
 TEST_F(WatchWindowTest, OneWatchpointShowsWhereverTheListStarts) {
   map_ptr[0x1234].watchpoint = 1;
   emul_ptr[0x1234] = 0x42;
-  for (uint16_t first : {0x0000, 0x1233, 0x1234, 0x1235, 0xFFFF}) {
+  for (uint16_t first :
+       {uint16_t{0x0000}, uint16_t{0x1233}, uint16_t{0x1234}, uint16_t{0x1235}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(first);
     mem_first_watch = first;
     refresh_all();
@@ -277,7 +278,7 @@ TEST_F(WatchWindowTest, OneWatchpointShowsWhereverTheListStarts) {
 }
 
 TEST_F(WatchWindowTest, WatchedAddressesInOrderFromTheFirstWrappingEachOnce) {
-  for (uint16_t a : {0x0010, 0x8000, 0xFFF0}) map_ptr[a].watchpoint = 1;
+  for (uint16_t a : {uint16_t{0x0010}, uint16_t{0x8000}, uint16_t{0xFFF0}}) map_ptr[a].watchpoint = 1;
   emul_ptr[0xFFF0] = 0x99;
   mem_first_watch = 0x8000;
   refresh_all();
@@ -545,7 +546,7 @@ TEST_F(MainScreenTest, MemoryPositionAsksForAnAddress) {
   restore_video(10, 41, 5, 11, 0);
 
   for (int watches : {0, 1}) {
-    sim_flags.memory_watches = static_cast<uint8_t>(watches);
+    sim_flags.memory_watches = watches & 1;
     mem_view_top = mem_first_watch = 0x0100;
     refresh_mem_window = FALSE;
     script.type("$fff8").enter();

@@ -37,8 +37,8 @@ class MessageTest : public UiTest {
     for (int i = 0; i < 4; ++i) {
       const int row = 6 + i;
       const bool has_text = i < static_cast<int>(lines.size());
-      std::string expected = has_text ? lines[i] : "";
-      if (static_cast<int>(expected.size()) < width) expected.resize(width, ' ');
+      std::string expected = has_text ? lines[static_cast<size_t>(i)] : "";
+      if (static_cast<int>(expected.size()) < width) expected.resize(static_cast<size_t>(width), ' ');
       EXPECT_EQ(S::text_at(27, row, static_cast<int>(expected.size())), expected) << "row " << row;
       const int foreground = has_text ? s_colors.window_text_highlight : 0;
       EXPECT_EQ(S::attr_at(27, row), make_attr(s_colors.menu_background, foreground)) << "row " << row;
@@ -53,7 +53,7 @@ class MessageTest : public UiTest {
     EXPECT_EQ(S::attr_at(25, 5), make_attr(s_colors.menu_background, s_colors.window_border));
     EXPECT_EQ(S::bg_at(right, 6), 0);   // shadow column
     EXPECT_EQ(S::bg_at(26, 13), 0);     // shadow row
-    EXPECT_EQ(S::char_at(right + 1, 6), before[6 * 80 + right + 1].ch);  // beyond the shadow
+    EXPECT_EQ(S::char_at(right + 1, 6), before[cell_index(right + 1, 6)].ch);  // beyond the shadow
     EXPECT_EQ(S::text_at(38, 10, 4), "[OK]");
     EXPECT_EQ(S::attr_at(38, 10), make_attr(s_colors.button_background, s_colors.button_text));
     EXPECT_EQ(S::char_at(42, 10), 0xDC);

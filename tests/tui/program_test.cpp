@@ -228,11 +228,11 @@ TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
   const std::string dir = std::string(ZORBU_SOURCE_DIR) + "/tests/runner/programs/";
   ScriptedBackend script;
   const uint16_t done = 0xE02D;
-  for (const uint8_t method : {1, 0}) {
+  for (const int method : {1, 0}) {
     SCOPED_TRACE(method ? "listing" : "trace");
     auto load = [&] {
       reset_all_records();
-      sim_flags.code_method = method;
+      sim_flags.code_method = method & 1;
       reset_for_load();
       ASSERT_TRUE(read_s19_file((dir + "selfmod.s19").c_str()));
       current.PC = 0xE000;

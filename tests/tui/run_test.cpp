@@ -222,10 +222,10 @@ TEST_F(RunTest, SpinnerChangesEveryFifthInstruction) {
   ASSERT_EQ(seen.size(), 22u);
   const std::string frames[] = {"Running...\\", "Running...|", "Running.../", "Running...-"};
   EXPECT_EQ(seen[0].status, frames[0]);
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(seen[i].status, frames[1]) << "instruction " << i + 1;
-  for (int i = 6; i <= 10; ++i) EXPECT_EQ(seen[i].status, frames[2]) << "instruction " << i + 1;
-  for (int i = 11; i <= 15; ++i) EXPECT_EQ(seen[i].status, frames[3]) << "instruction " << i + 1;
-  for (int i = 16; i <= 20; ++i) EXPECT_EQ(seen[i].status, frames[0]) << "instruction " << i + 1;
+  for (size_t i = 1; i <= 5; ++i) EXPECT_EQ(seen[i].status, frames[1]) << "instruction " << i + 1;
+  for (size_t i = 6; i <= 10; ++i) EXPECT_EQ(seen[i].status, frames[2]) << "instruction " << i + 1;
+  for (size_t i = 11; i <= 15; ++i) EXPECT_EQ(seen[i].status, frames[3]) << "instruction " << i + 1;
+  for (size_t i = 16; i <= 20; ++i) EXPECT_EQ(seen[i].status, frames[0]) << "instruction " << i + 1;
   EXPECT_EQ(seen[21].status, frames[1]);
   for (const auto& s : seen) EXPECT_TRUE(s.in_run);
 
@@ -236,7 +236,7 @@ TEST_F(RunTest, SpinnerChangesEveryFifthInstruction) {
 }
 
 TEST_F(RunTest, OnlyAnAnimatedRunRedrawsTheWindowsAsItGoes) {
-  for (uint8_t animated : {0, 1}) {
+  for (uint8_t animated : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(animated ? "animated" : "fast");
     seen.clear();
     clrscr();

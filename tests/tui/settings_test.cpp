@@ -143,7 +143,7 @@ TEST_F(SettingsFileTest, ReadsWhatTheFileHolds) {
 // frequency counts cycles while the time stands still.
 TEST_F(SettingsFileTest, CodesOutOfRangeBuildRunAndDraw) {
   ScriptedBackend script;
-  for (uint8_t code : {0, 9, 255}) {
+  for (uint8_t code : {uint8_t{0}, uint8_t{9}, uint8_t{255}}) {
     SCOPED_TRACE(static_cast<int>(code));
     Bytes file = default_file;
     file[24] = code;
@@ -342,7 +342,7 @@ TEST_F(LoadMemoryTest, TheInvalidLineBox) {
   load_memory();
   const std::vector<Cell> box = script.first_showing("Line 1 is invalid.");
   ASSERT_FALSE(box.empty());
-  auto at = [&](int col, int row) { return box[row * SCREEN_COLS + col]; };
+  auto at = [&](int col, int row) { return box[cell_index(col, row)]; };
   std::string line7, line8;
   for (int i = 0; i < 18; ++i) line7 += static_cast<char>(at(12 + i, 7).ch);
   for (int i = 0; i < 26; ++i) line8 += static_cast<char>(at(12 + i, 8).ch);

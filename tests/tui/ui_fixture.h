@@ -17,7 +17,7 @@ using ScreenCells = std::array<Cell, SCREEN_ROWS * SCREEN_COLS>;
 inline ScreenCells snapshot() {
   ScreenCells cells;
   for (int r = 0; r < SCREEN_ROWS; ++r)
-    for (int c = 0; c < SCREEN_COLS; ++c) cells[r * SCREEN_COLS + c] = get_cell(c, r);
+    for (int c = 0; c < SCREEN_COLS; ++c) cells[cell_index(c, r)] = get_cell(c, r);
   return cells;
 }
 
@@ -26,7 +26,7 @@ inline std::string screen_diff(const ScreenCells& expected, const ScreenCells& a
   std::string out;
   int shown = 0;
   for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS && shown < 20; ++i) {
-    const Cell e = expected[i], a = actual[i];
+    const Cell e = expected[static_cast<size_t>(i)], a = actual[static_cast<size_t>(i)];
     if (e.ch == a.ch && e.attr == a.attr) continue;
     char line[96];
     std::snprintf(line, sizeof line, "(%d,%d) 0x%02X/0x%02X != 0x%02X/0x%02X\n", i % SCREEN_COLS,

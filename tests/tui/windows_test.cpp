@@ -55,8 +55,8 @@ TEST_F(WindowTest, OpenDrawsBoxFrameAndShadowThenCloseRestoresEveryCell) {
   for (int r = 0; r < SCREEN_ROWS; ++r)
     for (int c = 0; c < SCREEN_COLS; ++c)
       if (c < x1 || c > x2 || r < y1 || r > y2) {
-        ASSERT_EQ(open[r * 80 + c].ch, before[r * 80 + c].ch) << c << "," << r;
-        ASSERT_EQ(open[r * 80 + c].attr, before[r * 80 + c].attr) << c << "," << r;
+        ASSERT_EQ(open[cell_index(c, r)].ch, before[cell_index(c, r)].ch) << c << "," << r;
+        ASSERT_EQ(open[cell_index(c, r)].attr, before[cell_index(c, r)].attr) << c << "," << r;
       }
 
   restore_video(x1, x2 + 1, y1, y2 + 1, 0);
