@@ -13,7 +13,7 @@ constexpr uint16_t TRACE_CODE_LINE = 0;
 // program's: they neither warn nor count as errors. An instruction met again
 // with the same bytes, all in memory whose reading has no side effect, takes
 // the text made the first time instead of being disassembled again (the
-// texts kept by sim/kept_texts.h, which a run forgets when it starts).
+// texts kept by machine/kept_texts.h, which a run forgets when it starts).
 void decode_for_trace();
 
 // One trace line, without its newline: cycles before, PC, the code window's

@@ -1,11 +1,12 @@
 // zorbu-run: the simulator without a screen. Loads an S19 program as the
 // interactive loader does, runs it through the same core, memory and
 // peripheral code until a stop address, a halt, a limit or a warning, and
-// reports the final state. One file for each job:
-//   runner_options  the command line        chip_names      variant names
-//   runner_load     start-up and the load   runner_run      the run policy
-//   runner_trace    the trace lines         runner_warnings the warnings
-//   runner_report   the final state, as key=value lines or JSON
+// reports the final state. One file for each job, in runner/:
+//   runner_options  the command line        run_policy      when the run stops
+//   runner_load     start-up and the load   runner_trace    the trace lines
+//   runner_warnings the warnings            runner_report   the final state,
+//                                                           key=value or JSON
+// and machine/chip_names for the variants' names.
 #pragma once
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // zorbu-run: the MC68HC11 simulator without a screen, for scripts, CI and
-// grading. sim/headless.h lists the files that make it up.
+// grading. runner/zorbu_run.h lists the files that make it up.
 #include <cstdio>
 
 #include "periph/ports.h"

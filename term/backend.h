@@ -1,5 +1,5 @@
 // What the console layer needs from a terminal: show the cells, deliver
-// input, and keep time. The ncursesw backend (ui/terminal.*) serves the real
+// input, and keep time. The ncursesw backend (term/terminal.*) serves the real
 // program; tests use a scripted backend with a virtual clock.
 #pragma once
 #include <cstdint>

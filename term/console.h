@@ -1,5 +1,5 @@
 // Console, keyboard and mouse services: the operations every screen, menu
-// and dialog relies on. Everything draws into the cell buffer (ui/screen.h);
+// and dialog relies on. Everything draws into the cell buffer (term/screen.h);
 // only the backend talks to the terminal.
 #pragma once
 #include <cstdint>

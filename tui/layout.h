@@ -1,7 +1,7 @@
 // Where the main screen's landmarks are: the frame, the three windows, their
 // scroll arrows, the register window's fields and the status line. The
-// drawing (ui/main_screen.cpp, the status line's messages and the run
-// indicator) and the main loop's click zones (sim/main_loop.cpp) all take
+// drawing (tui/main_screen.cpp, the status line's messages and the run
+// indicator) and the main loop's click zones (tui/main_loop.cpp) all take
 // them from here. Positions are (column, row), 0-based.
 #pragma once
 

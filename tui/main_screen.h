@@ -15,5 +15,5 @@ void memory_position();
 // to. "" removes it.
 void set_status_note(const char* text);
 // Draws the note again (or blanks its cells when there is none), over
-// whatever a passing message (ui/status_line.h) left there.
+// whatever a passing message (tui/status_line.h) left there.
 void redraw_status_note();

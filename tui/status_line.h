@@ -1,5 +1,5 @@
 // A passing message on the status line, where the status note of the main
-// screen (ui/main_screen.h: what the serial line is linked to) stands: row
+// screen (tui/main_screen.h: what the serial line is linked to) stands: row
 // 24, columns 1 to 58, clear of the run indicator at column 60, in the code
 // text colour on the editor background. It stays until it is cleared or
 // another message replaces it; cleared, the note is back.

@@ -2,7 +2,7 @@
 //
 // The dump is tests/tui/golden/main_screen.txt. After an intended change of
 // the main screen, regenerate it and review the difference:
-//   ZORBU_UPDATE_GOLDEN=1 build/dev/ui_tests --gtest_filter='MainScreenGolden.*'
+//   ZORBU_UPDATE_GOLDEN=1 build/dev/tui_tests --gtest_filter='MainScreenGolden.*'
 //   git diff tests/tui/golden/
 #include <cstdlib>
 #include <fstream>
