@@ -18,6 +18,7 @@
 #include "bench/bench_programs.h"
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/code_buffer.h"
 #include "runner/zorbu_run.h"

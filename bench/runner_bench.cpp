@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bench/bench_programs.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "runner/zorbu_run.h"
 #include "machine/port_set.h"

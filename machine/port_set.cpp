@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "core/cpu.h"
 #include "core/format.h"
+#include "periph/port_files.h"
 
 namespace {
 

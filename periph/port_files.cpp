@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "base/signal_chain.h"
 

@@ -1,3 +1,4 @@
+#include "periph/port_files.h"
 #include "periph/ports.h"
 
 #include <bit>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/port_set.h"
 #include "machine/sci_link.h"

@@ -2,6 +2,7 @@
 // grading. runner/zorbu_run.h lists the files that make it up.
 #include <cstdio>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "runner/zorbu_run.h"
 

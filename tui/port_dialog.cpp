@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tui/port_dialog.h"
 #include "machine/sim_flags.h"

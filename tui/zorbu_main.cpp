@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memory/warnings.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tui/main_loop.h"
 #include "machine/sci_link.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/port_set.h"
 #include "tests/runner/runner_support.h"

@@ -11,6 +11,7 @@
 
 #include "core/cpu.h"
 #include "memory/port_hooks.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/port_set.h"
 #include "machine/sim_flags.h"

@@ -14,6 +14,7 @@
 #include "core/cpu.h"
 #include "memory/port_hooks.h"
 #include "memory/warnings.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "periph_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -6,6 +6,7 @@
 #include "memory/memory.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
 

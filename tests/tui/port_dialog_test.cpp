@@ -9,6 +9,7 @@
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/port_hooks.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tui/port_dialog.h"
 #include "tui/main_loop.h"

@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/code_buffer.h"
 #include "machine/s19_loader.h"

@@ -15,6 +15,7 @@
 #include "memory/memory.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
 #include "machine/code_buffer.h"
