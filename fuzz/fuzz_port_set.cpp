@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
+#include "periph/port_files.h"
 #include "periph/ports.h"
 #include "periph/timer.h"
 #include "machine/port_set.h"
