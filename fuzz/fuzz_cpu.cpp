@@ -132,7 +132,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
 
     // The text of whatever is at the PC now fits its line.
     disassemble_into(current.PC, 0);
-    FUZZ_CHECK(strnlen(code_array[0], CODE_LINE_SIZE) < CODE_LINE_SIZE, "a disassembly line without its end");
+    FUZZ_CHECK(strnlen(code_buffer.code_array[0], CODE_LINE_SIZE) < CODE_LINE_SIZE, "a disassembly line without its end");
   }
   return 0;
 }

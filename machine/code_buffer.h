@@ -8,11 +8,14 @@
 constexpr int CODE_LINES = 1771;
 constexpr int CODE_LINE_SIZE = DISASSEMBLY_SIZE;  // 29 characters and the terminator
 
-extern char (*code_array)[CODE_LINE_SIZE];  // CODE_LINES lines
-extern uint16_t* code_map;                  // address of each line
-extern int16_t code_position;               // current line, -1 = empty
-extern int16_t code_top;                    // first line shown
-extern uint16_t instruct_loc;               // the line the last disassembly went to
+struct CODE_BUFFER {
+  char (*code_array)[CODE_LINE_SIZE] = nullptr;  // CODE_LINES lines
+  uint16_t* code_map = nullptr;                  // address of each line
+  int16_t code_position = -1;                    // current line, -1 = empty
+  int16_t code_top = 0;                          // first line shown
+  uint16_t instruct_loc = 0;                     // the line the last disassembly went to
+};
+extern CODE_BUFFER code_buffer;
 
 // Allocates the buffer once, then every line empty ("" at $0000), the first
 // line on top and none current.
@@ -26,10 +29,10 @@ void clear_code_buffer();
 inline void disassemble_into(uint16_t address, int line) {
   dispatch.instruct_flag = DISASSEMBLE;
   dispatch.instruct_mem = address;
-  instruct_loc = static_cast<uint16_t>(line);
+  code_buffer.instruct_loc = static_cast<uint16_t>(line);
   if (line >= 0 && line < CODE_LINES) {
-    code_map[line] = address;
-    dispatch.instruct_text = code_array[line];
+    code_buffer.code_map[line] = address;
+    dispatch.instruct_text = code_buffer.code_array[line];
   } else {
     dispatch.instruct_text = nullptr;
   }

@@ -101,7 +101,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
     r.reset_total = total;
   }
   if constexpr (Trace) {
-    if (executes && !r.trace->line(cycles, pc, code_array[TRACE_CODE_LINE])) [[unlikely]]
+    if (executes && !r.trace->line(cycles, pc, code_buffer.code_array[TRACE_CODE_LINE])) [[unlikely]]
       r.trace_errno = errno ? errno : EIO;
     decode_for_trace();
   }

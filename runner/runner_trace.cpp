@@ -39,17 +39,17 @@ inline char* right_aligned_decimal(char* p, uint32_t v) {
 
 void decode_for_trace() {
   const uint16_t pc = current.PC;
-  if (write_kept_text(pc, code_array[TRACE_CODE_LINE])) {
+  if (write_kept_text(pc, code_buffer.code_array[TRACE_CODE_LINE])) {
     // What the disassembly would leave besides the text: the line's address
     // and the dispatcher's mode and position (past a prefix).
-    code_map[TRACE_CODE_LINE] = pc;
+    code_buffer.code_map[TRACE_CODE_LINE] = pc;
     dispatch.instruct_flag = DISASSEMBLE;
     dispatch.instruct_mem = opcode_address(pc);
-    instruct_loc = TRACE_CODE_LINE;
+    code_buffer.instruct_loc = TRACE_CODE_LINE;
     return;
   }
   disassemble_at_pc();
-  keep_text(pc, code_array[TRACE_CODE_LINE]);
+  keep_text(pc, code_buffer.code_array[TRACE_CODE_LINE]);
 }
 
 int format_trace_line(char* out, uint32_t cycles_before, uint16_t pc, const char* text) {

@@ -171,7 +171,7 @@ void color_select() {
 
   restore_video(X1, X2 + 1, Y1, Y2 + 1, SAVE_BUFFER);
   display_screen();
-  refresh_code_window = TRUE;
-  refresh_mem_window = TRUE;
-  refresh_reg_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }

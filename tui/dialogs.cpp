@@ -65,7 +65,7 @@ void modify_accumulators() {
     }
     default: break;
   }
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_index() {
@@ -75,12 +75,12 @@ void modify_index() {
     case 2: current.INY = field(layout::INY_VALUE, 4); break;
     default: break;
   }
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_sp() {
   current.SP = field(layout::SP_VALUE, 4);
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_ccr() {
@@ -89,7 +89,7 @@ void modify_ccr() {
   const int choice = chooser(10, 5, s_colors.menu_highlight, items, 8);
   // Item 1 is S (bit 7) down to item 8, C (bit 0).
   if (choice >= 1 && choice <= 8) current.CCR.all ^= static_cast<uint8_t>(1u << (8 - choice));
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_memory() {
@@ -110,8 +110,8 @@ void modify_memory() {
   const uint16_t v = field({25, 7}, 2);
 
   emul_ptr[address] = static_cast<uint8_t>(v & 0xFF);
-  refresh_reg_window = TRUE;
-  refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
   restore_video(10, 39, 5, 11, MEMORY_BUFFER);
 }
 
@@ -126,7 +126,7 @@ void mode_select() {
   simulation.mode =
       configuration_chooser({"  SINGLE CHIP", "  BOOT STRAP", "  EXPANDED"}, simulation.mode);
   set_memory_map();
-  refresh_reg_window = TRUE;  // the port lines depend on the mode
+  screen_view.refresh_reg_window = TRUE;  // the port lines depend on the mode
 }
 
 void clock_select() {

@@ -17,8 +17,8 @@ BOOLEAN print_code_buffer(const char* path) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) return FALSE;
   for (int i = 0; i < CODE_LINES; ++i) {
-    if (code_array[i][0] == '\0') continue;
-    std::fprintf(f, "$%4.4X %.*s\n", code_map[i], CODE_LINE_SIZE, code_array[i]);
+    if (code_buffer.code_array[i][0] == '\0') continue;
+    std::fprintf(f, "$%4.4X %.*s\n", code_buffer.code_map[i], CODE_LINE_SIZE, code_buffer.code_array[i]);
   }
   // A full disk shows up in the stream's error flag or when the last bytes
   // are flushed on closing.
@@ -35,7 +35,7 @@ void print_code_buffer_to_file() {
   if (!print_code_buffer(name)) non_fatal_error(ERR_OPEN_OUTPUT);
 }
 
-void quit() { quit_flag = 1; }
+void quit() { screen_view.quit_flag = 1; }
 
 }  // namespace
 

@@ -103,9 +103,9 @@ void remember_line(uint16_t address, int line) {
 void shift_down(int first, int last) {
   ++generation;
   if (last <= first) return;
-  std::memmove(code_array[first + 1], code_array[first],
+  std::memmove(code_buffer.code_array[first + 1], code_buffer.code_array[first],
                static_cast<size_t>(last - first) * CODE_LINE_SIZE);
-  std::memmove(code_map + first + 1, code_map + first,
+  std::memmove(code_buffer.code_map + first + 1, code_buffer.code_map + first,
                static_cast<size_t>(last - first) * sizeof(uint16_t));
 }
 
@@ -113,8 +113,8 @@ void shift_down(int first, int last) {
 // of its old content until it is rewritten.
 void shift_up() {
   ++generation;
-  std::memmove(code_array[0], code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
-  std::memmove(code_map, code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
+  std::memmove(code_buffer.code_array[0], code_buffer.code_array[1], static_cast<size_t>(LAST_LINE) * CODE_LINE_SIZE);
+  std::memmove(code_buffer.code_map, code_buffer.code_map + 1, static_cast<size_t>(LAST_LINE) * sizeof(uint16_t));
 }
 
 bool map_in_order() {
@@ -122,7 +122,7 @@ bool map_in_order() {
   // at 0 and collected over all lines.
   uint16_t excess = 0;
   for (int i = 1; i < CODE_LINES; ++i) {
-    const uint16_t a = code_map[i - 1], b = code_map[i];
+    const uint16_t a = code_buffer.code_map[i - 1], b = code_buffer.code_map[i];
     excess |= static_cast<uint16_t>(a > b ? a - b : 0);
   }
   return excess == 0;
@@ -135,20 +135,20 @@ int walk_to(uint16_t address) {
   // Whole blocks of eight lines below the address are passed at once.
   for (; i + 8 <= CODE_LINES; i += 8) {
     lanes8 v;
-    std::memcpy(&v, code_map + i, sizeof v);
+    std::memcpy(&v, code_buffer.code_map + i, sizeof v);
     const lanes8 below = v < address;
     uint64_t halves[2];
     std::memcpy(halves, &below, sizeof halves);
     if ((halves[0] & halves[1]) != ~uint64_t{0}) break;
   }
   for (; i < CODE_LINES; ++i)
-    if (code_map[i] >= address) return i;
+    if (code_buffer.code_map[i] >= address) return i;
   return CODE_LINES;
 }
 
 int listing_line(uint16_t address) {
   const int i = listing_ordered
-                    ? static_cast<int>(std::lower_bound(code_map, code_map + CODE_LINES, address) - code_map)
+                    ? static_cast<int>(std::lower_bound(code_buffer.code_map, code_buffer.code_map + CODE_LINES, address) - code_buffer.code_map)
                     : walk_to(address);
   if (i == CODE_LINES) {
     // Every line lies below the address.
@@ -156,7 +156,7 @@ int listing_line(uint16_t address) {
     return LAST_LINE;
   }
   // Equal: rewrite in place; greater: open a gap here.
-  if (code_map[i] != address) shift_down(i, LAST_LINE);
+  if (code_buffer.code_map[i] != address) shift_down(i, LAST_LINE);
   return i;
 }
 
@@ -183,19 +183,19 @@ struct TraceLines {
     const int old_last = slot(LAST_LINE);
     rotation = rotation + 1 == CODE_LINES ? 0 : rotation + 1;
     const int last = slot(LAST_LINE);
-    std::memcpy(code_array[last], code_array[old_last], CODE_LINE_SIZE);
-    code_map[last] = code_map[old_last];
+    std::memcpy(code_buffer.code_array[last], code_buffer.code_array[old_last], CODE_LINE_SIZE);
+    code_buffer.code_map[last] = code_buffer.code_map[old_last];
   }
 };
 
 // The trace's line for `address`, as a slot of `lines`.
 int trace_line(uint16_t address, TraceLines& lines) {
-  int line = code_position;
+  int line = code_buffer.code_position;
   if (line == -1) {
     // A new trace starts on line 10. Line 9 is empty (address $FFFF), so an
     // instruction at $FFFF must not count as a repeat of it.
     line = 9;
-  } else if (code_map[lines.slot(line)] == address) {
+  } else if (code_buffer.code_map[lines.slot(line)] == address) {
     --line;  // the same instruction again: rewrite its line
   }
   ++line;
@@ -203,8 +203,8 @@ int trace_line(uint16_t address, TraceLines& lines) {
     lines.move_up();
     line = LAST_LINE;
   }
-  code_position = static_cast<int16_t>(line);
-  code_top = static_cast<int16_t>(line - 10);
+  code_buffer.code_position = static_cast<int16_t>(line);
+  code_buffer.code_top = static_cast<int16_t>(line - 10);
   return lines.slot(line);
 }
 
@@ -212,11 +212,11 @@ int trace_line(uint16_t address, TraceLines& lines) {
 // last row below code_top.
 inline void list_at(int line) {
   constexpr int LAST_SHOWN = layout::WINDOW_ROWS - 1;
-  code_position = static_cast<int16_t>(line);
-  if (code_top > line) {
-    code_top = static_cast<int16_t>(line);
-  } else if (code_top + LAST_SHOWN < line) {
-    code_top = static_cast<int16_t>(line - LAST_SHOWN);
+  code_buffer.code_position = static_cast<int16_t>(line);
+  if (code_buffer.code_top > line) {
+    code_buffer.code_top = static_cast<int16_t>(line);
+  } else if (code_buffer.code_top + LAST_SHOWN < line) {
+    code_buffer.code_top = static_cast<int16_t>(line - LAST_SHOWN);
   }
 }
 
@@ -255,7 +255,7 @@ inline void decode_next(uint16_t address) {
     // else it would leave: the dispatcher's mode and position.
     dispatch.instruct_flag = DISASSEMBLE;
     dispatch.instruct_mem = opcode_address(address);
-    instruct_loc = static_cast<uint16_t>(line);
+    code_buffer.instruct_loc = static_cast<uint16_t>(line);
     return;
   }
   disassemble_into(address, line);
@@ -264,10 +264,10 @@ inline void decode_next(uint16_t address) {
 
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
-  const uint16_t at = code_map[code_position];
+  const uint16_t at = code_buffer.code_map[code_buffer.code_position];
   dispatch.instruct_flag = EXECUTE;
   dispatch.instruct_mem = at;
-  instruct_loc = static_cast<uint16_t>(code_position);
+  code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
   execute_instruction(at);  // call_instruction() in execute mode
   if (simulation.only_s19) decode_next(current.PC);
 }
@@ -306,20 +306,20 @@ struct Spinner {
 // instead of disassembling again.
 void trace_next(TraceLines& ring, uint16_t address) {
   const int slot = trace_line(address, ring);
-  if (write_kept_text(address, code_array[slot])) {
-    code_map[slot] = address;
+  if (write_kept_text(address, code_buffer.code_array[slot])) {
+    code_buffer.code_map[slot] = address;
     return;
   }
   disassemble_into(address, slot);
-  keep_text(address, code_array[slot]);
+  keep_text(address, code_buffer.code_array[slot]);
 }
 
 // The ring's lines put in order at the end of the run.
 void trace_in_order(const TraceLines& ring) {
   if (ring.rotation == 0) return;
   ++generation;  // the lines moved
-  std::rotate(&code_array[0][0], &code_array[ring.rotation][0], &code_array[0][0] + CODE_LINES * CODE_LINE_SIZE);
-  std::rotate(code_map, code_map + ring.rotation, code_map + CODE_LINES);
+  std::rotate(&code_buffer.code_array[0][0], &code_buffer.code_array[ring.rotation][0], &code_buffer.code_array[0][0] + CODE_LINES * CODE_LINE_SIZE);
+  std::rotate(code_buffer.code_map, code_buffer.code_map + ring.rotation, code_buffer.code_map + CODE_LINES);
 }
 
 // What stops a run after a step besides a breakpoint, once any of the flags
@@ -351,7 +351,7 @@ void run_loop(Spinner& spinner) {
   bool raised = true;  // the flags may be raised: clear them before the next step
   // The address of the current line: after each step's decode, the line of
   // the new PC.
-  uint16_t at = code_map[code_position];
+  uint16_t at = code_buffer.code_map[code_buffer.code_position];
   for (;;) {
     // (`steps` by value: taken by reference it leaves its register, and the
     // loop loses a fifth of its speed.)
@@ -368,7 +368,7 @@ void run_loop(Spinner& spinner) {
     // step_current_line(), with the line's address at hand
     dispatch.instruct_flag = EXECUTE;
     dispatch.instruct_mem = at;
-    instruct_loc = static_cast<uint16_t>(code_position);
+    code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
     run_step(at);
     ++steps;
     bool stop;
@@ -405,9 +405,9 @@ void run_loop(Spinner& spinner) {
     if (Animated) {
       spinner.show(steps);
       peripherals_sync();  // the windows show TCNT and us as they stand
-      refresh_code_window = TRUE;
-      refresh_mem_window = TRUE;
-      refresh_reg_window = TRUE;
+      screen_view.refresh_code_window = TRUE;
+      screen_view.refresh_mem_window = TRUE;
+      screen_view.refresh_reg_window = TRUE;
       refresh_display();
     }
     if (stop) break;
@@ -417,7 +417,7 @@ void run_loop(Spinner& spinner) {
     // What the last decode leaves, when it found its text on the line.
     dispatch.instruct_flag = DISASSEMBLE;
     dispatch.instruct_mem = opcode_address(at);
-    instruct_loc = static_cast<uint16_t>(code_position);
+    code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
   }
 }
 
@@ -429,17 +429,17 @@ void decode_line(uint16_t address) {
 }
 
 void execute_line() {
-  if (code_position == -1) return;
+  if (code_buffer.code_position == -1) return;
   clear_status_message();  // a load's note goes with the first step
-  refresh_code_window = TRUE;
-  refresh_mem_window = TRUE;
-  refresh_reg_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
   lose_listing_order();
   step_current_line();
 }
 
 void fastrun(uint8_t animated) {
-  if (code_position == -1) return;
+  if (code_buffer.code_position == -1) return;
   clear_status_message();
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
@@ -462,9 +462,9 @@ void fastrun(uint8_t animated) {
   }
   peripherals_end_run();
   write_status("           ");
-  refresh_code_window = TRUE;
-  refresh_mem_window = TRUE;
-  refresh_reg_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
   sim_flags.fast_run_in_progress = 0;
   console_set_running(false);
 }

@@ -16,8 +16,8 @@
 
 void reset_view_for_load() {
   reset_for_load();
-  refresh_code_window = TRUE;
-  refresh_mem_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
 }
 
 BOOLEAN file_name_box(char* name, int border) {
@@ -45,7 +45,7 @@ void get_new_pc() {
   goto_xy(32, 7);
   cprintf("%5s", "");
   current.PC = get_value(32, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
   restore_video(10, 39, 5, 11, 0);
 }
 
@@ -63,9 +63,9 @@ BOOLEAN load_with_notes(const char* name, S19Load& load) {
 void loads19() {
   clear_status_message();
   reset_view_for_load();
-  if (!file_name_box(filename, s_colors.window_border)) return;
+  if (!file_name_box(screen_view.filename, s_colors.window_border)) return;
   S19Load load;
-  if (!load_with_notes(filename, load)) return;
+  if (!load_with_notes(screen_view.filename, load)) return;
   get_new_pc();
   if (simulation.only_s19) decode_line(current.PC);
 }
@@ -78,7 +78,7 @@ void load_startup_program(const char* path) {
   const uint16_t vector = reset_vector_address();
   if (s19_wrote(load, vector) && s19_wrote(load, static_cast<uint16_t>(vector + 1))) {
     current.PC = peek_word(vector);
-    refresh_reg_window = TRUE;
+    screen_view.refresh_reg_window = TRUE;
   } else {
     get_new_pc();
   }

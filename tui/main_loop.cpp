@@ -38,7 +38,7 @@ void startup(const ZorbuOptions& options) {
   reset_screen_view();
   set_warning_handler(warning_message);
   if (!options.program.empty()) load_startup_program(options.program.c_str());
-  quit_flag = 0;
+  screen_view.quit_flag = 0;
 }
 
 namespace {
@@ -53,15 +53,15 @@ uint16_t edit_field(Pos value, int n) {
 // One line of the code window, as its scroll arrows move it: never before a
 // program is loaded, and code_top stays within the buffer.
 bool scroll_code(int direction) {
-  if (code_position == -1) return false;
-  if (direction == 0 && code_top > 0) {
-    --code_top;
-  } else if (direction == 1 && code_top < CODE_LINES - 1) {
-    ++code_top;
+  if (code_buffer.code_position == -1) return false;
+  if (direction == 0 && code_buffer.code_top > 0) {
+    --code_buffer.code_top;
+  } else if (direction == 1 && code_buffer.code_top < CODE_LINES - 1) {
+    ++code_buffer.code_top;
   } else {
     return false;
   }
-  refresh_code_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
   return true;
 }
 
@@ -106,8 +106,8 @@ void edit_pc(int) {
   goto_xy(PC_VALUE.col, PC_VALUE.row);
   cprintf("     ");
   current.PC = edit_field(PC_VALUE, 4);
-  if (code_position != -1) decode_line(current.PC);
-  refresh_code_window = TRUE;
+  if (code_buffer.code_position != -1) decode_line(current.PC);
+  screen_view.refresh_code_window = TRUE;
 }
 
 // Bit 7 (S) under the first column, bit 0 (C) under the last.
@@ -164,7 +164,7 @@ void right_button() {
       break;
     }
   }
-  if (register_row(row)) refresh_reg_window = TRUE;
+  if (register_row(row)) screen_view.refresh_reg_window = TRUE;
 }
 
 void extended_key(uint8_t scan) {
@@ -206,7 +206,7 @@ void main_loop_pass() {
 }
 
 void main_loop() {
-  while (quit_flag == 0) main_loop_pass();
+  while (screen_view.quit_flag == 0) main_loop_pass();
 }
 
 void shutdown_console() {

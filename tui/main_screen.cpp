@@ -65,22 +65,22 @@ void label(Pos at, const char* text) { label(at.col, at.row, text); }
 void draw_code_window() {
   for (int i = 0; i < WINDOW_ROWS; ++i) {
     const int row = FIRST_WINDOW_ROW + i;
-    const int line = code_top + i;
+    const int line = code_buffer.code_top + i;
     text_color(s_colors.code_text);
     text_background(s_colors.editor_background);
     spaces(CODE_BLANK_COLUMN, row, CODE_BLANK_WIDTH);
     if (line < 0 || line >= CODE_LINES) continue;
 
-    const uint16_t address = code_map[line];
+    const uint16_t address = code_buffer.code_map[line];
     if (map_ptr[address].breakpoint) {
       text_color(s_colors.code_breakpoint);
       put_at(CODE_BLANK_COLUMN, row, 'B');
       text_color(s_colors.code_text);
     }
-    if (line == code_position) text_background(s_colors.code_highlight_background);
-    if (code_array[line][0] != '\0') {
+    if (line == code_buffer.code_position) text_background(s_colors.code_highlight_background);
+    if (code_buffer.code_array[line][0] != '\0') {
       goto_xy(CODE_TEXT_COLUMN, row);
-      cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, code_array[line]);
+      cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, code_buffer.code_array[line]);
     }
   }
 }
@@ -119,12 +119,12 @@ void draw_memory_window() {
   clear_memory_window();
   if (!sim_flags.memory_watches) {
     for (int i = 0; i < WINDOW_ROWS; ++i)
-      memory_line(FIRST_WINDOW_ROW + i, static_cast<uint16_t>(mem_view_top + i));
+      memory_line(FIRST_WINDOW_ROW + i, static_cast<uint16_t>(screen_view.mem_view_top + i));
     return;
   }
   // Watch mode: the watched addresses in ascending order from
   // mem_first_watch, wrapping around the address space, each once.
-  uint16_t a = mem_first_watch;
+  uint16_t a = screen_view.mem_first_watch;
   int lines = 0;
   do {
     if (watched(a)) {
@@ -133,8 +133,8 @@ void draw_memory_window() {
     }
     do {
       ++a;
-    } while (a != mem_first_watch && !watched(a));
-  } while (lines < WINDOW_ROWS && a != mem_first_watch);
+    } while (a != screen_view.mem_first_watch && !watched(a));
+  } while (lines < WINDOW_ROWS && a != screen_view.mem_first_watch);
 }
 
 // ---- REGISTERS ----
@@ -313,19 +313,19 @@ void display_screen() {
 
 void refresh_display() {
   cursor_off();
-  if (refresh_code_window) {
-    if (code_position != -1) {
+  if (screen_view.refresh_code_window) {
+    if (code_buffer.code_position != -1) {
       draw_code_window();
     } else {
       clear_code_window();
     }
   }
-  if (refresh_mem_window) draw_memory_window();
-  if (refresh_reg_window) draw_register_window();
+  if (screen_view.refresh_mem_window) draw_memory_window();
+  if (screen_view.refresh_reg_window) draw_register_window();
   cursor_on();
-  refresh_code_window = FALSE;
-  refresh_mem_window = FALSE;
-  refresh_reg_window = FALSE;
+  screen_view.refresh_code_window = FALSE;
+  screen_view.refresh_mem_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
 }
 
 void display_title() {
@@ -360,19 +360,19 @@ void display_title() {
 
 void memory_scroll(int direction) {
   if (!sim_flags.memory_watches) {
-    mem_view_top = static_cast<uint16_t>(direction == 0 ? mem_view_top - 1 : mem_view_top + 1);
+    screen_view.mem_view_top = static_cast<uint16_t>(direction == 0 ? screen_view.mem_view_top - 1 : screen_view.mem_view_top + 1);
   } else {
     const int step = direction == 0 ? -1 : 1;
-    uint16_t a = mem_first_watch;
+    uint16_t a = screen_view.mem_first_watch;
     for (int i = 0; i < 0xFFFF; ++i) {
       a = static_cast<uint16_t>(a + step);
       if (watched(a)) {
-        mem_first_watch = a;
+        screen_view.mem_first_watch = a;
         break;
       }
     }
   }
-  refresh_mem_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
 }
 
 void memory_position() {
@@ -385,9 +385,9 @@ void memory_position() {
   const uint16_t address =
       get_value(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
   if (sim_flags.memory_watches)
-    mem_first_watch = address;
+    screen_view.mem_first_watch = address;
   else
-    mem_view_top = address;
-  refresh_mem_window = TRUE;
+    screen_view.mem_view_top = address;
+  screen_view.refresh_mem_window = TRUE;
   restore_video(10, 41, 5, 11, 0);
 }

@@ -231,27 +231,27 @@ void edit_pc() {
   goto_xy(at.col, at.row);
   cprintf("     ");
   current.PC = get_value(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
-  if (code_position != -1) decode_line(current.PC);
-  refresh_reg_window = TRUE;
-  refresh_code_window = TRUE;
+  if (code_buffer.code_position != -1) decode_line(current.PC);
+  screen_view.refresh_reg_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
 }
 
 void reset_cycles() {
   current.CYCLES = 0;
   current.us = 0;
   restart_peripheral_time();  // the timer counts on from where it is
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 // The pins act only on a loaded program.
-bool program_loaded() { return code_position != -1; }
+bool program_loaded() { return code_buffer.code_position != -1; }
 
 void latch_port_c() {
   if (!program_loaded()) return;
   emul_ptr[static_cast<uint16_t>(current.initlo + PORTCL_OFFSET)] =
       emul_ptr[static_cast<uint16_t>(current.initlo + PORTC_OFFSET)];
-  refresh_reg_window = TRUE;
-  refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
 }
 
 void raise_irq() {

@@ -37,35 +37,35 @@ BOOLEAN save_breakpoints(const char* name) { return save_mark_file(name, MAP_BRE
 
 BOOLEAN load_watches(const char* name) {
   if (!load_mark_file(name, MAP_WATCHPOINT)) return FALSE;
-  refresh_mem_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
   return TRUE;
 }
 
 BOOLEAN load_breakpoints(const char* name) {
   if (!load_mark_file(name, MAP_BREAKPOINT)) return FALSE;
-  refresh_code_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
   return TRUE;
 }
 
 // The port links of a saved set, shown in the register window.
 BOOLEAN load_ports(const char* name) {
   if (!load_port_set(name)) return FALSE;
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
   return TRUE;
 }
 
 void toggle_memory_watches() {
   sim_flags.memory_watches = sim_flags.memory_watches ? 0 : 1;
-  refresh_mem_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
 }
 
 }  // namespace
 
 void restart_code_display() {
-  const bool in_use = code_position != -1;
+  const bool in_use = code_buffer.code_position != -1;
   clear_code_buffer();
   if (in_use) decode_line(current.PC);
-  refresh_code_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
 }
 
 void toggle_code_display() {

@@ -307,7 +307,7 @@ void modify_port(PORT_INFO& port) {
   }
 
   restore_video(LEFT, RIGHT + 1, TOP, BOTTOM + 1, SAVE_BUFFER);
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_ports() {

@@ -266,7 +266,7 @@ class MarkDialog {
   void close() {
     push_button(BUTTON_COL, button_places[OK].row, button_places[OK].label, s_colors.menu_background,
                 s_colors.button_background, s_colors.button_text);
-    refresh_code_window = TRUE;
+    screen_view.refresh_code_window = TRUE;
     restore_video(WIN_X1, WIN_X2 + 1, WIN_Y1, WIN_Y2 + 1, SAVE_BUFFER);
   }
 
@@ -288,7 +288,7 @@ namespace {
 
 void edit_watchpoints() {
   watchpoint();
-  refresh_mem_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
 }
 
 }  // namespace

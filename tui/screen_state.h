@@ -6,20 +6,23 @@
 
 #include "core/types.h"
 
-// Set by whoever changes what a window shows; cleared by refresh_display.
-extern BOOLEAN refresh_code_window;
-extern BOOLEAN refresh_mem_window;
-extern BOOLEAN refresh_reg_window;
+struct SCREEN_VIEW {
+  // Set by whoever changes what a window shows; cleared by refresh_display.
+  BOOLEAN refresh_code_window = TRUE;
+  BOOLEAN refresh_mem_window = TRUE;
+  BOOLEAN refresh_reg_window = TRUE;
 
-extern int8_t quit_flag;   // set by File, eXit
-extern char filename[FILE_NAME_SIZE];  // the name typed for the last load
+  int8_t quit_flag = 0;              // set by File, eXit
+  char filename[FILE_NAME_SIZE] = "";  // the name typed for the last load
 
-// The memory window's first address (normal mode) and first watch (watch mode).
-extern uint16_t mem_view_top;
-extern uint16_t mem_first_watch;
+  // The memory window's first address (normal mode) and first watch (watch mode).
+  uint16_t mem_view_top = 0;
+  uint16_t mem_first_watch = 0;
+};
+extern SCREEN_VIEW screen_view;
 
 // The view of a machine just built: every window to be drawn, the memory
-// window at $0000 and its first watch, no load named.
+// window at $0000 and its first watch, no load named, no exit asked for.
 void reset_screen_view();
 
 // The screen's records at their start-up state: the view, the status note

@@ -35,7 +35,7 @@ bool pru_installed() { return simulation.port_replacement_unit != 0; }
 
 void toggle_pru() {
   simulation.port_replacement_unit = simulation.port_replacement_unit ? 0 : 1;
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void load_memory() {
   }
   const bool read = load_memory_stream(f, invalid_line_box);
   std::fclose(f);
-  refresh_mem_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
   // A name that opens but cannot be read (a directory) is no memory file.
   if (!read) non_fatal_error(ERR_OPEN_FILE);
 }

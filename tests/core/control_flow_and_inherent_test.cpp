@@ -63,23 +63,23 @@ TEST_F(ControlTest, DisassemblyChangesNothingAndOtherModeValuesDoNothing) {
   EXPECT_EQ(current.PC, 0x2000);
   EXPECT_EQ(current.CYCLES, 0u);
   // A handler called with a mode value other than 0 and 1 does nothing.
-  std::strcpy(code_array[0], "UNTOUCHED");
+  std::strcpy(code_buffer.code_array[0], "UNTOUCHED");
   dispatch.instruct_flag = 2;
   dispatch.instruct_mem = 0x2001;
-  dispatch.instruct_text = code_array[0];
+  dispatch.instruct_text = code_buffer.code_array[0];
   instructions_18[0x1C]();
   instructions[0x20]();
   EXPECT_EQ(emul_ptr[0x0110], 0x00);
   EXPECT_EQ(current.PC, 0x2000);
   EXPECT_EQ(current.CYCLES, 0u);
-  EXPECT_STREQ(code_array[0], "UNTOUCHED");
+  EXPECT_STREQ(code_buffer.code_array[0], "UNTOUCHED");
 }
 
 TEST_F(ControlTest, ALineIndexOutsideTheCodeBufferGetsNoText) {
   poke(0x2000, {0x18, 0x1E, 0x12, 0x34, 0x56});
   poke(0x2100, {0x18, 0x00});  // no instruction on page $18
   current.PC = 0x2000;
-  const char* const buffer = reinterpret_cast<const char*>(code_array);
+  const char* const buffer = reinterpret_cast<const char*>(code_buffer.code_array);
   const std::vector<char> before(buffer, buffer + CODE_LINES * CODE_LINE_SIZE);
   for (int line : {CODE_LINES, 0xFFFF, -1}) {
     disassemble_into(0x2000, line);  // must not write past the buffer
@@ -88,9 +88,9 @@ TEST_F(ControlTest, ALineIndexOutsideTheCodeBufferGetsNoText) {
   EXPECT_EQ(std::memcmp(before.data(), buffer, before.size()), 0);
   dispatch.instruct_flag = DISASSEMBLE;
   dispatch.instruct_mem = 0x2001;  // past the prefix, as the dispatcher leaves it
-  dispatch.instruct_text = code_array[CODE_LINES - 1];
+  dispatch.instruct_text = code_buffer.code_array[CODE_LINES - 1];
   instructions_18[0x1E]();
-  EXPECT_STREQ(code_array[CODE_LINES - 1], "BRSET $12,Y %00110100 $56");
+  EXPECT_STREQ(code_buffer.code_array[CODE_LINES - 1], "BRSET $12,Y %00110100 $56");
 }
 
 // ---- branches ---------------------------------------------------------------
@@ -161,7 +161,7 @@ TEST_F(ControlTest, BranchesReadTheirOffsetFromTheInstructionOfTheStep) {
 
   current.PC = 0x3000;
   disassemble_into(0x2000, 7);
-  EXPECT_STREQ(code_array[7], "BRA $04 (4)");
+  EXPECT_STREQ(code_buffer.code_array[7], "BRA $04 (4)");
 }
 
 // ---- calls and the stack ----------------------------------------------------

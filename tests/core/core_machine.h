@@ -76,7 +76,7 @@ class CoreTest : public MachineTest {
   static std::string text_at(uint16_t at, uint16_t line = 7) {
     current.PC = at;
     disassemble_into(at, line);
-    return code_array[line];
+    return code_buffer.code_array[line];
   }
   static std::string text_of(std::initializer_list<uint8_t> bytes, uint16_t at = 0x2000) {
     poke(at, bytes);

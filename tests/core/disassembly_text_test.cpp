@@ -115,16 +115,16 @@ TEST_F(DisassemblyTextTest, EveryOpcodeOverItsOperandBytes) {
             for (int k = 0; k < 4; ++k) emul_ptr[static_cast<uint16_t>(at + prefix + 1 + k)] = b[k];
 
             // Nothing past the terminator is written.
-            std::memset(code_array[LINE], '#', CODE_LINE_SIZE);
+            std::memset(code_buffer.code_array[LINE], '#', CODE_LINE_SIZE);
             char expected[CODE_LINE_SIZE];
             std::memset(expected, '#', CODE_LINE_SIZE);
             const std::string want = reference_text(info, at, b);
             std::memcpy(expected, want.c_str(), want.size() + 1);
 
             text_at(at, LINE);
-            if (std::memcmp(code_array[LINE], expected, CODE_LINE_SIZE) != 0) {
+            if (std::memcmp(code_buffer.code_array[LINE], expected, CODE_LINE_SIZE) != 0) {
               FAIL() << info.handler_name << " at $" << std::hex << at << " byte " << pos << " = $" << v
-                     << ": \"" << std::string(code_array[LINE], strnlen(code_array[LINE], CODE_LINE_SIZE))
+                     << ": \"" << std::string(code_buffer.code_array[LINE], strnlen(code_buffer.code_array[LINE], CODE_LINE_SIZE))
                      << "\", expected \"" << want << "\"";
             }
           }
@@ -138,13 +138,13 @@ TEST_F(DisassemblyTextTest, EveryOpcodeOverItsOperandBytes) {
 TEST_F(DisassemblyTextTest, ALineOutsideTheBufferGetsNoTextButTheReadsHappen) {
   // BRSET $12,X %00110100 $56 read into a line index beyond the buffer.
   poke(0x2000, {0x1E, 0x12, 0x34, 0x56});
-  std::vector<char> before(reinterpret_cast<char*>(code_array), reinterpret_cast<char*>(code_array) +
+  std::vector<char> before(reinterpret_cast<char*>(code_buffer.code_array), reinterpret_cast<char*>(code_buffer.code_array) +
                                                                     CODE_LINES * CODE_LINE_SIZE);
   // The operand bytes in missing memory: each read raises a warning.
   for (uint32_t a = 0x2001; a <= 0x2003; ++a) map_ptr[a].ram1 = 0, map_ptr[a].ram2 = 0;
   disassemble_into(0x2000, CODE_LINES);
   EXPECT_EQ(warnings_seen().size(), 3u);
-  EXPECT_EQ(std::memcmp(before.data(), code_array, before.size()), 0);
+  EXPECT_EQ(std::memcmp(before.data(), code_buffer.code_array, before.size()), 0);
 }
 
 }  // namespace

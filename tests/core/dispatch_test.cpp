@@ -23,7 +23,7 @@ class DispatchTest : public MachineTest {
   }
   std::string disassemble_at(uint16_t address, uint16_t line = 5) {
     disassemble_into(address, line);
-    return code_array[line];
+    return code_buffer.code_array[line];
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(DispatchTest, UnknownOpcodesDisassembleAsUnknownAtTheirFirstByte) {
     emul_ptr[0x0100] = c.bytes[0];
     emul_ptr[0x0101] = c.bytes[1];
     EXPECT_EQ(disassemble_at(0x0100), "??? UNKNOWN OPCODE ???");
-    EXPECT_EQ(code_map[5], 0x0100);  // the prefix byte's address
+    EXPECT_EQ(code_buffer.code_map[5], 0x0100);  // the prefix byte's address
   }
 }
 
@@ -135,12 +135,12 @@ TEST_F(DispatchTest, DisassemblyIsTheSameInEveryProcessorState) {
     reset_machine_records();
     emul_ptr[0x0123] = 0x86;  // LDAA #$42
     emul_ptr[0x0124] = 0x42;
-    std::strcpy(code_array[5], "OLD TEXT");
+    std::strcpy(code_buffer.code_array[5], "OLD TEXT");
     halt.stop_processing_flag = c.stopped;
     halt.waiting_for_interrupt = c.waiting;
     interrupt_flags.reset = c.reset;
     EXPECT_EQ(disassemble_at(0x0123), "LDAA #$42");
-    EXPECT_EQ(code_map[5], 0x0123);
+    EXPECT_EQ(code_buffer.code_map[5], 0x0123);
     EXPECT_EQ(current.ACCA.all, 0);
     EXPECT_EQ(current.CYCLES, 0u);
   }

@@ -41,7 +41,7 @@ class ColorSelectTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     fill_pattern();
-    refresh_code_window = refresh_mem_window = refresh_reg_window = FALSE;
+    screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = FALSE;
   }
   // The dialog has closed and the main screen is drawn again, in the colours
   // now in force, with every window due for its contents.
@@ -52,9 +52,9 @@ class ColorSelectTest : public UiTest {
     EXPECT_EQ(ScriptedBackend::bg_at(10, 10), s_colors.editor_background);
     EXPECT_EQ(ScriptedBackend::char_at(45, 15), 0xC1) << "the OK button is gone";
     EXPECT_EQ(ScriptedBackend::char_at(74, 22), ' ') << "the dialog's frame is gone";
-    EXPECT_TRUE(refresh_code_window);
-    EXPECT_TRUE(refresh_mem_window);
-    EXPECT_TRUE(refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_code_window);
+    EXPECT_TRUE(screen_view.refresh_mem_window);
+    EXPECT_TRUE(screen_view.refresh_reg_window);
   }
   TempDir dir;
 };
@@ -205,14 +205,14 @@ TEST_F(ColorSelectTest, DefaultThatChangesTheCodeMethodStartsTheListingAgain) {
   current.PC = 0x0100;
   decode_line(current.PC);
   for (int i = 0; i < 3; ++i) execute_line();
-  ASSERT_EQ(code_position, 13);
+  ASSERT_EQ(code_buffer.code_position, 13);
   script.key(KEY_TAB).key(KEY_TAB).enter();
   color_select();
   EXPECT_EQ(sim_flags.code_method, 1);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_map[0], 0x0103);
-  EXPECT_EQ(code_map[1], 0xFFFF);
-  EXPECT_EQ(code_map[13], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_map[0], 0x0103);
+  EXPECT_EQ(code_buffer.code_map[1], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_map[13], 0xFFFF);
 }
 
 // A held click on a sample steps its colour once, then again after every

@@ -64,7 +64,7 @@ class DialogTest : public UiTest {
     current.SP = 0x5555;
     fill_pattern();
     before = snapshot();
-    refresh_reg_window = refresh_mem_window = FALSE;
+    screen_view.refresh_reg_window = screen_view.refresh_mem_window = FALSE;
   }
   void TearDown() override { set_warning_handler(nullptr); }
 
@@ -110,12 +110,12 @@ TEST_F(DialogTest, RegisterDialogsStoreTheirFieldOverTheValueTheyReplace) {
     current.ACCA.all = 0x11, current.ACCB.all = 0x22, current.CCR.all = 0x50;
     current.INX = 0x3333, current.INY = 0x4444, current.SP = 0x5555;
     fill_pattern();
-    refresh_reg_window = FALSE;
+    screen_view.refresh_reg_window = FALSE;
     c.keys(script);
     c.dialog();
     EXPECT_TRUE(script.script_done());
     EXPECT_EQ(differences(c.expected, regs()), "");
-    EXPECT_TRUE(refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_reg_window);
     EXPECT_EQ(S::text_at(c.col, c.row, c.width), c.shown);
     for (int i = 0; i < c.width; ++i)
       EXPECT_EQ(S::attr_at(c.col + i, c.row),
@@ -126,11 +126,11 @@ TEST_F(DialogTest, RegisterDialogsStoreTheirFieldOverTheValueTheyReplace) {
 
 TEST_F(DialogTest, EscapeInARegisterChooserChangesNothingAndRestoresTheScreen) {
   for (void (*dialog)() : {modify_accumulators, modify_index, modify_ccr}) {
-    refresh_reg_window = FALSE;
+    screen_view.refresh_reg_window = FALSE;
     script.escape();
     dialog();
     EXPECT_EQ(differences({0x11, 0x22, 0x50, 0x3333, 0x4444, 0x5555}, regs()), "");
-    EXPECT_TRUE(refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_reg_window);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
 }
@@ -185,13 +185,13 @@ TEST_F(DialogTest, MemoryDialogWritesAnyAddressWithoutSideEffects) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     emul_ptr[c.at] = c.before;
-    refresh_reg_window = refresh_mem_window = FALSE;
+    screen_view.refresh_reg_window = screen_view.refresh_mem_window = FALSE;
     script.type(c.address).enter().type(c.value).enter();
     modify_memory();
     EXPECT_TRUE(script.script_done());
     EXPECT_EQ(emul_ptr[c.at], c.stored);
-    EXPECT_TRUE(refresh_reg_window);
-    EXPECT_TRUE(refresh_mem_window);
+    EXPECT_TRUE(screen_view.refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_mem_window);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
   EXPECT_TRUE(warnings.empty());
@@ -227,7 +227,7 @@ TEST_F(DialogTest, MemoryDialogAsksForTheLocationThenTheValueInItsBox) {
 TEST_F(DialogTest, RegistersWindowShowsAPortByteChangedByTheMemoryDialog) {
   emul_ptr[0x1008] = 0x00;
   display_screen();
-  refresh_reg_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
   refresh_display();
   ASSERT_EQ(S::text_at(57, 20, 8), "$00 (0) ");
   script.type("$1008").enter().type("$3C").enter();  // PORTD
@@ -306,14 +306,14 @@ TEST_F(DialogTest, ChipChooserPicksAndTheMapFollows) {
 }
 
 TEST_F(DialogTest, ModeChooserPicksBootstrapWithS) {
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   script.key('s');  // both SINGLE CHIP and BOOT STRAP have an S: the last one wins
   mode_select();
   EXPECT_EQ(simulation.mode, MODE_BOOTSTRAP);
   EXPECT_EQ(map_bits(0xBF00), MAP_RAM1 | MAP_RAM2);
   EXPECT_EQ(map_bits(0xBFFF), MAP_RAM1 | MAP_RAM2);
   EXPECT_EQ(map_bits(0xBEFF) & (MAP_RAM1 | MAP_RAM2), 0);
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_view.refresh_reg_window);
   EXPECT_EQ(screen_diff(before, snapshot()), "");
 }
 
@@ -323,7 +323,7 @@ TEST_F(DialogTest, EscapeKeepsTheChipAndModeButStillRebuildsTheMap) {
     map_ptr[0x0300].ram1 = 1;
     map_ptr[0xE000].ram2 = 0;
     map_ptr[0xE000].breakpoint = 1;
-    refresh_reg_window = FALSE;
+    screen_view.refresh_reg_window = FALSE;
     script.escape();
     dialog();
     EXPECT_EQ(simulation.chip, 5);
@@ -332,7 +332,7 @@ TEST_F(DialogTest, EscapeKeepsTheChipAndModeButStillRebuildsTheMap) {
     EXPECT_EQ(map_bits(0xE000), MAP_RAM1 | MAP_RAM2 | MAP_BREAKPOINT);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
-  EXPECT_TRUE(refresh_reg_window);  // mode_select refreshes the port lines either way
+  EXPECT_TRUE(screen_view.refresh_reg_window);  // mode_select refreshes the port lines either way
 }
 
 TEST_F(DialogTest, ExpandedModeMakesALabProgramAt2000Runnable) {

@@ -25,8 +25,8 @@ namespace {
 using S = ScriptedBackend;
 
 void set_line(int line, uint16_t address, const char* text) {
-  code_map[line] = address;
-  std::snprintf(code_array[line], CODE_LINE_SIZE, "%s", text);
+  code_buffer.code_map[line] = address;
+  std::snprintf(code_buffer.code_array[line], CODE_LINE_SIZE, "%s", text);
 }
 
 // Each test runs in a directory of its own, removed afterwards.
@@ -53,7 +53,7 @@ TEST_F(FileMenuTest, PrintWritesEveryNonEmptyLineInBufferOrder) {
   set_line(1, 0x00AB, "NOP");
   set_line(3, 0x0003, "ADCA #$FF (255)");                      // line 2 stays empty
   set_line(CODE_LINES - 1, 0xFFFF, "1234567890123456789012345678");  // the last line, 28 characters
-  code_position = 3;
+  code_buffer.code_position = 3;
   {
     std::ofstream old("list.txt");
     old << std::string(500, 'x');  // an older, longer file is replaced
@@ -129,27 +129,27 @@ TEST_F(FileMenuTest, ErrorBoxIsAcknowledgedAndTheScreenRestored) {
 }
 
 TEST_F(FileMenuTest, ExitSetsTheQuitFlag) {
-  quit_flag = 0;
+  screen_view.quit_flag = 0;
   script.key('x');
   file_menu();
-  EXPECT_EQ(quit_flag, 1);
+  EXPECT_EQ(screen_view.quit_flag, 1);
 
-  quit_flag = 0;
+  screen_view.quit_flag = 0;
   script.escape();
   file_menu();
-  EXPECT_EQ(quit_flag, 0);
+  EXPECT_EQ(screen_view.quit_flag, 0);
 }
 
 TEST_F(FileMenuTest, LoadStartsTheLoaderWithItsReset) {
   map_ptr[0xE000].breakpoint = 1;
   set_line(0, 0xE000, "NOP");
-  code_position = 0;
+  code_buffer.code_position = 0;
   script.key('l').escape();  // the loader's name box, cancelled
   file_menu();
   EXPECT_TRUE(script.script_done());
   EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
-  EXPECT_EQ(code_position, -1);
-  EXPECT_EQ(code_array[0][0], '\0');
+  EXPECT_EQ(code_buffer.code_position, -1);
+  EXPECT_EQ(code_buffer.code_array[0][0], '\0');
 }
 
 // ---- Setup menu ----
@@ -174,11 +174,11 @@ TEST_F(SetupMenuTest, PruTogglesAndIsMarkedWhileOn) {
   hold_open([&] { setup_menu(); });
   EXPECT_EQ(S::text_at(12, 5, 16), "  Pru installed ");
 
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   script.key('p');
   EXPECT_EQ(setup_menu(), 0);
   EXPECT_EQ(simulation.port_replacement_unit, 1);
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_view.refresh_reg_window);
   refresh_display();
   EXPECT_EQ(S::char_at(57, 17), '$');  // the unit gives port B back
 

@@ -83,8 +83,8 @@ TEST_F(InterruptRunTest, RunStopsOnTheHandlersFirstInstruction) {
       SCOPED_TRACE("interrupt " + std::to_string(n));
       fastrun(0);
       EXPECT_EQ(current.PC, isr);
-      ASSERT_GE(code_position, 0);
-      EXPECT_EQ(code_map[code_position], isr);
+      ASSERT_GE(code_buffer.code_position, 0);
+      EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], isr);
       // Nine bytes stacked below $01FF, the return address is the idle loop.
       EXPECT_EQ(current.SP, 0x01FF - 9);
       EXPECT_EQ(emul_ptr[0x01FE], sym["idle"] >> 8);
@@ -115,7 +115,7 @@ TEST_F(InterruptRunTest, WithoutTheOptionTheRunGoesThroughTheHandler) {
   ASSERT_EQ(emul_ptr[sym["oc2_isr"] + 11], 0x3B);  // RTI
   fastrun(0);
   EXPECT_EQ(current.PC, sym["oc2_isr"] + 11);
-  EXPECT_EQ(code_map[code_position], sym["oc2_isr"] + 11);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], sym["oc2_isr"] + 11);
 }
 
 }  // namespace

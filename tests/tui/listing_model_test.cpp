@@ -49,10 +49,10 @@ struct Model {
   int position, top;
 
   void take_buffer() {
-    std::memcpy(text, code_array, sizeof text);
-    std::memcpy(map, code_map, sizeof map);
-    position = code_position;
-    top = code_top;
+    std::memcpy(text, code_buffer.code_array, sizeof text);
+    std::memcpy(map, code_buffer.code_map, sizeof map);
+    position = code_buffer.code_position;
+    top = code_buffer.code_top;
   }
   void move_down(int i) {  // line j takes line j - 1, j from 1770 down to i + 1
     for (int j = LINES - 1; j > i; --j) {
@@ -133,14 +133,14 @@ class ListingModelTest : public ScreenTest {
   }
 
   static void expect_buffer_is(const Model& m, const char* what) {
-    EXPECT_EQ(code_position, m.position) << what;
-    EXPECT_EQ(code_top, m.top) << what;
+    EXPECT_EQ(code_buffer.code_position, m.position) << what;
+    EXPECT_EQ(code_buffer.code_top, m.top) << what;
     int first_bad = -1;
     for (int i = 0; i < LINES && first_bad < 0; ++i)
-      if (code_map[i] != m.map[i] || std::memcmp(code_array[i], m.text[i], CODE_LINE_SIZE) != 0) first_bad = i;
+      if (code_buffer.code_map[i] != m.map[i] || std::memcmp(code_buffer.code_array[i], m.text[i], CODE_LINE_SIZE) != 0) first_bad = i;
     EXPECT_EQ(first_bad, -1) << what << ": line " << first_bad << " holds $" << std::hex
-                             << (first_bad < 0 ? 0 : code_map[first_bad]) << " \""
-                             << (first_bad < 0 ? "" : code_array[first_bad]) << "\", the model $"
+                             << (first_bad < 0 ? 0 : code_buffer.code_map[first_bad]) << " \""
+                             << (first_bad < 0 ? "" : code_buffer.code_array[first_bad]) << "\", the model $"
                              << (first_bad < 0 ? 0 : m.map[first_bad]) << " \""
                              << (first_bad < 0 ? "" : m.text[first_bad]) << "\"";
   }
@@ -181,7 +181,7 @@ TEST_F(ListingModelTest, ListingFromAClearedBuffer) {
   sim_flags.code_method = 1;
   decode_all(visits(6000, 1), "decode_line");
   // Enough addresses that lines were pushed out at both ends.
-  EXPECT_NE(code_map[LINES - 1], 0xFFFF);
+  EXPECT_NE(code_buffer.code_map[LINES - 1], 0xFFFF);
 }
 
 TEST_F(ListingModelTest, ListingFromTheStartUpBuffer) {
@@ -197,7 +197,7 @@ TEST_F(ListingModelTest, ListingFromTheStartUpBuffer) {
   std::vector<uint16_t> before = visits(3000, 12);
   before.insert(before.end(), {0x9000, 0x9000});
   run_all(before, "run before");
-  ASSERT_GT(code_position, 100);
+  ASSERT_GT(code_buffer.code_position, 100);
   SetUp();
   sim_flags.code_method = 1;
   decode_line(0x0000);
@@ -243,7 +243,7 @@ TEST_F(ListingModelTest, ListingOverABufferOutOfOrder) {
 
   // Addresses written straight into the buffer, out of order.
   clear_code_buffer();
-  for (int i = 0; i < 40; ++i) code_map[i] = static_cast<uint16_t>(0x9000 - 0x100 * (i % 7));
+  for (int i = 0; i < 40; ++i) code_buffer.code_map[i] = static_cast<uint16_t>(0x9000 - 0x100 * (i % 7));
   decode_all(visits(1000, 10), "listing over written addresses");
 }
 

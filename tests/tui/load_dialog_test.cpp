@@ -71,7 +71,7 @@ class LoadDialogTest : public ScreenTest {
     EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
     EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
     EXPECT_EQ(current.ACCA.all, 0);
-    EXPECT_EQ(code_position, -1);
+    EXPECT_EQ(code_buffer.code_position, -1);
   }
   TempDir dir_;
   RecordingBackend script;
@@ -85,16 +85,16 @@ TEST_F(LoadDialogTest, LoadAsksForThePcAndListsTheFirstInstruction) {
   EXPECT_TRUE(script.script_done());
   EXPECT_TRUE(script.showed("Enter filename:"));
   EXPECT_TRUE(script.showed("Enter new PC value:"));
-  EXPECT_STREQ(filename, "prog.s19");
+  EXPECT_STREQ(screen_view.filename, "prog.s19");
   EXPECT_EQ(emul_ptr[0xE000], 0x86);
   EXPECT_EQ(emul_ptr[0xE001], 0x01);
   EXPECT_EQ(current.PC, 0xE000);
   EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
   EXPECT_EQ(map_ptr[0x0040].watchpoint, 0);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_map[0], 0xE000);
-  EXPECT_NE(code_array[0][0], '\0');
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_map[0], 0xE000);
+  EXPECT_NE(code_buffer.code_array[0][0], '\0');
+  EXPECT_TRUE(screen_view.refresh_reg_window);
   EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
 }
 
@@ -103,7 +103,7 @@ TEST_F(LoadDialogTest, PcBoxAcceptsDecimal) {
   script.type("prog.s19").enter().type("57344").enter();
   loads19();
   EXPECT_EQ(current.PC, 0xE000);
-  EXPECT_EQ(code_position, 0);
+  EXPECT_EQ(code_buffer.code_position, 0);
 }
 
 TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
@@ -115,7 +115,7 @@ TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
   expect_reset();
   EXPECT_EQ(current.PC, 0);
   EXPECT_EQ(emul_ptr[0xE000], 0);
-  EXPECT_STREQ(filename, "");
+  EXPECT_STREQ(screen_view.filename, "");
   EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
 }
 
@@ -196,7 +196,7 @@ TEST_F(LoadDialogTest, ANoteOfWhatLoadedBadlyStaysUntilTheNextStep) {
   loads19();
   ASSERT_TRUE(script.script_done());
   EXPECT_EQ(status_text(), "none.s19: not an S-record file; nothing loaded");
-  EXPECT_EQ(code_position, 0);
+  EXPECT_EQ(code_buffer.code_position, 0);
 
   // Over the status note of the serial line, which comes back with the step.
   set_status_note("SCI: /dev/pts/7");
@@ -281,7 +281,7 @@ TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
     EXPECT_EQ(halt.stop_processing_flag, 0);
     EXPECT_EQ(interrupt_flags.irq, 0);
     EXPECT_EQ(interrupt_flags.xirq, 0);
-    EXPECT_EQ(std::string(code_array[code_position]), "CLI");
+    EXPECT_EQ(std::string(code_buffer.code_array[code_buffer.code_position]), "CLI");
     execute_line();
     execute_line();
     EXPECT_EQ(current.PC, 0xE103);

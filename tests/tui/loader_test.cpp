@@ -341,8 +341,8 @@ TEST_F(LoaderTest, ResetClearsMarksRegistersAndTheCodeBuffer) {
   current.ACCA.all = 0x12;
   current.CYCLES = 99;
   decode_line(0xE000);
-  code_top = 5;
-  refresh_code_window = refresh_mem_window = FALSE;
+  code_buffer.code_top = 5;
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = FALSE;
   simulation.mode = MODE_EXPANDED;  // the map follows the configured mode
 
   reset_view_for_load();
@@ -353,13 +353,13 @@ TEST_F(LoaderTest, ResetClearsMarksRegistersAndTheCodeBuffer) {
   EXPECT_EQ(current.PC, 0);
   EXPECT_EQ(current.ACCA.all, 0);
   EXPECT_EQ(current.CYCLES, 0u);
-  EXPECT_EQ(code_position, -1);
-  EXPECT_EQ(code_top, 0);
+  EXPECT_EQ(code_buffer.code_position, -1);
+  EXPECT_EQ(code_buffer.code_top, 0);
   for (int i = 0; i < CODE_LINES; ++i) {
-    ASSERT_EQ(code_map[i], 0xFFFF) << "line " << i;
-    ASSERT_STREQ(code_array[i], "") << "line " << i;
+    ASSERT_EQ(code_buffer.code_map[i], 0xFFFF) << "line " << i;
+    ASSERT_STREQ(code_buffer.code_array[i], "") << "line " << i;
   }
-  EXPECT_TRUE(refresh_code_window && refresh_mem_window);
+  EXPECT_TRUE(screen_view.refresh_code_window && screen_view.refresh_mem_window);
   EXPECT_EQ(emul_ptr[0x0100], 0x77);  // memory keeps its contents
 }
 

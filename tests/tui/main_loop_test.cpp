@@ -86,41 +86,41 @@ TEST_F(MainLoopTest, AltWithATitlesLetterAndF10OpenTheirMenus) {
 
 TEST_F(MainLoopTest, LeftButtonScrollsTheCodeWindowSlowlyWithinItsBounds) {
   load_nops();
-  code_top = 1769;
+  code_buffer.code_top = 1769;
   const uint64_t start = script.clock_ms();
   script.press(45, 3);
   passes(3);
-  EXPECT_EQ(code_top, 1770);
+  EXPECT_EQ(code_buffer.code_top, 1770);
   EXPECT_EQ(script.clock_ms() - start, 150u);  // a pause only when it moved
 
-  code_top = 1;
+  code_buffer.code_top = 1;
   script.press(45, 2);
   passes(3);
-  EXPECT_EQ(code_top, 0);
+  EXPECT_EQ(code_buffer.code_top, 0);
 }
 
 TEST_F(MainLoopTest, RightButtonScrollsTheCodeWindowWithoutPause) {
   load_nops();
-  code_top = 5;
-  refresh_code_window = FALSE;
+  code_buffer.code_top = 5;
+  screen_view.refresh_code_window = FALSE;
   const uint64_t start = script.clock_ms();
   script.mouse(45, 2, false, true);
   passes(3);
-  EXPECT_EQ(code_top, 2);
-  EXPECT_TRUE(refresh_code_window);
+  EXPECT_EQ(code_buffer.code_top, 2);
+  EXPECT_TRUE(screen_view.refresh_code_window);
   script.mouse(45, 3, false, true);
   passes(4);
-  EXPECT_EQ(code_top, 6);
+  EXPECT_EQ(code_buffer.code_top, 6);
   EXPECT_EQ(script.clock_ms(), start);
 }
 
 TEST_F(MainLoopTest, CodeArrowsDoNothingBeforeALoad) {
-  code_top = 3;
+  code_buffer.code_top = 3;
   script.press(45, 3);
   passes(2);
   script.mouse(45, 2, false, true);
   passes(2);
-  EXPECT_EQ(code_top, 3);
+  EXPECT_EQ(code_buffer.code_top, 3);
 }
 
 // Up/Down move the code window a line, PgUp/PgDn a window of 13 lines, both
@@ -143,32 +143,32 @@ TEST_F(MainLoopTest, CursorKeysScrollTheCodeWindowWithinItsBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    code_top = static_cast<int16_t>(c.from);
-    refresh_code_window = FALSE;
+    code_buffer.code_top = static_cast<int16_t>(c.from);
+    screen_view.refresh_code_window = FALSE;
     script.extended(c.scan);
     passes(1);
     EXPECT_TRUE(script.script_done());
-    EXPECT_EQ(code_top, c.to);
-    EXPECT_EQ(refresh_code_window, c.to != c.from);
+    EXPECT_EQ(code_buffer.code_top, c.to);
+    EXPECT_EQ(screen_view.refresh_code_window, c.to != c.from);
     EXPECT_EQ(current.PC, 0x0100);
   }
   // Held down (the keyboard repeats), PgDn stops at the last line.
-  code_top = 0;
+  code_buffer.code_top = 0;
   for (int i = 0; i < 140; ++i) {
     script.extended(81);
     passes(1);
   }
-  EXPECT_EQ(code_top, 1770);
+  EXPECT_EQ(code_buffer.code_top, 1770);
 }
 
 TEST_F(MainLoopTest, CodeScrollKeysDoNothingBeforeALoad) {
-  code_top = 3;
-  refresh_code_window = FALSE;
+  code_buffer.code_top = 3;
+  screen_view.refresh_code_window = FALSE;
   script.extended(80).extended(72).extended(81).extended(73);
   passes(4);
   EXPECT_TRUE(script.script_done());
-  EXPECT_EQ(code_top, 3);
-  EXPECT_FALSE(refresh_code_window);
+  EXPECT_EQ(code_buffer.code_top, 3);
+  EXPECT_FALSE(screen_view.refresh_code_window);
 }
 
 // Ctrl+Up/Down (scan codes 141/145) move the memory window a step, Ctrl+PgUp
@@ -188,35 +188,35 @@ TEST_F(MainLoopTest, CtrlCursorKeysScrollTheMemoryWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mem_view_top = c.from;
-    refresh_mem_window = FALSE;
+    screen_view.mem_view_top = c.from;
+    screen_view.refresh_mem_window = FALSE;
     script.extended(c.scan);
     passes(1);
     EXPECT_TRUE(script.script_done());
-    EXPECT_EQ(mem_view_top, c.to);
-    EXPECT_TRUE(refresh_mem_window);
-    EXPECT_EQ(code_top, 0);
+    EXPECT_EQ(screen_view.mem_view_top, c.to);
+    EXPECT_TRUE(screen_view.refresh_mem_window);
+    EXPECT_EQ(code_buffer.code_top, 0);
   }
 }
 
 TEST_F(MainLoopTest, CtrlCursorKeysStepThroughTheWatchedAddresses) {
   sim_flags.memory_watches = 1;
   for (uint16_t a : {uint16_t{0x0010}, uint16_t{0x0020}, uint16_t{0x0030}}) map_ptr[a].watchpoint = 1;
-  mem_first_watch = 0x0010;
+  screen_view.mem_first_watch = 0x0010;
   script.extended(145);
   passes(1);
-  EXPECT_EQ(mem_first_watch, 0x0020);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0020);
   script.extended(141).extended(141);
   passes(2);
-  EXPECT_EQ(mem_first_watch, 0x0030);  // down past $0010, wrapping
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0030);  // down past $0010, wrapping
   // 13 steps round three watches: one place on.
   script.extended(118);
   passes(1);
-  EXPECT_EQ(mem_first_watch, 0x0010);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0010);
   script.extended(132);
   passes(1);
-  EXPECT_EQ(mem_first_watch, 0x0030);
-  EXPECT_EQ(mem_view_top, 0);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0030);
+  EXPECT_EQ(screen_view.mem_view_top, 0);
 }
 
 TEST_F(MainLoopTest, HeldRightButtonTogglesACcrBitEveryPass) {
@@ -228,13 +228,13 @@ TEST_F(MainLoopTest, HeldRightButtonTogglesACcrBitEveryPass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.col);
     current.CCR.all = 0x00;
-    refresh_reg_window = FALSE;
+    screen_view.refresh_reg_window = FALSE;
     const uint64_t start = script.clock_ms();
     script.mouse(c.col, 16, false, true);
     passes(3);
     EXPECT_EQ(current.CCR.all, c.bit);  // toggled three times
     EXPECT_EQ(script.clock_ms() - start, 450u);
-    EXPECT_TRUE(refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_reg_window);
     script.mouse(c.col, 16, false, false);
     passes(1);
   }
@@ -243,7 +243,7 @@ TEST_F(MainLoopTest, HeldRightButtonTogglesACcrBitEveryPass) {
 TEST_F(MainLoopTest, ClicksOutsideTheZonesChangeNothing) {
   load_nops();
   current.CCR.all = 0x50;
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   script.mouse(55, 19, false, true);  // the PORTCL line
   passes(2);
   script.mouse(0, 0, false, false);
@@ -251,7 +251,7 @@ TEST_F(MainLoopTest, ClicksOutsideTheZonesChangeNothing) {
   script.press(20, 16);  // left button on the CCR bits
   passes(2);
   EXPECT_EQ(current.CCR.all, 0x50);
-  EXPECT_FALSE(refresh_reg_window);  // row 19 has no zones at all
+  EXPECT_FALSE(screen_view.refresh_reg_window);  // row 19 has no zones at all
   EXPECT_EQ(current.PC, 0x0100);
 }
 
@@ -291,13 +291,13 @@ TEST_F(MainLoopTest, EditingPcListsTheNewLineOnlyWhenLoaded) {
   script.mouse(5, 16, false, true).idle(1).mouse(5, 16, false, false).type("$0100").enter();
   passes(2);
   EXPECT_EQ(current.PC, 0x0100);
-  EXPECT_EQ(code_position, -1);
+  EXPECT_EQ(code_buffer.code_position, -1);
 
   load_nops();
   script.mouse(5, 16, false, true).idle(1).mouse(5, 16, false, false).type("$0108").enter();
   passes(2);
   EXPECT_EQ(current.PC, 0x0108);
-  EXPECT_EQ(code_map[code_position], 0x0108);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0108);
   // The next step executes the new line.
   script.key(' ');
   passes(1);
@@ -318,8 +318,8 @@ TEST_F(MainLoopTest, F2LoadsAProgramThatSpaceThenSteps) {
   EXPECT_EQ(map_ptr[0x0100].breakpoint, 0);
   EXPECT_EQ(current.PC, 0xE003);  // LDS #$01FF stepped
   EXPECT_EQ(current.SP, 0x01FF);
-  EXPECT_EQ(code_map[0], 0xE000);
-  EXPECT_EQ(code_map[code_position], 0xE003);
+  EXPECT_EQ(code_buffer.code_map[0], 0xE000);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0xE003);
 }
 
 }  // namespace

@@ -81,18 +81,18 @@ void fixed_state() {
   current.INY = 0x1234;
   current.CYCLES = 12345;
   current.us = 6172;
-  mem_view_top = 0xE000;
+  screen_view.mem_view_top = 0xE000;
   const uint8_t program[] = {0x86, 0x12, 0x97, 0x10, 0x20, 0xFA};
   for (int i = 0; i < 13; ++i) emul_ptr[0xE000 + i] = i < 6 ? program[i] : 0;
   const std::pair<int, uint8_t> ports[] = {{0, 0x80}, {4, 0x00}, {3, 0x55}, {5, 0x00}, {8, 0x3F}, {10, 0x00}};
   for (auto [offset, v] : ports) emul_ptr[0x1000 + offset] = v;
   const char* lines[] = {"LDAA #$12 (18)", "STAA $10", "BRA $E000"};
   for (int i = 0; i < 3; ++i) {
-    code_map[i] = static_cast<uint16_t>(0xE000 + 2 * i);
-    std::snprintf(code_array[i], CODE_LINE_SIZE, "%s", lines[i]);
+    code_buffer.code_map[i] = static_cast<uint16_t>(0xE000 + 2 * i);
+    std::snprintf(code_buffer.code_array[i], CODE_LINE_SIZE, "%s", lines[i]);
   }
-  code_position = 1;
-  code_top = 0;
+  code_buffer.code_position = 1;
+  code_buffer.code_top = 0;
   map_ptr[0xE004].breakpoint = 1;
 }
 
@@ -101,7 +101,7 @@ class MainScreenGolden : public UiTest {};
 TEST_F(MainScreenGolden, DefaultColoursWithAProgramLoaded) {
   fixed_state();
   display_screen();
-  refresh_code_window = refresh_mem_window = refresh_reg_window = TRUE;
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = TRUE;
   refresh_display();
   const std::string actual = dump_screen();
 

@@ -27,12 +27,12 @@ class MainScreenTest : public UiTest {
     display_screen();
   }
   static void refresh_all() {
-    refresh_code_window = refresh_mem_window = refresh_reg_window = TRUE;
+    screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = TRUE;
     refresh_display();
   }
   static void set_line(int line, uint16_t address, const char* text) {
-    code_map[line] = address;
-    std::snprintf(code_array[line], CODE_LINE_SIZE, "%s", text);
+    code_buffer.code_map[line] = address;
+    std::snprintf(code_buffer.code_array[line], CODE_LINE_SIZE, "%s", text);
   }
   static uint8_t attr(int background, int foreground) { return make_attr(background, foreground); }
   const SCREEN_COLORS& c = s_colors;
@@ -121,7 +121,7 @@ TEST_F(MainScreenTest, RegisterLabels) {
 TEST_F(MainScreenTest, CodeWindowIsBlankWhileTheBufferIsEmpty) {
   // A listing left on the screen by an earlier program (a later load was
   // cancelled or failed and emptied the buffer) must not stay visible.
-  ASSERT_EQ(code_position, -1);
+  ASSERT_EQ(code_buffer.code_position, -1);
   set_line(0, 0xE000, "NOP");
   put_cell(5, 2, '#', 0x4F);
   put_cell(43, 14, '#', 0x4F);
@@ -130,9 +130,9 @@ TEST_F(MainScreenTest, CodeWindowIsBlankWhileTheBufferIsEmpty) {
     EXPECT_EQ(S::text_at(1, row, 43), std::string(43, ' ')) << "row " << row;
     EXPECT_EQ(S::attr_at(5, row), attr(c.editor_background, c.code_text));
   }
-  EXPECT_FALSE(refresh_code_window);
-  EXPECT_FALSE(refresh_mem_window);
-  EXPECT_FALSE(refresh_reg_window);
+  EXPECT_FALSE(screen_view.refresh_code_window);
+  EXPECT_FALSE(screen_view.refresh_mem_window);
+  EXPECT_FALSE(screen_view.refresh_reg_window);
 }
 
 TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
@@ -140,7 +140,7 @@ TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
   set_line(1, 0xE002, "STAA $10");
   set_line(2, 0xE004, "BRA $E000");
   set_line(3, 0xE006, "");
-  code_position = 1;
+  code_buffer.code_position = 1;
   map_ptr[0xE004].breakpoint = 1;
   map_ptr[0xE006].breakpoint = 1;
   put_cell(40, 2, '#', 0x4F);  // old contents are cleared
@@ -169,13 +169,13 @@ TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
 TEST_F(MainScreenTest, CodeWindowFollowsCodeTop) {
   set_line(CODE_LINES - 2, 0xF000, "NOP");
   set_line(CODE_LINES - 1, 0xF001, "INCA");
-  code_position = CODE_LINES - 1;
-  code_top = CODE_LINES - 1;
+  code_buffer.code_position = CODE_LINES - 1;
+  code_buffer.code_top = CODE_LINES - 1;
   refresh_all();
   EXPECT_EQ(S::text_at(1, 2, 43), "  $F001 INCA" + std::string(31, ' '));
   for (int row = 3; row <= 14; ++row) EXPECT_EQ(S::text_at(1, row, 43), std::string(43, ' ')) << row;
 
-  code_top = CODE_LINES - 2;
+  code_buffer.code_top = CODE_LINES - 2;
   refresh_all();
   EXPECT_EQ(S::text_at(3, 2, 9), "$F000 NOP");
   EXPECT_EQ(S::text_at(3, 3, 10), "$F001 INCA");
@@ -185,12 +185,12 @@ TEST_F(MainScreenTest, CodeWindowFollowsCodeTop) {
 
 TEST_F(MainScreenTest, CodeWindowIsOnlyRedrawnWhenFlagged) {
   set_line(0, 0xE000, "NOP");
-  code_position = 0;
+  code_buffer.code_position = 0;
   refresh_all();
   set_line(0, 0xE000, "INCA");
   refresh_display();  // no flag set
   EXPECT_EQ(S::text_at(3, 2, 9), "$E000 NOP");
-  refresh_code_window = TRUE;
+  screen_view.refresh_code_window = TRUE;
   refresh_display();
   EXPECT_EQ(S::text_at(3, 2, 10), "$E000 INCA");
 }
@@ -205,7 +205,7 @@ std::string memory_row(uint16_t address, uint8_t v) {
 }
 
 TEST_F(MainScreenTest, MemoryWindowWrapsPastFFFF) {
-  mem_view_top = 0xFFF8;
+  screen_view.mem_view_top = 0xFFF8;
   for (int i = 0; i < 13; ++i) emul_ptr[static_cast<uint16_t>(0xFFF8 + i)] = static_cast<uint8_t>(i * 20);
   refresh_all();
   for (int i = 0; i < 13; ++i) {
@@ -227,7 +227,7 @@ void count_warning(int) { ++warnings_seen; }
 TEST_F(MainScreenTest, MemoryWindowReadsTheImageWithoutSideEffects) {
   set_warning_handler(count_warning);
   warnings_seen = 0;
-  mem_view_top = 0x0FFC;  // unmapped memory, then the register block
+  screen_view.mem_view_top = 0x0FFC;  // unmapped memory, then the register block
   emul_ptr[0x0FFC] = 0x77;
   emul_ptr[0x1005] = 0xC3;  // PORTCL
   refresh_all();
@@ -260,7 +260,7 @@ class WatchWindowTest : public MainScreenTest {
 };
 
 TEST_F(WatchWindowTest, NoWatchpointsLeavesTheWindowBlank) {
-  mem_first_watch = 0x1234;
+  screen_view.mem_first_watch = 0x1234;
   refresh_all();
   EXPECT_EQ(shown(), expected({}));
 }
@@ -271,7 +271,7 @@ TEST_F(WatchWindowTest, OneWatchpointShowsWhereverTheListStarts) {
   for (uint16_t first :
        {uint16_t{0x0000}, uint16_t{0x1233}, uint16_t{0x1234}, uint16_t{0x1235}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(first);
-    mem_first_watch = first;
+    screen_view.mem_first_watch = first;
     refresh_all();
     EXPECT_EQ(shown(), expected({0x1234}));
   }
@@ -280,17 +280,17 @@ TEST_F(WatchWindowTest, OneWatchpointShowsWhereverTheListStarts) {
 TEST_F(WatchWindowTest, WatchedAddressesInOrderFromTheFirstWrappingEachOnce) {
   for (uint16_t a : {uint16_t{0x0010}, uint16_t{0x8000}, uint16_t{0xFFF0}}) map_ptr[a].watchpoint = 1;
   emul_ptr[0xFFF0] = 0x99;
-  mem_first_watch = 0x8000;
+  screen_view.mem_first_watch = 0x8000;
   refresh_all();
   EXPECT_EQ(shown(), expected({0x8000, 0xFFF0, 0x0010}));
-  mem_first_watch = 0x8001;
+  screen_view.mem_first_watch = 0x8001;
   refresh_all();
   EXPECT_EQ(shown(), expected({0xFFF0, 0x0010, 0x8000}));
 }
 
 TEST_F(WatchWindowTest, AtMostThirteenLines) {
   for (int i = 0; i < 20; ++i) map_ptr[0x0100 + 3 * i].watchpoint = 1;
-  mem_first_watch = 0x0103;
+  screen_view.mem_first_watch = 0x0103;
   refresh_all();
   std::vector<std::string> rows;
   for (int i = 1; i <= 13; ++i) rows.push_back(memory_row(static_cast<uint16_t>(0x0100 + 3 * i), 0));
@@ -412,7 +412,7 @@ TEST_F(MainScreenTest, EachColourWhereItBelongs) {
   s_colors.register_port_links = 12;
   set_line(0, 0xE000, "NOP");
   set_line(1, 0xE001, "NOP");
-  code_position = 1;
+  code_buffer.code_position = 1;
   map_ptr[0xE000].breakpoint = 1;
   display_screen();
   refresh_all();
@@ -441,7 +441,7 @@ TEST_F(MainScreenTest, EachColourWhereItBelongs) {
 
 TEST_F(MainScreenTest, CodeHighlightForegroundChangesNothing) {
   set_line(0, 0xE000, "NOP");
-  code_position = 0;
+  code_buffer.code_position = 0;
   display_screen();
   refresh_all();
   const ScreenCells first = snapshot();
@@ -499,37 +499,37 @@ TEST_F(MainScreenTest, MemoryScrollInNormalModeWraps) {
     uint16_t to;
   } cases[] = {{0x0000, 0, 0xFFFF}, {0xFFFF, 1, 0x0000}, {0x1234, 0, 0x1233}, {0x1234, 1, 0x1235}};
   for (const Case& k : cases) {
-    mem_view_top = k.from;
-    refresh_mem_window = FALSE;
+    screen_view.mem_view_top = k.from;
+    screen_view.refresh_mem_window = FALSE;
     memory_scroll(k.direction);
-    EXPECT_EQ(mem_view_top, k.to);
-    EXPECT_TRUE(refresh_mem_window);
-    EXPECT_EQ(mem_first_watch, 0);
+    EXPECT_EQ(screen_view.mem_view_top, k.to);
+    EXPECT_TRUE(screen_view.refresh_mem_window);
+    EXPECT_EQ(screen_view.mem_first_watch, 0);
   }
 }
 
 TEST_F(MainScreenTest, MemoryScrollInWatchModeMovesToTheNearestWatch) {
   sim_flags.memory_watches = 1;
-  mem_first_watch = 0x4000;
+  screen_view.mem_first_watch = 0x4000;
   memory_scroll(0);  // no watchpoints at all
-  EXPECT_EQ(mem_first_watch, 0x4000);
-  EXPECT_TRUE(refresh_mem_window);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x4000);
+  EXPECT_TRUE(screen_view.refresh_mem_window);
 
   map_ptr[0x4000].watchpoint = 1;
   memory_scroll(1);  // the only watch is the first one
-  EXPECT_EQ(mem_first_watch, 0x4000);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x4000);
 
   map_ptr[0x0005].watchpoint = 1;
   map_ptr[0xFFF0].watchpoint = 1;
   memory_scroll(1);
-  EXPECT_EQ(mem_first_watch, 0xFFF0);
+  EXPECT_EQ(screen_view.mem_first_watch, 0xFFF0);
   memory_scroll(1);
-  EXPECT_EQ(mem_first_watch, 0x0005);  // wraps upward
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0005);  // wraps upward
   memory_scroll(0);
-  EXPECT_EQ(mem_first_watch, 0xFFF0);  // wraps downward
+  EXPECT_EQ(screen_view.mem_first_watch, 0xFFF0);  // wraps downward
   memory_scroll(0);
-  EXPECT_EQ(mem_first_watch, 0x4000);
-  EXPECT_EQ(mem_view_top, 0);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x4000);
+  EXPECT_EQ(screen_view.mem_view_top, 0);
 }
 
 TEST_F(MainScreenTest, MemoryPositionAsksForAnAddress) {
@@ -547,13 +547,13 @@ TEST_F(MainScreenTest, MemoryPositionAsksForAnAddress) {
 
   for (int watches : {0, 1}) {
     sim_flags.memory_watches = watches & 1;
-    mem_view_top = mem_first_watch = 0x0100;
-    refresh_mem_window = FALSE;
+    screen_view.mem_view_top = screen_view.mem_first_watch = 0x0100;
+    screen_view.refresh_mem_window = FALSE;
     script.type("$fff8").enter();
     memory_position();
-    EXPECT_EQ(watches ? mem_first_watch : mem_view_top, 0xFFF8);
-    EXPECT_EQ(watches ? mem_view_top : mem_first_watch, 0x0100);
-    EXPECT_TRUE(refresh_mem_window);
+    EXPECT_EQ(watches ? screen_view.mem_first_watch : screen_view.mem_view_top, 0xFFF8);
+    EXPECT_EQ(watches ? screen_view.mem_view_top : screen_view.mem_first_watch, 0x0100);
+    EXPECT_TRUE(screen_view.refresh_mem_window);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
 }

@@ -317,14 +317,14 @@ TEST_F(MarksTest, OkRestoresTheScreenBeneathAndAsksForTheCodeWindow) {
   for (auto dialog : {breakpoint, watchpoint}) {
     fill_pattern();
     const ScreenCells before = snapshot();
-    refresh_code_window = FALSE;
+    screen_view.refresh_code_window = FALSE;
     add("$1234");
     script.extended(SCAN_PAGE_DOWN);
     edit(1, "9999");  // ADD, then REMOVE
     ok_from(1);
     dialog();
     EXPECT_TRUE(script.script_done());
-    EXPECT_TRUE(refresh_code_window);
+    EXPECT_TRUE(screen_view.refresh_code_window);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
   }
   EXPECT_TRUE(map_ptr[0x1234].breakpoint);
@@ -417,7 +417,7 @@ TEST_F(MarksTest, RunMenuTogglesEachStopOption) {
 }
 
 TEST_F(MarksTest, RunMenuEditsWatchpointsAndAsksForTheMemoryWindow) {
-  refresh_mem_window = refresh_code_window = FALSE;
+  screen_view.refresh_mem_window = screen_view.refresh_code_window = FALSE;
   uint8_t direction = 0xFF;
   script.key('w');
   add("$0040");
@@ -426,7 +426,7 @@ TEST_F(MarksTest, RunMenuEditsWatchpointsAndAsksForTheMemoryWindow) {
   EXPECT_TRUE(script.script_done());
   EXPECT_TRUE(map_ptr[0x0040].watchpoint);
   EXPECT_FALSE(map_ptr[0x0040].breakpoint);
-  EXPECT_TRUE(refresh_mem_window && refresh_code_window);
+  EXPECT_TRUE(screen_view.refresh_mem_window && screen_view.refresh_code_window);
 }
 
 TEST_F(MarksTest, RunFromTheMenuStopsAtABreakpointSetInTheDialog) {
@@ -451,7 +451,7 @@ TEST_F(MarksTest, RunFromTheMenuStopsAtABreakpointSetInTheDialog) {
     script.key(static_cast<uint8_t>(run_key));
     runmenu(&direction);
     EXPECT_EQ(current.PC, 0x0104);
-    EXPECT_EQ(code_map[code_position], 0x0104);
+    EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0104);
     EXPECT_EQ(current.ACCA.all, 7);
     EXPECT_EQ(sim_flags.fast_run_in_progress, 0);
 

@@ -302,11 +302,11 @@ TEST_F(MenuBodyTest, PinsRaiseTheirFlagsAndStrbaLatchesPortC) {
 
   emul_ptr[0x1003] = 0x5A;
   emul_ptr[0x1005] = 0x00;
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   script.key('s');
   mainmenu(7);
   EXPECT_EQ(emul_ptr[0x1005], 0x5A);
-  EXPECT_EQ(refresh_reg_window, TRUE);
+  EXPECT_EQ(screen_view.refresh_reg_window, TRUE);
 }
 
 TEST_F(MenuBodyTest, ModifyPcDecodesTheNewLineAndResetCyclesClearsTheCounters) {
@@ -315,8 +315,8 @@ TEST_F(MenuBodyTest, ModifyPcDecodesTheNewLineAndResetCyclesClearsTheCounters) {
   script.key('p').type("$E010").enter();
   mainmenu(4);
   EXPECT_EQ(current.PC, 0xE010);
-  EXPECT_EQ(code_map[code_position], 0xE010);
-  EXPECT_STREQ(code_array[code_position], "NOP");
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0xE010);
+  EXPECT_STREQ(code_buffer.code_array[code_buffer.code_position], "NOP");
 
   current.CYCLES = 1234;
   current.us = 617;
@@ -329,7 +329,7 @@ TEST_F(MenuBodyTest, ModifyPcDecodesTheNewLineAndResetCyclesClearsTheCounters) {
 TEST_F(MenuBodyTest, ViewMemoryMovesTheMemoryWindow) {
   script.key('m').type("$C000").enter();
   mainmenu(3);
-  EXPECT_EQ(mem_view_top, 0xC000);
+  EXPECT_EQ(screen_view.mem_view_top, 0xC000);
   EXPECT_TRUE(screen_diff(before, snapshot()).empty());
 }
 

@@ -156,15 +156,15 @@ TEST_F(OptionMenuTest, SaveAndLoadWatchesAndBreakpointsThroughTheNameBox) {
 
   TempDir::write("w2.txt", "40\n41\n");
   TempDir::write("b2.txt", "f800\n");
-  refresh_mem_window = refresh_code_window = FALSE;
+  screen_view.refresh_mem_window = screen_view.refresh_code_window = FALSE;
   choose(11);
   script.type("w2.txt").enter();
   run_menu();
-  EXPECT_TRUE(refresh_mem_window);
+  EXPECT_TRUE(screen_view.refresh_mem_window);
   choose(12);
   script.type("b2.txt").enter();
   run_menu();
-  EXPECT_TRUE(refresh_code_window);
+  EXPECT_TRUE(screen_view.refresh_code_window);
   EXPECT_EQ(marked(true), (std::vector<int>{0x40, 0x41}));
   EXPECT_EQ(marked(false), (std::vector<int>{0xF800}));
 }
@@ -174,12 +174,12 @@ TEST_F(OptionMenuTest, LoadedPortLinksAreShownInTheRegisterWindow) {
   script.idle(2).type("ports.set").enter();
   run_menu();
   ASSERT_EQ(TempDir::read_text("ports.set").size(), 430u) << "the set was saved";
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   choose(10);
   script.idle(2).type("ports.set").enter();
   run_menu();
   EXPECT_TRUE(script.script_done());
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_view.refresh_reg_window);
 }
 
 TEST_F(OptionMenuTest, FilesThatCannotBeOpenedShowErrorOne) {
@@ -223,11 +223,11 @@ TEST_F(OptionMenuTest, ColorsOpensTheColourDialog) {
 }
 
 TEST_F(OptionMenuTest, ToggleMemoryWatchesByItsHotKey) {
-  refresh_mem_window = FALSE;
+  screen_view.refresh_mem_window = FALSE;
   script.idle(1).key('t');
   run_menu();
   EXPECT_EQ(sim_flags.memory_watches, 1);
-  EXPECT_TRUE(refresh_mem_window);
+  EXPECT_TRUE(screen_view.refresh_mem_window);
   script.idle(1).key('T');
   run_menu();
   EXPECT_EQ(sim_flags.memory_watches, 0);
@@ -235,17 +235,17 @@ TEST_F(OptionMenuTest, ToggleMemoryWatchesByItsHotKey) {
 }
 
 TEST_F(OptionMenuTest, ToggleCodeDisplayBeforeALoadOnlyChangesTheMethod) {
-  refresh_code_window = FALSE;
+  screen_view.refresh_code_window = FALSE;
   script.idle(1).key('o');
   run_menu();
   EXPECT_EQ(sim_flags.code_method, 0);
-  EXPECT_EQ(code_position, -1);
-  EXPECT_EQ(code_top, 0);
+  EXPECT_EQ(code_buffer.code_position, -1);
+  EXPECT_EQ(code_buffer.code_top, 0);
   for (int i = 0; i < CODE_LINES; ++i) {
-    ASSERT_EQ(code_map[i], 0xFFFF) << i;
-    ASSERT_EQ(code_array[i][0], '\0') << i;
+    ASSERT_EQ(code_buffer.code_map[i], 0xFFFF) << i;
+    ASSERT_EQ(code_buffer.code_array[i][0], '\0') << i;
   }
-  EXPECT_TRUE(refresh_code_window);
+  EXPECT_TRUE(screen_view.refresh_code_window);
 }
 
 TEST_F(OptionMenuTest, ToggleCodeDisplayStartsTheOtherMethodAtThePc) {
@@ -254,29 +254,29 @@ TEST_F(OptionMenuTest, ToggleCodeDisplayStartsTheOtherMethodAtThePc) {
   current.PC = 0x0100;
   decode_line(current.PC);
   for (int i = 0; i < 5; ++i) execute_line();  // a listing of $0100 to $0105
-  ASSERT_EQ(code_position, 5);
-  code_top = 3;
+  ASSERT_EQ(code_buffer.code_position, 5);
+  code_buffer.code_top = 3;
 
   // Trace: the new trace's first line is line 10.
   toggle_code_display();
   EXPECT_EQ(sim_flags.code_method, 0);
-  EXPECT_EQ(code_position, 10);
-  EXPECT_EQ(code_map[10], 0x0105);
-  EXPECT_STREQ(code_array[10], "NOP");
+  EXPECT_EQ(code_buffer.code_position, 10);
+  EXPECT_EQ(code_buffer.code_map[10], 0x0105);
+  EXPECT_STREQ(code_buffer.code_array[10], "NOP");
   for (int i = 0; i < CODE_LINES; ++i)
     if (i != 10) {
-      ASSERT_EQ(code_map[i], 0xFFFF) << i;
+      ASSERT_EQ(code_buffer.code_map[i], 0xFFFF) << i;
     }
 
   // And back to the listing: one line, at the top.
   script.idle(1).key('o');
   run_menu();
   EXPECT_EQ(sim_flags.code_method, 1);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_top, 0);
-  EXPECT_EQ(code_map[0], 0x0105);
-  EXPECT_EQ(code_map[1], 0xFFFF);
-  EXPECT_EQ(code_map[10], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_top, 0);
+  EXPECT_EQ(code_buffer.code_map[0], 0x0105);
+  EXPECT_EQ(code_buffer.code_map[1], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_map[10], 0xFFFF);
 }
 
 }  // namespace

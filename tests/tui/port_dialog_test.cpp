@@ -170,11 +170,11 @@ TEST_F(PortDialogTest, AllButtonsByFlagsAndThePressedLook) {
 }
 
 TEST_F(PortDialogTest, OkClosesRestoringTheScreenAndRefreshesTheRegisters) {
-  refresh_reg_window = FALSE;
+  screen_view.refresh_reg_window = FALSE;
   click_ok();
   modify_port(porta_info);
   EXPECT_EQ(screen_diff(before, snapshot()), "");
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_TRUE(screen_view.refresh_reg_window);
 
   // The same by keys: nine Tabs to OK, Enter.
   press_by_keys(9);

@@ -73,7 +73,7 @@ TEST_F(ProgramTest, StepsFollowTheProgram) {
     EXPECT_EQ(current.CCR.all, s.ccr);
     EXPECT_EQ(current.CYCLES, s.cycles);
     // The current line is the next instruction.
-    EXPECT_EQ(code_map[code_position], s.pc);
+    EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], s.pc);
   }
   EXPECT_EQ(current.SP, 0x01FF);
   EXPECT_EQ(current.INX, 0x1234);
@@ -94,8 +94,8 @@ TEST_F(ProgramTest, TheLineAfterAWaiOrAStopShowsItsInstruction) {
     decode_line(current.PC);
     execute_line();
     ASSERT_TRUE(halt.waiting_for_interrupt || halt.stop_processing_flag);
-    EXPECT_EQ(code_map[code_position], 0xE101);
-    EXPECT_STREQ(code_array[code_position], "NOP");
+    EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0xE101);
+    EXPECT_STREQ(code_buffer.code_array[code_buffer.code_position], "NOP");
   }
 }
 
@@ -104,12 +104,12 @@ TEST_F(ProgramTest, ListingHoldsEachInstructionOnceInAddressOrder) {
   const uint16_t addresses[] = {0xE000, 0xE003, 0xE005, 0xE006, 0xE007, 0xE008,
                                 0xE00A, 0xE00C, 0xE00F, 0xE011, 0xE013, 0xE014};
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(code_map[i], addresses[i]) << "line " << i;
-    EXPECT_NE(code_array[i][0], '\0') << "line " << i;
+    EXPECT_EQ(code_buffer.code_map[i], addresses[i]) << "line " << i;
+    EXPECT_NE(code_buffer.code_array[i][0], '\0') << "line " << i;
   }
-  EXPECT_EQ(code_map[12], 0xFFFF);
-  EXPECT_EQ(code_position, 9);  // $E011
-  EXPECT_STREQ(code_array[1], "LDAA #$03");
+  EXPECT_EQ(code_buffer.code_map[12], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_position, 9);  // $E011
+  EXPECT_STREQ(code_buffer.code_array[1], "LDAA #$03");
 }
 
 TEST_F(ProgramTest, TraceHoldsTheInstructionsInExecutionOrder) {
@@ -118,9 +118,9 @@ TEST_F(ProgramTest, TraceHoldsTheInstructionsInExecutionOrder) {
   decode_line(current.PC);
   for (int i = 0; i < 6; ++i) execute_line();
   const uint16_t order[] = {0xE000, 0xE003, 0xE005, 0xE006, 0xE007, 0xE008, 0xE006};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(code_map[10 + i], order[i]) << "line " << 10 + i;
-  EXPECT_EQ(code_position, 16);
-  EXPECT_EQ(code_top, 6);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(code_buffer.code_map[10 + i], order[i]) << "line " << 10 + i;
+  EXPECT_EQ(code_buffer.code_position, 16);
+  EXPECT_EQ(code_buffer.code_top, 6);
 }
 
 TEST_F(ProgramTest, RunStopsAtABreakpointAndAgainAfterIt) {
@@ -168,18 +168,18 @@ TEST_F(ProgramTest, RunStoppedInALoopLeavesWhatTheDisassemblyLeaves) {
     ASSERT_TRUE(current.PC == 0xE100 || current.PC == 0xE102);
     stopped_on[current.PC == 0xE102] = true;
     const auto flag = dispatch.instruct_flag;
-    const uint16_t mem = dispatch.instruct_mem, loc = instruct_loc;
-    const int16_t position = code_position, top = code_top;
-    const std::string text = code_array[code_position];
+    const uint16_t mem = dispatch.instruct_mem, loc = code_buffer.instruct_loc;
+    const int16_t position = code_buffer.code_position, top = code_buffer.code_top;
+    const std::string text = code_buffer.code_array[code_buffer.code_position];
     decode_line(current.PC);
     EXPECT_EQ(flag, dispatch.instruct_flag);
     EXPECT_EQ(mem, dispatch.instruct_mem);
     EXPECT_EQ(mem, current.PC == 0xE100 ? 0xE101 : 0xE102);
-    EXPECT_EQ(loc, instruct_loc);
-    EXPECT_EQ(position, code_position);
-    EXPECT_EQ(top, code_top);
-    EXPECT_EQ(text, code_array[code_position]);
-    EXPECT_EQ(code_map[code_position], current.PC);
+    EXPECT_EQ(loc, code_buffer.instruct_loc);
+    EXPECT_EQ(position, code_buffer.code_position);
+    EXPECT_EQ(top, code_buffer.code_top);
+    EXPECT_EQ(text, code_buffer.code_array[code_buffer.code_position]);
+    EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], current.PC);
   }
   EXPECT_TRUE(stopped_on[0] && stopped_on[1]);
 }
@@ -192,8 +192,8 @@ struct Buffer {
   std::vector<uint16_t> map;
   int position, top;
   static Buffer take() {
-    return Buffer{std::string(&code_array[0][0], CODE_LINES * CODE_LINE_SIZE),
-                  std::vector<uint16_t>(code_map, code_map + CODE_LINES), code_position, code_top};
+    return Buffer{std::string(&code_buffer.code_array[0][0], CODE_LINES * CODE_LINE_SIZE),
+                  std::vector<uint16_t>(code_buffer.code_map, code_buffer.code_map + CODE_LINES), code_buffer.code_position, code_buffer.code_top};
   }
 };
 
@@ -244,7 +244,7 @@ TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
     // Each line as the instruction's bytes were when it was listed.
     std::vector<std::string> at_0082;
     for (int i = 0; i < CODE_LINES; ++i)
-      if (code_map[i] == 0x0082) at_0082.push_back(code_array[i]);
+      if (code_buffer.code_map[i] == 0x0082) at_0082.push_back(code_buffer.code_array[i]);
     if (method) {
       EXPECT_EQ(at_0082, std::vector<std::string>{"DECA"});  // the last pass's
     } else {
@@ -271,9 +271,9 @@ TEST(TraceRunTest, BufferMovedUpPastItsLengthAsSingleStepsMoveIt) {
   };
   const auto [stepped, run] = stepped_and_run(load, done, 3000);
   expect_same_buffer(run, stepped);
-  EXPECT_EQ(code_position, CODE_LINES - 1);
-  EXPECT_EQ(code_map[CODE_LINES - 1], done);
-  EXPECT_STREQ(code_array[CODE_LINES - 2], "NOP");
-  EXPECT_STREQ(code_array[CODE_LINES - 3], "BNE $FFFC (-4)");
-  EXPECT_EQ(instruct_loc, CODE_LINES - 1);
+  EXPECT_EQ(code_buffer.code_position, CODE_LINES - 1);
+  EXPECT_EQ(code_buffer.code_map[CODE_LINES - 1], done);
+  EXPECT_STREQ(code_buffer.code_array[CODE_LINES - 2], "NOP");
+  EXPECT_STREQ(code_buffer.code_array[CODE_LINES - 3], "BNE $FFFC (-4)");
+  EXPECT_EQ(code_buffer.instruct_loc, CODE_LINES - 1);
 }

@@ -48,7 +48,7 @@ class RunTest : public ScreenTest {
 TEST_F(RunTest, NothingLoadedNothingHappens) {
   put(0x0100, {OP_NOP});
   current.PC = 0x0100;
-  refresh_code_window = refresh_mem_window = refresh_reg_window = FALSE;
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = FALSE;
   execute_line();
   fastrun(0);
   fastrun(1);
@@ -56,18 +56,18 @@ TEST_F(RunTest, NothingLoadedNothingHappens) {
   EXPECT_EQ(current.PC, 0x0100);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(ScriptedBackend::text_at(60, 24, 11), std::string(11, ' '));
-  EXPECT_FALSE(refresh_code_window || refresh_mem_window || refresh_reg_window);
+  EXPECT_FALSE(screen_view.refresh_code_window || screen_view.refresh_mem_window || screen_view.refresh_reg_window);
 }
 
 TEST_F(RunTest, StepExecutesTheCurrentLineAndListsTheNext) {
   load({OP_NOP, OP_STORE, 0x40, OP_NOP});
-  refresh_code_window = refresh_mem_window = refresh_reg_window = FALSE;
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = FALSE;
   execute_line();
   EXPECT_EQ(current.PC, 0x0101);
   EXPECT_EQ(current.CYCLES, 2u);
-  EXPECT_EQ(code_map[code_position], 0x0101);
-  EXPECT_STREQ(code_array[code_position], "STORE");
-  EXPECT_TRUE(refresh_code_window && refresh_mem_window && refresh_reg_window);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0101);
+  EXPECT_STREQ(code_buffer.code_array[code_buffer.code_position], "STORE");
+  EXPECT_TRUE(screen_view.refresh_code_window && screen_view.refresh_mem_window && screen_view.refresh_reg_window);
 
   // The step takes the current line's address, whatever PC says.
   current.PC = 0x0200;
@@ -91,8 +91,8 @@ TEST_F(RunTest, WithoutOnlyS19TheStepListsNothing) {
   simulation.only_s19 = 0;
   execute_line();
   EXPECT_EQ(current.PC, 0x0101);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_map[1], 0xFFFF);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_map[1], 0xFFFF);
 }
 
 TEST_F(RunTest, RunStopsBeforeTheBreakpointInstruction) {
@@ -101,10 +101,10 @@ TEST_F(RunTest, RunStopsBeforeTheBreakpointInstruction) {
   breakpoint(0x0103);
   fastrun(0);
   EXPECT_EQ(current.PC, 0x0103);
-  EXPECT_EQ(code_map[code_position], 0x0103);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0103);
   EXPECT_EQ(current.CYCLES, 6u);
   EXPECT_EQ(sim_flags.fast_run_in_progress, 0);
-  EXPECT_TRUE(refresh_code_window && refresh_mem_window && refresh_reg_window);
+  EXPECT_TRUE(screen_view.refresh_code_window && screen_view.refresh_mem_window && screen_view.refresh_reg_window);
 }
 
 struct EventCase {
@@ -161,7 +161,7 @@ TEST_F(RunTest, InterruptAfterItsInstructionStopsOnTheNextLine) {
   sim_flags.stop_on_interrupt = 1;
   fastrun(0);
   EXPECT_EQ(current.PC, 0x0102);
-  EXPECT_EQ(code_map[code_position], 0x0102);
+  EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0102);
 }
 
 TEST_F(RunTest, KeyWaitingBeforeTheRunStopsItAtOnceAndStaysQueued) {
@@ -250,7 +250,7 @@ TEST_F(RunTest, OnlyAnAnimatedRunRedrawsTheWindowsAsItGoes) {
     EXPECT_EQ(seen[1].pc, animated ? "$0101" : "     ");
     EXPECT_EQ(seen[2].pc, animated ? "$0102" : "     ");
     // Either way the run leaves all three windows stale.
-    EXPECT_TRUE(refresh_code_window && refresh_mem_window && refresh_reg_window);
+    EXPECT_TRUE(screen_view.refresh_code_window && screen_view.refresh_mem_window && screen_view.refresh_reg_window);
   }
 }
 

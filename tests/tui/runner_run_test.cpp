@@ -228,7 +228,7 @@ TEST_F(RunnerTest, TraceTextIsTheCodeWindowLineOfEachStep) {
   std::vector<std::string> window;
   step_with_hook(path, 0xE000, r.instructions, [&](uint64_t) {
     char shown[40];
-    std::snprintf(shown, sizeof shown, "$%4.4X %s", code_map[code_position], code_array[code_position]);
+    std::snprintf(shown, sizeof shown, "$%4.4X %s", code_buffer.code_map[code_buffer.code_position], code_buffer.code_array[code_buffer.code_position]);
     window.push_back(shown);
   });
   ASSERT_EQ(window.size(), lines.size());
@@ -256,7 +256,7 @@ TEST_F(RunnerTest, TraceOfCodeThatRewritesItselfShowsEachPassAsItIs) {
   std::vector<std::string> window;
   step_with_hook(path, 0xE000, r.instructions, [&](uint64_t) {
     char shown[40];
-    std::snprintf(shown, sizeof shown, "$%4.4X %-29s", code_map[code_position], code_array[code_position]);
+    std::snprintf(shown, sizeof shown, "$%4.4X %-29s", code_buffer.code_map[code_buffer.code_position], code_buffer.code_array[code_buffer.code_position]);
     window.push_back(shown);
   });
   std::vector<std::string> at_0080, at_0082;

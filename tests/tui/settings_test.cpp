@@ -165,7 +165,7 @@ TEST_F(SettingsFileTest, CodesOutOfRangeBuildRunAndDraw) {
     EXPECT_EQ(current.CYCLES, 10u);
     EXPECT_EQ(current.us, 0u);
     display_screen();
-    refresh_code_window = refresh_mem_window = refresh_reg_window = TRUE;
+    screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = TRUE;
     refresh_display();
     EXPECT_EQ(ScriptedBackend::text_at(1, 16, 9), "PC: $2005");
   }
@@ -313,7 +313,7 @@ TEST_F(LoadMemoryTest, StoresValidLinesAndNamesEachInvalidOne) {
                  "0041 42");                    // 10: no line break at the end
   emul_ptr[0x4000] = 0x77;
   events.error_occurred = FALSE;
-  refresh_mem_window = FALSE;
+  screen_view.refresh_mem_window = FALSE;
   // The name, then a key for each box: a letter, an extended key (one key,
   // both of its bytes), Enter, Space.
   script.idle(1).type("mem.txt").enter().idle(1).key('x').idle(1).extended(SCAN_F4).idle(1).enter()
@@ -330,7 +330,7 @@ TEST_F(LoadMemoryTest, StoresValidLinesAndNamesEachInvalidOne) {
   EXPECT_EQ(emul_ptr[0x0100], 0xAB);
   EXPECT_EQ(emul_ptr[0x4001], 0x00);
   EXPECT_EQ(emul_ptr[0x0041], 0x42);
-  EXPECT_TRUE(refresh_mem_window);
+  EXPECT_TRUE(screen_view.refresh_mem_window);
   EXPECT_FALSE(events.error_occurred) << "no warning: the image is written directly";
 }
 
@@ -375,11 +375,11 @@ TEST_F(LoadMemoryTest, AFileThatCannotBeReadShowsErrorOne) {
 
 TEST_F(LoadMemoryTest, EscapeInTheNameBoxDoesNothing) {
   TempDir::write("mem.txt", "0000 55\n");
-  refresh_mem_window = FALSE;
+  screen_view.refresh_mem_window = FALSE;
   script.type("mem.txt").escape();
   load_memory();
   EXPECT_EQ(emul_ptr[0x0000], 0x00);
-  EXPECT_FALSE(refresh_mem_window);
+  EXPECT_FALSE(screen_view.refresh_mem_window);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(ZorbuStartupTest, MachineChoicesOverTheSettingsForThisSessionOnly) {
   EXPECT_EQ(map_bits(0x2000) & (MAP_RAM1 | MAP_RAM2), MAP_RAM1);
   EXPECT_EQ(map_bits(0xD000) & (MAP_RAM1 | MAP_RAM2), MAP_RAM1 | MAP_RAM2);
   EXPECT_EQ(map_bits(0xB600) & (MAP_RAM1 | MAP_RAM2), MAP_RAM2);
-  EXPECT_EQ(code_position, -1);  // no program named, none loaded
+  EXPECT_EQ(code_buffer.code_position, -1);  // no program named, none loaded
   EXPECT_EQ(TempDir::read(SETTINGS_FILE), e0_settings);
   // Setup, Save settings keeps the session's machine.
   save_settings();
@@ -265,10 +265,10 @@ TEST_F(ZorbuStartupTest, AProgramThatSetsItsResetVectorStartsThere) {
   EXPECT_FALSE(script.showed("Enter new PC value:"));
   EXPECT_EQ(emul_ptr[0x2000], 0x86);
   EXPECT_EQ(current.PC, 0x2000);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_map[0], 0x2000);
-  EXPECT_EQ(std::string(code_array[0]).rfind("LDAA #$2A", 0), 0u) << code_array[0];
-  EXPECT_TRUE(refresh_reg_window);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_map[0], 0x2000);
+  EXPECT_EQ(std::string(code_buffer.code_array[0]).rfind("LDAA #$2A", 0), 0u) << code_buffer.code_array[0];
+  EXPECT_TRUE(screen_view.refresh_reg_window);
 }
 
 TEST_F(ZorbuStartupTest, AProgramWithoutAVectorAsksForThePcAsF2Does) {
@@ -278,9 +278,9 @@ TEST_F(ZorbuStartupTest, AProgramWithoutAVectorAsksForThePcAsF2Does) {
   EXPECT_TRUE(script.script_done());
   EXPECT_TRUE(script.showed("Enter new PC value:"));
   EXPECT_EQ(current.PC, 0x2000);
-  EXPECT_EQ(code_position, 0);
-  EXPECT_EQ(code_map[0], 0x2000);
-  EXPECT_EQ(std::string(code_array[0]).rfind("LDAA #$2A", 0), 0u) << code_array[0];
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_EQ(code_buffer.code_map[0], 0x2000);
+  EXPECT_EQ(std::string(code_buffer.code_array[0]).rfind("LDAA #$2A", 0), 0u) << code_buffer.code_array[0];
 }
 
 TEST_F(ZorbuStartupTest, AProgramWhereTheChipHasNoMemoryIsLoadedWithANote) {
@@ -292,7 +292,7 @@ TEST_F(ZorbuStartupTest, AProgramWhereTheChipHasNoMemoryIsLoadedWithANote) {
   EXPECT_TRUE(script.script_done());
   EXPECT_EQ(emul_ptr[0x2000], 0x05);
   EXPECT_EQ(current.PC, 0xE000);
-  EXPECT_EQ(code_map[0], 0xE000);
+  EXPECT_EQ(code_buffer.code_map[0], 0xE000);
   EXPECT_NE(ScriptedBackend::row_text(24).find("$2000"), std::string::npos) << ScriptedBackend::row_text(24);
 }
 
@@ -302,7 +302,7 @@ TEST_F(ZorbuStartupTest, AProgramThatCannotBeOpenedShowsErrorOneAndLoadsNothing)
   EXPECT_TRUE(script.script_done());
   EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
   EXPECT_FALSE(script.showed("Enter new PC value:"));
-  EXPECT_EQ(code_position, -1);
+  EXPECT_EQ(code_buffer.code_position, -1);
   EXPECT_EQ(current.PC, 0);
 }
 
