@@ -15,7 +15,6 @@
 #include "periph/interrupts.h"
 #include "machine/code_buffer.h"
 #include "machine/s19_loader.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "memory/memory.h"
 #include "tui/options_menu.h"
 #include "machine/mark_lists.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 
 extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,6 @@
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "machine/settings_file.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "periph/ports.h"
 #include "periph/timer.h"
 #include "machine/port_set.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 
 namespace {

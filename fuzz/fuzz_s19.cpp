@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_support.h"
 #include "memory/memory.h"
 #include "machine/s19_loader.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
-#include "machine/sim_flags.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"

@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "machine/code_buffer.h"
-#include "machine/s19_loader.h"
 #include "tui/load_dialog.h"
-#include "machine/sim_flags.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "tui/menus.h"

@@ -20,7 +20,6 @@
 #include "tui/options_menu.h"
 #include "tui/interactive_run.h"
 #include "tui/setup_menu.h"
-#include "machine/sim_flags.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"
@@ -29,7 +28,6 @@
 #include "tui/layout.h"
 #include "tui/main_screen.h"
 #include "tui/windows.h"
-#include "machine/mark_lists.h"
 #include "term/key_decoder.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "memory/warnings.h"
 #include "machine/sim_flags.h"
-#include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"
 #include "machine/warning_texts.h"

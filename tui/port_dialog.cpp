@@ -9,7 +9,6 @@
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tui/port_dialog.h"
-#include "machine/sim_flags.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"

@@ -14,8 +14,6 @@
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/port_set.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tests/support/machine.h"
 #include "tests/support/temp_dir.h"
 

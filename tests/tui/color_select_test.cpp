@@ -14,7 +14,6 @@
 #include "tui/interactive_run.h"
 #include "machine/settings_file.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tui/ui_fixture.h"

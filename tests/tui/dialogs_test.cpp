@@ -13,8 +13,6 @@
 #include "memory/warnings.h"
 #include "machine/code_buffer.h"
 #include "tui/interactive_run.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/ui_fixture.h"
 #include "machine/colors.h"

@@ -12,8 +12,6 @@
 #include "machine/code_buffer.h"
 #include "tui/file_menu.h"
 #include "tui/setup_menu.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tui/ui_fixture.h"

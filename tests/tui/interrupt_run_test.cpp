@@ -16,7 +16,6 @@
 #include "machine/s19_loader.h"
 #include "tui/interactive_run.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/screen_test.h"
 #include "tests/support/scripted_backend.h"

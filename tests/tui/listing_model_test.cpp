@@ -15,8 +15,6 @@
 #include "machine/code_buffer.h"
 #include "tui/interactive_run.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
-#include "tui/screen_state.h"
 #include "tests/tui/screen_test.h"
 #include "tests/support/scripted_backend.h"
 

@@ -20,8 +20,6 @@
 #include "machine/s19_loader.h"
 #include "tui/load_dialog.h"
 #include "tui/interactive_run.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/screen_test.h"
 #include "tests/support/temp_dir.h"

@@ -12,7 +12,6 @@
 #include "tui/main_loop.h"
 #include "tui/interactive_run.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/test_ops.h"
 #include "tests/tui/screen_test.h"

@@ -11,8 +11,6 @@
 #include "core/cpu.h"
 #include "memory/memory.h"
 #include "machine/code_buffer.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/ui_fixture.h"
 #include "tui/main_screen.h"

@@ -11,7 +11,6 @@
 #include "periph/ports.h"
 #include "machine/code_buffer.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/tui/ui_fixture.h"
 #include "machine/colors.h"

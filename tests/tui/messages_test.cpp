@@ -8,8 +8,6 @@
 #include "memory/memory.h"
 #include "memory/warnings.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
-#include "tui/screen_state.h"
 #include "tests/tui/ui_fixture.h"
 #include "machine/colors.h"
 #include "tui/windows.h"

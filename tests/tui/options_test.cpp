@@ -15,7 +15,6 @@
 #include "tui/interactive_run.h"
 #include "machine/settings_file.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/support/recording_backend.h"
 #include "tests/tui/screen_test.h"

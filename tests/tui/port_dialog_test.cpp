@@ -13,8 +13,6 @@
 #include "periph/ports.h"
 #include "tui/port_dialog.h"
 #include "tui/main_loop.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tui/ui_fixture.h"

@@ -13,7 +13,6 @@
 #include "machine/s19_loader.h"
 #include "machine/port_set.h"
 #include "tui/interactive_run.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/runner/runner_support.h"

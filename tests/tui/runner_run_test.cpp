@@ -22,7 +22,6 @@
 #include "machine/s19_loader.h"
 #include "machine/port_set.h"
 #include "tui/interactive_run.h"
-#include "machine/sim_flags.h"
 #include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "runner/runner_trace.h"

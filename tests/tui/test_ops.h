@@ -14,8 +14,6 @@
 #include "periph/interrupts.h"
 #include "machine/code_buffer.h"
 #include "machine/sim_flags.h"
-#include "machine/startup.h"
-#include "tui/screen_state.h"
 #include "term/console.h"
 
 namespace test_ops {

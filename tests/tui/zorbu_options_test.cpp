@@ -12,8 +12,6 @@
 #include "tui/main_loop.h"
 #include "machine/settings_file.h"
 #include "tui/setup_menu.h"
-#include "machine/sim_flags.h"
-#include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tui/zorbu_options.h"
 #include "tests/support/recording_backend.h"
