@@ -117,10 +117,10 @@ void reset_settings() {
 }
 
 void set_colors_default() {
-  s_colors = default_colors;
-  set_simulation_defaults();
   // Bits 6 and 7 are no setting of ours; they stay as they are.
-  sim_flags.all = static_cast<uint8_t>((sim_flags.all & 0xC0) | SIM_FLAGS_DEFAULT);
+  const uint8_t kept = static_cast<uint8_t>(sim_flags.all & 0xC0);
+  reset_settings();
+  sim_flags.all = static_cast<uint8_t>(sim_flags.all | kept);
   if (write_settings_file()) return;
   // The terminal first, so that the message is seen on the normal screen.
   run_fatal_cleanup();
