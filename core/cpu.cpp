@@ -5,6 +5,7 @@
 
 #include "core/crystal.h"
 #include "memory/memory.h"
+#include "memory/warnings.h"
 #include "core/step.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
@@ -37,6 +38,7 @@ uint32_t cycles_to_us(uint32_t cycles, uint8_t crystal_freq, uint32_t previous) 
 
 void halted_step() {
   refresh_timer_interrupts();
+  events.processor_halted = TRUE;
   if (interrupt_flags.reset) {
     interrupts();  // performs the reset; time and the peripherals stand still
     return;

@@ -71,6 +71,19 @@ inline uint16_t opcode_address(uint16_t address) {
   return static_cast<uint16_t>(address + (first == 0x18 || first == 0x1A || first == 0xCD ? 1 : 0));
 }
 
+// Whether the bytes at `address` are no instruction: their opcode, after a
+// prefix, has none.
+inline bool unknown_opcode_at(uint16_t address) {
+  const uint8_t first = emul_ptr[address];
+  const uint8_t second = emul_ptr[static_cast<uint16_t>(address + 1)];
+  switch (first) {
+    case 0x18: return instructions_18[second] == unknown;
+    case 0x1A: return second >= 0xF0 || instructions_1A[second] == unknown;
+    case 0xCD: return second >= 0xF0 || instructions_CD[second] == unknown;
+    default: return instructions[first] == unknown;
+  }
+}
+
 // A step that does not run the instruction: a reset pending, the processor
 // stopped or waiting.
 [[gnu::noinline]] void halted_step();

@@ -54,9 +54,9 @@ uint8_t porta_write_mask() {
 
 // A register's warning, raised before its read or write action. The SCI's
 // registers only warn while the SCI is off.
-[[gnu::noinline]] void register_warning(const REGISTER_INFO& row) {
+[[gnu::noinline]] void register_warning(const REGISTER_INFO& row, uint16_t address) {
   if (row.read == REG_READ::SCI && sci_active) return;
-  raise_warning(row.warning);
+  raise_warning(row.warning, address);
 }
 
 void read_action(uint8_t offset, REG_READ action) {
@@ -94,7 +94,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
       r = v;
       break;
     case REG_WRITE::REFUSE:
-      raise_warning(WARN_WRITE_REFUSED);
+      raise_warning(WARN_WRITE_REFUSED, REGISTER_BLOCK + offset);
       break;
     case REG_WRITE::IGNORE:
       break;
@@ -104,7 +104,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
       break;
     case REG_WRITE::PORTC_PINS:
       if (ports_b_c_replaced()) {
-        raise_warning(WARN_WRITE_REFUSED);
+        raise_warning(WARN_WRITE_REFUSED, REGISTER_BLOCK + offset);
         break;
       }
       r = merge(r, v, reg(DDRC));
@@ -112,7 +112,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
       break;
     case REG_WRITE::PORTB_STORE:
       if (ports_b_c_replaced()) {
-        raise_warning(WARN_WRITE_REFUSED);
+        raise_warning(WARN_WRITE_REFUSED, REGISTER_BLOCK + offset);
         break;
       }
       r = v;
@@ -133,7 +133,7 @@ void write_action(uint8_t offset, REG_WRITE action, uint8_t v) {
       if (simulation.mode == MODE_BOOTSTRAP) {
         r = v;
       } else {
-        raise_warning(WARN_WRITE_REFUSED);
+        raise_warning(WARN_WRITE_REFUSED, REGISTER_BLOCK + offset);
       }
       break;
     case REG_WRITE::CLEAR_ONES:
@@ -171,12 +171,12 @@ uint8_t porta_input_mask() {
 uint8_t memread_other(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
-    raise_warning(WARN_NO_MEMORY);
+    raise_warning(WARN_NO_MEMORY, a);
     return 0;
   }
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
-  if (row.warning) [[unlikely]] register_warning(row);
+  if (row.warning) [[unlikely]] register_warning(row, a);
   if (offset == TCNT || offset == TCNT + 1) peripherals_sync();  // TCNT as it stands now
   read_action(offset, row.read);
   return emul_ptr[a];
@@ -184,18 +184,21 @@ uint8_t memread_other(uint16_t a) {
 
 void memwrite_other(uint16_t a, uint8_t v) {
   // First, so that a refused write to a watched address still counts.
-  if (map_bits(a) & MAP_WATCHPOINT) events.watch_modified = TRUE;
+  if (map_bits(a) & MAP_WATCHPOINT) {
+    events.watch_modified = TRUE;
+    event_details.watch_address = a;
+  }
   if (!in_register_block(a)) {
     if ((map_bits(a) & (MAP_RAM1 | MAP_RAM2)) == MAP_RAM1) {
       emul_ptr[a] = v;
     } else {
-      raise_warning(WARN_WRITE_REFUSED);
+      raise_warning(WARN_WRITE_REFUSED, a);
     }
     return;
   }
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
-  if (row.warning) [[unlikely]] register_warning(row);
+  if (row.warning) [[unlikely]] register_warning(row, a);
   // The timer brought to now under the registers as they were where the
   // write needs it; then the write.
   if (write_needs_sync(offset)) peripherals_sync();

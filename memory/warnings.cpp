@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 EVENT_FLAGS events;
+EVENT_DETAILS event_details;
 
 namespace {
 void record_only(int) { events.error_occurred = TRUE; }
@@ -13,7 +14,11 @@ void (*fatal_cleanup)() = nullptr;
 
 void set_warning_handler(WARNING_HANDLER h) { handler = h ? h : record_only; }
 
-void raise_warning(int code) { handler(code); }
+void raise_warning(int code, int address) {
+  event_details.warning_code = code;
+  event_details.warning_address = address;
+  handler(code);
+}
 
 void set_fatal_cleanup(void (*cleanup)()) { fatal_cleanup = cleanup; }
 

@@ -32,8 +32,28 @@ struct EVENT_FLAGS {
   BOOLEAN error_occurred = FALSE;      // raised by every error or warning
   BOOLEAN watch_modified = FALSE;      // raised by a write to a watched address
   BOOLEAN interrupt_occurred = FALSE;  // raised when registers are stacked
+  BOOLEAN processor_halted = FALSE;    // raised by a step spent stopped (STOP) or waiting (WAI)
 };
 extern EVENT_FLAGS events;
+
+// Whether any of the flags is raised, in one test.
+inline bool any_event_raised() {
+  uint64_t all;
+  static_assert(sizeof all == sizeof events);
+  __builtin_memcpy(&all, &events, sizeof all);
+  return all != 0;
+}
+
+// What the flags were raised for, the last time each was: kept for the run
+// that stops on them to say why. Nothing clears them; a flag tells whether
+// its detail is this step's.
+struct EVENT_DETAILS {
+  uint16_t watch_address = 0;     // the watched address written
+  uint16_t interrupt_vector = 0;  // the vector of the source taken ($FFF2 IRQ ... $FFF6 SWI)
+  int warning_code = 0;
+  int warning_address = -1;       // the address of the access that raised it; -1 none
+};
+extern EVENT_DETAILS event_details;
 
 typedef void (*WARNING_HANDLER)(int code);
 
@@ -41,8 +61,10 @@ typedef void (*WARNING_HANDLER)(int code);
 // error_occurred.
 void set_warning_handler(WARNING_HANDLER handler);
 
-// Raises warning `code` through the installed handler.
-void raise_warning(int code);
+// Raises warning `code` through the installed handler, for an access to
+// `address` (-1: not an access to memory); the handler finds both in
+// event_details.
+void raise_warning(int code, int address = -1);
 
 // Ends the program: runs the installed cleanup (the console restores the
 // terminal), writes "FATAL ERROR: code %d\n" to standard error, exits with 1.

@@ -61,6 +61,7 @@ uint16_t vector_at(uint16_t vector, uint8_t hprio) { return peek_word(vector_add
 
 void take_trap(uint16_t vector, uint8_t hprio) {
   stack_cpu_registers();
+  event_details.interrupt_vector = vector;
   current.CCR.X = 1;
   current.CCR.I = 1;
   current.PC = vector_at(vector, hprio);
@@ -69,6 +70,7 @@ void take_trap(uint16_t vector, uint8_t hprio) {
 
 void service(Source s, uint8_t hprio) {
   stack_cpu_registers();
+  event_details.interrupt_vector = sources[s].vector;
   current.CCR.I = 1;
   current.PC = vector_at(sources[s].vector, hprio);
   halt.waiting_for_interrupt = 0;
@@ -81,6 +83,25 @@ void service(Source s, uint8_t hprio) {
 }
 
 }  // namespace
+
+const char* interrupt_source_name(uint16_t vector) {
+  static constexpr struct {
+    uint16_t vector;
+    const char* name;
+  } names[] = {{V_SCI, "SCI"},   {V_SPI, "SPI"},   {V_PAII, "PAII"}, {V_PAOV, "PAOV"}, {V_TOF, "TOF"},
+               {V_I4O5, "I4/O5"}, {V_OC4, "OC4"},  {V_OC3, "OC3"},   {V_OC2, "OC2"},   {V_OC1, "OC1"},
+               {V_IC3, "IC3"},   {V_IC2, "IC2"},   {V_IC1, "IC1"},   {V_RTI, "RTI"},   {V_IRQ, "IRQ"},
+               {V_XIRQ, "XIRQ"}, {V_SWI, "SWI"},   {V_TRAP, "illegal opcode trap"},   {V_RESET, "reset"}};
+  for (const auto& n : names)
+    if (n.vector == vector) return n.name;
+  return "interrupt";
+}
+
+bool internal_source_can_end_wait() {
+  if (current.CCR.I) return false;
+  const uint8_t* r = register_block();
+  return r[TMSK1] != 0 || (r[TMSK2] & TMSK2_FLAG_ENABLES) != 0 || sci_may_interrupt();
+}
 
 uint16_t vector_address(uint16_t vector, uint8_t hprio) {
   if (simulation.mode == MODE_BOOTSTRAP && (hprio & HPRIO_RBOOT)) return static_cast<uint16_t>(vector - 0x4000);

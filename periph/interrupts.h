@@ -50,6 +50,16 @@ void clear_processor_states();
 // `hprio`: the bootstrap table lies $4000 lower while RBOOT is set in
 // bootstrap mode.
 uint16_t vector_address(uint16_t vector, uint8_t hprio);
+
+// The source a vector serves, by its normal address: "RTI", "SWI", "IRQ" ...
+// ("interrupt" for an address that is no vector).
+const char* interrupt_source_name(uint16_t vector);
+// The vector of the software interrupt, at its normal address.
+constexpr uint16_t SWI_VECTOR = 0xFFF6;
+// Whether an interrupt source inside the chip could still end a WAI: the I
+// bit is clear and a timer or pulse-accumulator interrupt is enabled, or the
+// SCI's interrupt is enabled with something still to come.
+bool internal_source_can_end_wait();
 // The decision itself, once interrupts() has found something that may be
 // taken; out of line even under link-time optimisation.
 [[gnu::noinline]] void interrupts_work();

@@ -223,7 +223,7 @@ void sci_write(uint8_t offset, uint8_t v) {
       control_write(now, v);
       break;
     case SCSR:
-      raise_warning(WARN_WRITE_REFUSED);
+      raise_warning(WARN_WRITE_REFUSED, REGISTER_BLOCK + SCSR);
       break;
     case SCDR:
       data_write(now, v);

@@ -112,14 +112,6 @@ inline void step(Run& r) {
   step<Trace, Checked>(r, r.steps, r.total);
 }
 
-// Whether an interrupt source inside the chip could still end a WAI: the I
-// bit is clear and a timer or pulse-accumulator interrupt is enabled, or the
-// SCI's interrupt is enabled with something still to come.
-bool internal_source_can_end_wait() {
-  if (current.CCR.I) return false;
-  return register_byte(TMSK1) != 0 || (register_byte(TMSK2) & TMSK2_FLAG_ENABLES) != 0 || sci_may_interrupt();
-}
-
 // Runs while the processor is stopped or waiting. STOP halts the clock, so
 // only a pin can end it: the events still to come are raised at once, in
 // order, until one ends it or none is left. While WAI waits the clock runs

@@ -307,6 +307,24 @@ void mouse_position(int* x, int* y) {
 
 void console_flush() { present_now(); }
 
+uint64_t console_now_ms() { return backend ? backend->now_ms() : 0; }
+
+bool console_wait_input(int ms) {
+  settle_quiet_polls();
+  poll_countdown = 0;
+  if (!backend) return false;
+  present_now();
+  const uint64_t end = backend->now_ms() + static_cast<uint64_t>(ms > 0 ? ms : 0);
+  for (;;) {
+    if (!keys_empty() || mouse.left || mouse.right) return true;
+    const uint64_t now = backend->now_ms();
+    if (now >= end) return false;
+    if (poll_hook) poll_hook();
+    // In slices, so that the poll hook (the serial line) keeps its pace.
+    backend->pump(static_cast<int>(std::min<uint64_t>(end - now, 10)));
+  }
+}
+
 void console_set_poll_hook(void (*hook)()) { poll_hook = hook; }
 
 void console_set_running(bool r) {

@@ -76,6 +76,12 @@ void mouse_position(int* x, int* y);
 
 // Sends the cell buffer to the terminal now.
 void console_flush();
+// Milliseconds of the backend's monotonic clock (0 without a backend).
+uint64_t console_now_ms();
+// Shows the cells, then waits up to `ms` milliseconds for a key or a mouse
+// button (a button already down counts); true when one is there. The next
+// poll of a run looks at the terminal.
+bool console_wait_input(int ms);
 // A function called whenever the console looks at the terminal for input
 // (at most at the polling rate of a run, never per instruction): the serial
 // line's pseudo-terminal is polled there. nullptr: none.

@@ -2,15 +2,18 @@
 #include "tui/interactive_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/cpu.h"
 #include "core/step.h"
 #include "memory/access.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 #include "memory/warnings.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/sci.h"
 #include "machine/code_buffer.h"
 #include "machine/kept_texts.h"
 #include "machine/sim_flags.h"
@@ -20,6 +23,7 @@
 #include "tui/main_screen.h"
 #include "tui/status_line.h"
 #include "tui/layout.h"
+#include "tui/run_stop.h"
 
 namespace {
 
@@ -43,6 +47,30 @@ uint64_t generation = 1;
 void lose_listing_order() {
   listing_ordered = false;
   ++generation;
+}
+
+// The instructions a run stops before besides a breakpoint: one without an
+// opcode (it would trap), and an SWI whose vector leads to no code (a
+// program's end, its vector never set). `may_stop_before` is what a line's
+// bytes alone decide: an SWI (whose vector may change) or no opcode.
+constexpr uint8_t SWI_OPCODE = 0x3F;
+
+bool may_stop_before(uint16_t address) { return emul_ptr[address] == SWI_OPCODE || unknown_opcode_at(address); }
+
+// Where the SWI's vector leads, as the interrupt would fetch it.
+uint16_t swi_target() { return peek_word(vector_address(SWI_VECTOR, register_byte(HPRIO))); }
+
+// No instruction at `address`: no memory there, or no opcode.
+bool no_code_at(uint16_t address) {
+  const bool memory = (map_bits(address) & (MAP_RAM1 | MAP_RAM2)) != 0 ||
+                      (address >= REGISTER_BLOCK && address < REGISTER_BLOCK + REGISTER_COUNT);
+  return !memory || unknown_opcode_at(address);
+}
+
+RunStop stop_before(uint16_t address) {
+  if (unknown_opcode_at(address)) return RunStop::unknown_opcode;
+  if (emul_ptr[address] == SWI_OPCODE && no_code_at(swi_target())) return RunStop::swi;
+  return RunStop::none;
 }
 
 // Lines found while a run keeps the listing, by the low 12 bits of their
@@ -96,7 +124,7 @@ void remember_line(uint16_t address, int line) {
     e.kept = fixed ? Kept::FIXED : Kept::BYTES;
     e.bytes = instruction_bytes(address);
   }
-  e.quick = e.kept != Kept::NO && !map_ptr[address].breakpoint;
+  e.quick = e.kept != Kept::NO && !map_ptr[address].breakpoint && !may_stop_before(address);
 }
 
 // Line j takes line j - 1 for j from `last` down to `first` + 1.
@@ -265,6 +293,7 @@ inline void decode_next(uint16_t address) {
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
   const uint16_t at = code_buffer.code_map[code_buffer.code_position];
+  step_pc = at;
   dispatch.instruct_flag = EXECUTE;
   dispatch.instruct_mem = at;
   code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
@@ -322,12 +351,32 @@ void trace_in_order(const TraceLines& ring) {
   std::rotate(code_buffer.code_map, code_buffer.code_map + ring.rotation, code_buffer.code_map + CODE_LINES);
 }
 
+// A STOP or WAI that nothing in a run can end. Only a pin ends STOP, and the
+// pins are raised from the Interrupts menu, between runs; WAI ends with an
+// interrupt from inside the chip, if one is enabled (a character still on
+// the serial line is sent or received first).
+bool halt_cannot_end() {
+  if (halt.stop_processing_flag) return true;
+  return halt.waiting_for_interrupt && !internal_source_can_end_wait() && !sci_line_busy();
+}
+
+// An animated run's spinner and windows after `steps` instructions.
+[[gnu::noinline]] void spinner_and_windows(Spinner& spinner, uint64_t steps) {
+  spinner.show(steps);
+  peripherals_sync();  // the windows show TCNT and us as they stand
+  screen_view.refresh_code_window = TRUE;
+  screen_view.refresh_mem_window = TRUE;
+  screen_view.refresh_reg_window = TRUE;
+  refresh_display();
+}
+
 // What stops a run after a step besides a breakpoint, once any of the flags
 // is raised.
 bool flags_stop_run() {
   if (events.error_occurred && sim_flags.stop_on_error) return true;
   if (events.watch_modified && sim_flags.stop_on_watch_change) return true;
   if (events.interrupt_occurred && sim_flags.stop_on_interrupt) return true;
+  if (events.processor_halted) return halt_cannot_end();
   return false;
 }
 
@@ -336,36 +385,77 @@ bool flags_stop_run() {
 // draws), or the trace in a ring (while nothing draws the window).
 enum class Decode { NONE, LINE, TRACE };
 
+// How an animated run keeps its pace: the n-th instruction is drawn no
+// sooner than n / rate seconds after the run began; between them the run
+// waits for a key or a click. A rate of 0 draws as fast as the screen goes.
+struct Pace {
+  unsigned rate;
+  uint64_t start_ms;
+  void wait(uint64_t steps) const {
+    if (rate == 0) return;
+    const uint64_t due = start_ms + steps * 1000 / rate;
+    const uint64_t now = console_now_ms();
+    if (due > now) console_wait_input(static_cast<int>(due - now));
+  }
+};
+
+// While a fast run goes on, the registers window is drawn again this often:
+// the PC and the cycles move, at no cost to the run worth the name.
+constexpr uint64_t REGISTERS_EVERY_MS = 250;
+
+// What a fast run does whenever it looks at the terminal: the spinner, and
+// the registers when they are due.
+struct RunView {
+  Spinner& spinner;
+  uint64_t registers_due;
+  [[gnu::noinline]] void registers() {
+    const uint64_t now = console_now_ms();
+    if (now < registers_due) return;
+    registers_due = now + REGISTERS_EVERY_MS;
+    peripherals_sync();  // TCNT and us as they stand
+    refresh_register_window();
+  }
+};
+
 // The run: before every instruction, a key or a button ends it (left for
 // the main loop); the instruction of the current line is executed and the
-// new PC's line listed as `D` says; then a breakpoint on the new PC or a
-// raised flag its option stops on ends it. The flags are cleared before
-// every instruction (only when raised). The spinner and an animated run's
-// windows are drawn in the cells; the terminal receives them when the
-// console next looks at it, so a fast run draws the spinner only then.
+// new PC's line listed as `D` says; then a breakpoint on the new PC, an
+// instruction a run stops before, or a raised flag its option stops on ends
+// it. The flags are cleared before every instruction (only when raised). The
+// spinner and an animated run's windows are drawn in the cells; the terminal
+// receives them when the console next looks at it, so a fast run draws the
+// spinner only then. Returns true when a key or a button ended the run;
+// `ran` is the address of the last instruction executed.
 template <bool Animated, Decode D>
-void run_loop(Spinner& spinner) {
+bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
   static_assert(!(Animated && D == Decode::TRACE));  // an animated run draws the window every step
   TraceLines ring{true};
   uint64_t steps = 0;
   bool raised = true;  // the flags may be raised: clear them before the next step
+  bool interrupted = false;
   // The address of the current line: after each step's decode, the line of
   // the new PC.
   uint16_t at = code_buffer.code_map[code_buffer.code_position];
   for (;;) {
     // (`steps` by value: taken by reference it leaves its register, and the
     // loop loses a fifth of its speed.)
-    if (console_run_interrupted([&spinner, steps] {
-          if (!Animated) spinner.show(steps);
-        }))
+    if (console_run_interrupted([&view, steps] {
+          if (!Animated) {
+            view.spinner.show(steps);
+            view.registers();
+          }
+        })) {
+      interrupted = true;
       break;
+    }
     if (raised) [[unlikely]] {
-      events.error_occurred = FALSE;
-      events.watch_modified = FALSE;
-      events.interrupt_occurred = FALSE;
+      events = EVENT_FLAGS{};
+      warning_tally.boxed_this_step = 0;
       raised = false;
     }
     // step_current_line(), with the line's address at hand
+    ran = at;
+    step_pc = at;
     dispatch.instruct_flag = EXECUTE;
     dispatch.instruct_mem = at;
     code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
@@ -375,7 +465,7 @@ void run_loop(Spinner& spinner) {
     if constexpr (D == Decode::TRACE) {
       at = current.PC;
       trace_next(ring, at);
-      stop = map_ptr[at].breakpoint;
+      stop = map_ptr[at].breakpoint || (may_stop_before(at) && stop_before(at) != RunStop::none);
     } else if constexpr (D == Decode::LINE) {
       at = current.PC;
       const RunLine* e = found_line(at);
@@ -384,31 +474,27 @@ void run_loop(Spinner& spinner) {
         quick = text_holds(*e, at);
       if (quick) [[likely]] {
         // A line listed before in this generation whose text holds, no
-        // breakpoint on it: the line is kept in view; the dispatcher's mode
-        // and position that its disassembly would leave are set when the
-        // run ends. (decode_next's own found-line path, kept apart here: with
-        // decode_next inlined whole in its place the loop measured 15 to 25%
-        // slower.)
+        // breakpoint on it, nothing a run stops before: the line is kept in
+        // view; the dispatcher's mode and position that its disassembly
+        // would leave are set when the run ends. (decode_next's own
+        // found-line path, kept apart here: with decode_next inlined whole
+        // in its place the loop measured 15 to 25% slower.)
         list_at(e->line);
         stop = false;
       } else {
         decode_next(at);
-        stop = map_ptr[at].breakpoint;
+        stop = map_ptr[at].breakpoint || (may_stop_before(at) && stop_before(at) != RunStop::none);
       }
     } else {
       stop = map_ptr[current.PC].breakpoint;
     }
-    if (events.error_occurred | events.watch_modified | events.interrupt_occurred) [[unlikely]] {
+    if (any_event_raised()) [[unlikely]] {
       stop = stop || flags_stop_run();
       raised = true;
     }
     if (Animated) {
-      spinner.show(steps);
-      peripherals_sync();  // the windows show TCNT and us as they stand
-      screen_view.refresh_code_window = TRUE;
-      screen_view.refresh_mem_window = TRUE;
-      screen_view.refresh_reg_window = TRUE;
-      refresh_display();
+      spinner_and_windows(view.spinner, steps);
+      if (!stop) pace.wait(steps);
     }
     if (stop) break;
   }
@@ -419,9 +505,55 @@ void run_loop(Spinner& spinner) {
     dispatch.instruct_mem = opcode_address(at);
     code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
   }
+  return interrupted;
+}
+
+// Why the run that just ended stopped, from what its last step left: the
+// flags it raised, the PC's breakpoint, the processor's state.
+StopReport stop_report(bool interrupted, uint16_t ran) {
+  StopReport r;
+  r.pc = current.PC;
+  r.by = ran;
+  if (interrupted) {
+    r.why = key_waiting() ? RunStop::key : RunStop::click;
+    return r;
+  }
+  if (events.error_occurred && sim_flags.stop_on_error && warning_tally.count > 0) {
+    r.why = RunStop::warning;
+    r.warning = warning_tally.first_code;
+    r.address_known = warning_tally.first_address >= 0;
+    r.address = static_cast<uint16_t>(r.address_known ? warning_tally.first_address : 0);
+    r.by = warning_tally.first_pc;
+  } else if (events.watch_modified && sim_flags.stop_on_watch_change) {
+    r.why = RunStop::watch;
+    r.address = event_details.watch_address;
+    r.value = emul_ptr[r.address];
+  } else if (events.interrupt_occurred && sim_flags.stop_on_interrupt) {
+    r.why = RunStop::interrupt;
+    r.vector = event_details.interrupt_vector;
+    r.target = current.PC;
+  } else if (map_ptr[current.PC].breakpoint) {
+    r.why = RunStop::breakpoint;
+  } else if (events.processor_halted && halt_cannot_end()) {
+    r.why = halt.stop_processing_flag ? RunStop::stop : RunStop::wait;
+    // The STOP or WAI is the instruction before the PC (one byte each).
+    const uint16_t before = static_cast<uint16_t>(current.PC - 1);
+    const uint8_t op = emul_ptr[before];
+    r.by = op == 0xCF || op == 0x3E ? before : current.PC;
+  } else if ((r.why = stop_before(current.PC)) != RunStop::none) {
+    r.value = emul_ptr[current.PC];
+    r.vector = SWI_VECTOR;
+    r.target = swi_target();
+  } else if (events.error_occurred && sim_flags.stop_on_error) {
+    // A warning that raised none of its own (its handler was replaced).
+    r.why = RunStop::warning;
+  }
+  return r;
 }
 
 }  // namespace
+
+unsigned animate_rate = DEFAULT_ANIMATE_RATE;
 
 void decode_line(uint16_t address) {
   lose_listing_order();  // anyone may have written the buffer since
@@ -430,35 +562,53 @@ void decode_line(uint16_t address) {
 
 void execute_line() {
   if (code_buffer.code_position == -1) return;
-  clear_status_message();  // a load's note goes with the first step
+  clear_status_message();  // a load's note, a run's report go with the first step
   screen_view.refresh_code_window = TRUE;
   screen_view.refresh_mem_window = TRUE;
   screen_view.refresh_reg_window = TRUE;
   lose_listing_order();
+  begin_warning_tally(true);
   step_current_line();
+  warning_tally.in_step = false;
+  if (warning_tally.count > 0) show_status_report(step_warning_text(warning_tally).c_str());
 }
 
 void fastrun(uint8_t animated) {
   if (code_buffer.code_position == -1) return;
   clear_status_message();
+  begin_warning_tally(true);
   sim_flags.fast_run_in_progress = 1;
   console_set_running(true);
   write_status(spinner_frames[0]);
+  if (animated) {
+    char text[STATUS_MESSAGE_WIDTH + 1];
+    if (animate_rate == 0) {
+      std::snprintf(text, sizeof text, "Animated run, as fast as the screen draws");
+    } else {
+      std::snprintf(text, sizeof text, "Animated run, %u instruction%s a second", animate_rate,
+                    animate_rate == 1 ? "" : "s");
+    }
+    show_status_message(text);
+  }
   Spinner spinner{static_cast<uint8_t>((s_colors.editor_background & 15) << 4 | (s_colors.code_text & 15))};
+  RunView view{spinner, console_now_ms() + REGISTERS_EVERY_MS};
+  const Pace pace{animate_rate, console_now_ms()};
   // While the run goes on only its own steps write the buffer, and they
   // keep a listing in order.
   listing_ordered = sim_flags.code_method && map_in_order();
   ++generation;  // anyone may have written the lines since the last run
   peripherals_begin_run();
   forget_kept_texts();
+  uint16_t ran = current.PC;
+  bool interrupted;
   if (!simulation.only_s19) {
-    animated ? run_loop<true, Decode::NONE>(spinner) : run_loop<false, Decode::NONE>(spinner);
+    interrupted = animated ? run_loop<true, Decode::NONE>(view, pace, ran) : run_loop<false, Decode::NONE>(view, pace, ran);
   } else if (animated) {
-    run_loop<true, Decode::LINE>(spinner);
+    interrupted = run_loop<true, Decode::LINE>(view, pace, ran);
   } else if (sim_flags.code_method) {
-    run_loop<false, Decode::LINE>(spinner);
+    interrupted = run_loop<false, Decode::LINE>(view, pace, ran);
   } else {
-    run_loop<false, Decode::TRACE>(spinner);
+    interrupted = run_loop<false, Decode::TRACE>(view, pace, ran);
   }
   peripherals_end_run();
   write_status("           ");
@@ -466,5 +616,7 @@ void fastrun(uint8_t animated) {
   screen_view.refresh_mem_window = TRUE;
   screen_view.refresh_reg_window = TRUE;
   sim_flags.fast_run_in_progress = 0;
+  warning_tally.in_step = false;
   console_set_running(false);
+  show_status_report(run_report_text(stop_report(interrupted, ran), warning_tally).c_str());
 }

@@ -328,6 +328,12 @@ void refresh_display() {
   screen_view.refresh_reg_window = FALSE;
 }
 
+void refresh_register_window() {
+  cursor_off();
+  draw_register_window();
+  cursor_on();
+}
+
 void display_title() {
   window_back(13, 65, 5, 20, s_colors.menu_background, s_colors.window_border, 0);
   text_color(s_colors.window_text_highlight);

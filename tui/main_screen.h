@@ -6,6 +6,8 @@
 
 void display_screen();
 void refresh_display();
+// The REGISTERS window drawn now, whatever the refresh flags say.
+void refresh_register_window();
 void display_title();
 void memory_scroll(int direction);  // 0 up, 1 down
 void memory_position();

@@ -5,6 +5,8 @@
 #include "machine/colors.h"
 #include "term/console.h"
 #include "machine/warning_texts.h"
+#include "tui/run_stop.h"
+#include "tui/status_line.h"
 #include "tui/windows.h"
 
 namespace {
@@ -66,4 +68,21 @@ void message_box(int right, const char* const* lines) {
 
 void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, error_lines(type)); }
 
-void warning_message(int type) { message_box(WARNING_BOX_RIGHT, warning_rows(type)); }
+// One box for each warning an instruction raises, however often it raises
+// it (a stacking that runs through ROM raises the same warning for every
+// byte); the status line names its access and its instruction meanwhile.
+void warning_message(int type) {
+  if (!tally_warning(type, event_details.warning_address)) {
+    events.error_occurred = TRUE;
+    return;
+  }
+  if (warning_tally.in_step && (!sim_flags.fast_run_in_progress || sim_flags.stop_on_error)) {
+    WarningTally one;
+    one.count = 1;
+    one.first_code = type;
+    one.first_address = event_details.warning_address;
+    one.first_pc = step_pc;
+    show_status_message(first_warning_text(one).c_str());
+  }
+  message_box(WARNING_BOX_RIGHT, warning_rows(type));
+}

@@ -1,7 +1,9 @@
 #include "tui/screen_state.h"
 
 #include "machine/startup.h"
+#include "tui/interactive_run.h"
 #include "tui/main_screen.h"
+#include "tui/run_stop.h"
 #include "tui/status_line.h"
 
 SCREEN_VIEW screen_view;
@@ -13,6 +15,8 @@ void reset_screen_records() {
   install_screen_notes();
   set_status_note("");
   forget_status_message();
+  begin_warning_tally();
+  animate_rate = DEFAULT_ANIMATE_RATE;
 }
 
 void reset_all_records() {

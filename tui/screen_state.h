@@ -25,8 +25,8 @@ extern SCREEN_VIEW screen_view;
 // window at $0000 and its first watch, no load named, no exit asked for.
 void reset_screen_view();
 
-// The screen's records at their start-up state: the view, the status note
-// and no passing message.
+// The screen's records at their start-up state: the view, the status note,
+// no passing message, no warnings counted, the animated run's own pace.
 void reset_screen_records();
 // Every record of the program: the machine's (reset_machine_records) and the
 // screen's.

@@ -9,9 +9,16 @@
 #include "tui/main_screen.h"
 
 constexpr size_t STATUS_MESSAGE_WIDTH = STATUS_NOTE_WIDTH;
+// A report that stands while no run goes on may take the run indicator's
+// columns too: the row from column 1 to column 78.
+constexpr size_t STATUS_REPORT_WIDTH = 78;
 
 // Shows `text` (cut to the width), the rest of the area blank.
 void show_status_message(const char* text);
+// The same over the row's STATUS_REPORT_WIDTH columns: what a run or a step
+// ended on, shown while none goes on (the next run's indicator takes its
+// columns again once it is cleared).
+void show_status_report(const char* text);
 // The note again in place of the message, if a message is shown.
 void clear_status_message();
 // Takes the area as holding no message, without drawing (a fresh start).

@@ -1,6 +1,7 @@
 #include "tui/zorbu_options.h"
 
 #include "memory/memory.h"
+#include "tui/interactive_run.h"
 
 const char* zorbu_usage() {
   return "Usage: zorbu [options] [PROGRAM.s19]\n"
@@ -11,6 +12,9 @@ const char* zorbu_usage() {
          "\n"
          "Machine, for this session only (default: the settings in ZORBU.CFG;\n"
          "Setup, Save settings keeps them):\n" MACHINE_OPTIONS_HELP ZORBU_SCI_OPTIONS_HELP
+         "Runs:\n"
+         "  --animate-rate N       instructions a second of an animated run (default\n"
+         "                         10; 0 draws as fast as the screen goes)\n"
          "Other:\n"
          "  --help                 this text\n"
          "  --version              the version\n"
@@ -46,6 +50,15 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
       o.sci.pty = true;
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!args.value(v, error) || !set_sci_link_path(name, v, o.sci, error)) return false;
+    } else if (name == "--animate-rate") {
+      uint64_t n;
+      if (!args.value(v, error)) return false;
+      if (!parse_number(v, MAX_ANIMATE_RATE, n)) {
+        error = "--animate-rate takes a number of instructions a second from 0 to " +
+                std::to_string(MAX_ANIMATE_RATE) + ", not '" + v + "'";
+        return false;
+      }
+      o.animate_rate = static_cast<unsigned>(n);
     } else if (name == "--help" || name == "-h") {
       if (!args.no_value(error)) return false;
       o.help = true;
@@ -86,4 +99,5 @@ void apply_session_choices(const ZorbuOptions& options) {
   if (m.mode_given) simulation.mode = m.mode;
   if (m.crystal_given) simulation.crystal_freq = m.crystal_freq;
   if (m.pru) simulation.port_replacement_unit = 1;
+  animate_rate = options.animate_rate;
 }

@@ -7,14 +7,20 @@
 
 #include "machine/command_line.h"
 #include "machine/sci_link.h"
+#include "tui/interactive_run.h"
 
 // The program's name in its messages.
 constexpr const char* ZORBU_NAME = "zorbu";
+
+// The fastest pace --animate-rate takes (a million a second is beyond what
+// any screen shows anyway).
+constexpr uint64_t MAX_ANIMATE_RATE = 1000000;
 
 struct ZorbuOptions {
   std::string program;    // empty: none
   MachineChoice machine;  // only the choices given count
   SciLinkOptions sci;     // --sci-pty, --sci-in, --sci-out
+  unsigned animate_rate = DEFAULT_ANIMATE_RATE;  // --animate-rate: instructions a second of an animated run, 0 as fast as it draws
   bool help = false;
   bool version = false;
 };
@@ -33,5 +39,6 @@ bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& opt
                             int& status);
 
 // The machine chosen on the command line over the settings just read, for
-// this session: the settings file is not written.
+// this session: the settings file is not written. The animated run's pace
+// too.
 void apply_session_choices(const ZorbuOptions& options);

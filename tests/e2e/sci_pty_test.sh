@@ -75,7 +75,11 @@ sleep 0.2
 run
 wait_terminal "$expected"$'X\n?\n> '
 stop
-e2e_expect_row 24 "SCI: $pts"
+# The stop's reason stands on the status row until the next step, run or
+# load brings the note back.
+e2e_expect_row 24 "Stopped by a key at"
+e2e_keys Space
+e2e_wait_for "SCI: $pts"
 
 e2e_exit_by_menu
 e2e_expect_quiet

@@ -34,10 +34,12 @@ field_is 16 5 '$E002'
 e2e_keys Enter
 e2e_wait_gone "WARNING: Unable to write to"
 e2e_wait_field 16 5 5 '$E005'
-# The step finished after the box: the code window moved on, and outside the
-# registers and code windows the screen is as it was before the step.
+# The step finished after the box: the code window moved on, the status row
+# names the refused write and its instruction, and outside the registers and
+# code windows the screen is as it was before the step.
+e2e_expect_row 24 'Warning 2 at $E000, PC $E002'
 after=$(e2e_capture)
-for row in 0 1 15 24; do
+for row in 0 1 15; do
   [ "$(sed -n "$((row + 1))p" <<<"$before")" = "$(sed -n "$((row + 1))p" <<<"$after")" ] ||
     e2e_fail "row $row changed across the warning box"
 done

@@ -63,7 +63,7 @@ TEST(Manual, ZorbuHelpAndManualNameTheSameOptions) {
   EXPECT_EQ(usage_options(zorbu_usage()), manual_options(manual));
   EXPECT_EQ(usage_options(zorbu_usage()),
             (std::set<std::string>{"--chip", "--mode", "--crystal", "--pru", "--sci-pty", "--sci-in", "--sci-out",
-                                   "--help", "--version"}));
+                                   "--animate-rate", "--help", "--version"}));
   EXPECT_EQ("Usage: " + synopsis(manual) + "\n", std::string(zorbu_usage()).substr(0, synopsis(manual).size() + 8));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "memory/registers.h"
 #include "memory/warnings.h"
 #include "periph/interrupts.h"
 #include "machine/code_buffer.h"
@@ -200,9 +201,12 @@ TEST_F(RunTest, EitherMouseButtonStopsTheRun) {
   }
 }
 
-TEST_F(RunTest, WaitingProcessorKeepsTheRunGoingUntilAKey) {
+TEST_F(RunTest, WaitingProcessorKeepsTheRunGoingWhileAnInterruptCanEndIt) {
   load({OP_NOP, OP_NOP});
   halt.waiting_for_interrupt = 1;
+  current.CCR.I = 0;
+  register_byte(TMSK2) = 0x40;  // RTI enabled: it ends the wait in time
+  register_byte(PACTL) = 0x03;  // at its slowest rate, long after the key
   script.idle(60).key('q');
   fastrun(0);
   EXPECT_TRUE(script.script_done());
@@ -326,6 +330,7 @@ TEST_F(RunTest, AnimatedRunSendsAboutSixtyFramesASecond) {
   // the cells, but the terminal gets a frame at most every 16 ms (and the
   // last one at the end of the run).
   ticking_clock = &script;
+  animate_rate = 0;  // as fast as the screen draws
   instructions[OP_NOP] = op_tick;
   std::vector<uint8_t> program(200, OP_NOP);
   for (size_t i = 0; i < program.size(); ++i) emul_ptr[0x0100 + i] = program[i];
