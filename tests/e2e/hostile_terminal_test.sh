@@ -47,7 +47,14 @@ e2e_resize 80 25
 e2e_wait_gone "at least 80 x 25"
 e2e_wait_for " REGISTERS "
 e2e_wait_for "Running..."
-[ "$(pc)" = '$E000' ] || e2e_fail "the registers window changed during the run: PC \"$(pc)\""
+# The registers window goes on showing the run's progress, a few times a
+# second, through the resizes.
+c1=$(cycles)
+deadline=$(($(date +%s) + E2E_TIMEOUT))
+until c2=$(cycles) && [ -n "$c2" ] && [ "$c2" -gt "${c1:-0}" ] 2>/dev/null; do
+  [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the registers window stands still during the run: $c1, $c2"
+  sleep 0.05
+done
 e2e_keys Escape   # any key ends the run
 e2e_wait_gone "Running..."
 # The status text goes first; the registers window follows at the next

@@ -349,4 +349,34 @@ TEST_F(RunTest, AnimatedRunSendsAboutSixtyFramesASecond) {
   ticking_clock = nullptr;
 }
 
+TEST_F(RunTest, FastRunRedrawsTheRegistersAFewTimesASecond) {
+  // 1000 instructions of 1 ms each, each recording the PC the registers
+  // window shows: the window moves on every 250 ms, and only then.
+  ticking_clock = &script;
+  auto op_tick_seen = [] {
+    if (dispatch.instruct_flag == DISASSEMBLE) return text("TICK");
+    if (dispatch.instruct_flag != EXECUTE) return;
+    record();
+    ticking_clock->sleep_ms(1);
+    finish(1, 2);
+  };
+  instructions[OP_NOP] = op_tick_seen;
+  const size_t count = 1000;
+  for (size_t i = 0; i < count; ++i) emul_ptr[0x0100 + i] = OP_NOP;
+  current.PC = 0x0100;
+  decode_line(current.PC);
+  breakpoint(static_cast<uint16_t>(0x0100 + count));
+  fastrun(0);
+  ASSERT_EQ(seen.size(), count);
+  int changes = 0;
+  for (size_t i = 1; i < count; ++i) changes += seen[i].pc != seen[i - 1].pc;
+  EXPECT_EQ(changes, 3);  // at 250, 500 and 750 ms
+  EXPECT_EQ(seen[100].pc, "     ");
+  // Drawn as the run stood: the instruction after the 250th or so.
+  const int drawn = std::stoi(seen[400].pc.substr(1), nullptr, 16) - 0x0100;
+  EXPECT_GE(drawn, 249);
+  EXPECT_LE(drawn, 252);
+  ticking_clock = nullptr;
+}
+
 }  // namespace
