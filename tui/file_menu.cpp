@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/code_buffer.h"
+#include "tui/input.h"
 #include "tui/load_dialog.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
@@ -28,8 +29,8 @@ BOOLEAN print_code_buffer(const char* path) {
 namespace {
 
 void print_code_buffer_to_file() {
-  char name[FILE_NAME_SIZE] = "";
-  if (!file_name_box(name, s_colors.window_border)) return;
+  char name[FILE_PATH_SIZE] = "";
+  if (!file_name_box(name, sizeof name, s_colors.window_border)) return;
   if (!print_code_buffer(name)) non_fatal_error(ERR_OPEN_OUTPUT);
 }
 

@@ -1,5 +1,6 @@
 #include "tui/input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -80,21 +81,52 @@ uint16_t get_value(int x, int y, int n, int background, int foreground) {
   return static_cast<uint16_t>(result);
 }
 
-BOOLEAN get_name(char* destination, int x, int y, int background, int foreground) {
-  open_field(x, y, FILE_NAME_LENGTH, background, foreground);
-  Entry entry{x, y, {}};
+namespace {
+
+// The name field: the end of the text that fits in its cells, the rest of
+// them blank, the output cursor just after the last character shown.
+struct NameField {
+  int x, y, width, background, foreground;
+
+  void show(const std::string& text) const {
+    text_color(foreground);
+    text_background(background);
+    const size_t shown = std::min(text.size(), static_cast<size_t>(width));
+    const size_t first = text.size() - shown;
+    goto_xy(x, y);
+    for (size_t i = 0; i < static_cast<size_t>(width); ++i)
+      put_ch(i < shown ? static_cast<uint8_t>(text[first + i]) : static_cast<uint8_t>(' '));
+    goto_xy(x + static_cast<int>(shown), y);
+  }
+};
+
+}  // namespace
+
+BOOLEAN get_name(char* destination, size_t capacity, int x, int y, int width, int background,
+                 int foreground, const char* initial) {
+  const size_t limit = capacity > 0 ? capacity - 1 : 0;
+  const NameField field{x, y, std::max(width, 0), background, foreground};
+  std::string text = initial != nullptr ? std::string(initial).substr(0, limit) : std::string();
+  field.show(text);
   for (;;) {
     const uint8_t c = get_key();
     if (c == 0) {
       get_key();
     } else if (c >= 32 && c <= 126) {
-      if (entry.size() < FILE_NAME_LENGTH) entry.append(static_cast<char>(c));
+      if (text.size() < limit) {
+        text += static_cast<char>(c);
+        field.show(text);
+      }
     } else if (c == KEY_BACKSPACE) {
-      if (entry.size() > 0) entry.remove_last();
+      if (!text.empty()) {
+        text.pop_back();
+        field.show(text);
+      }
     } else if (c == KEY_ESCAPE) {
       return FALSE;
     } else if (c == KEY_ENTER) {
-      std::memcpy(destination, entry.text.c_str(), entry.text.size() + 1);
+      if (capacity == 0) return FALSE;  // not even room for the terminator
+      std::memcpy(destination, text.c_str(), text.size() + 1);
       return TRUE;
     }
   }

@@ -1,12 +1,22 @@
 // Single-line input fields drawn in place.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/types.h"
 
+// A name typed in a file name box: up to 255 bytes, path included, and the
+// terminator. (A port's file names are shorter: FILE_NAME_SIZE.)
+constexpr size_t FILE_PATH_SIZE = 256;
+
 uint16_t get_value(int x, int y, int n, int background, int foreground);
-// A file name of up to FILE_NAME_LENGTH characters into `destination`
-// (FILE_NAME_SIZE bytes); FALSE on Escape.
-BOOLEAN get_name(char* destination, int x, int y, int background, int foreground);
+// A file name typed in a field of `width` cells at (x, y): printable
+// characters, at most `capacity` - 1 of them, into `destination` (`capacity`
+// bytes). The entry starts with `initial` (Enter alone keeps it). A text
+// longer than the field scrolls: the field shows its last `width`
+// characters, the cursor just after them. FALSE on Escape, `destination`
+// left as it was.
+BOOLEAN get_name(char* destination, size_t capacity, int x, int y, int width, int background,
+                 int foreground, const char* initial = "");
 BOOLEAN getfloat(int x, int y, int w, int background, int foreground, float* result);
 uint16_t value(const char* text, int count);

@@ -20,17 +20,20 @@ void reset_view_for_load() {
   screen_view.refresh_mem_window = TRUE;
 }
 
-BOOLEAN file_name_box(char* name, int border) {
+namespace {
+// The entry field of the file name box: 12 cells from column 28 of row 7.
+constexpr int NAME_FIELD_X = 28, NAME_FIELD_Y = 7, NAME_FIELD_WIDTH = 12;
+}  // namespace
+
+BOOLEAN file_name_box(char* name, size_t size, int border) {
   window_back(10, 45, 5, 10, s_colors.menu_background, border, 0);
   text_color(s_colors.window_text_highlight);
   text_background(s_colors.menu_background);
   goto_xy(12, 7);
   cprintf("Enter filename:");
   text_background(s_colors.edit_value_background);
-  goto_xy(28, 7);
-  cprintf("%*s", FILE_NAME_LENGTH, "");
-  const BOOLEAN accepted =
-      get_name(name, 28, 7, s_colors.edit_value_background, s_colors.edit_value_foreground);
+  const BOOLEAN accepted = get_name(name, size, NAME_FIELD_X, NAME_FIELD_Y, NAME_FIELD_WIDTH,
+                                    s_colors.edit_value_background, s_colors.edit_value_foreground);
   restore_video(10, 46, 5, 11, 0);
   return accepted;
 }
@@ -63,7 +66,7 @@ BOOLEAN load_with_notes(const char* name, S19Load& load) {
 void loads19() {
   clear_status_message();
   reset_view_for_load();
-  if (!file_name_box(screen_view.filename, s_colors.window_border)) return;
+  if (!file_name_box(screen_view.filename, sizeof screen_view.filename, s_colors.window_border)) return;
   S19Load load;
   if (!load_with_notes(screen_view.filename, load)) return;
   get_new_pc();

@@ -2,6 +2,8 @@
 // start PC box, F2's load and the load of the program named on zorbu's
 // command line.
 #pragma once
+#include <cstddef>
+
 #include "core/types.h"
 #include "machine/s19_loader.h"
 
@@ -12,10 +14,11 @@ void reset_view_for_load();
 void loads19();
 // The start PC box: the PC typed.
 void get_new_pc();
-// The file name box: asks for a name into `name` (FILE_NAME_SIZE bytes). FALSE on Escape.
-// `border` is the frame colour (window_border, or edit_value_foreground for
-// the Options menu).
-BOOLEAN file_name_box(char* name, int border);
+// The file name box: asks for a name, path included, into `name` (`size`
+// bytes, FILE_PATH_SIZE for the longest name the box takes); a name longer
+// than its field scrolls in it. FALSE on Escape. `border` is the frame
+// colour (window_border, or edit_value_foreground for the Options menu).
+BOOLEAN file_name_box(char* name, size_t size, int border);
 // Reads the program file of a load and tells the user how it went: a note on
 // the status line, ERR_OPEN_FILE when it cannot be read. FALSE when nothing
 // was read.

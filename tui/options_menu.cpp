@@ -10,6 +10,7 @@
 #include "machine/sim_flags.h"
 #include "memory/memory.h"
 #include "tui/color_select.h"
+#include "tui/input.h"
 #include "tui/interactive_run.h"
 #include "tui/load_dialog.h"
 #include "tui/menus.h"
@@ -19,15 +20,15 @@
 namespace {
 
 // The file name box of the Options menu, framed in the input text colour.
-bool ask_name(char (&name)[FILE_NAME_SIZE]) {
+bool ask_name(char (&name)[FILE_PATH_SIZE]) {
   name[0] = '\0';
-  return file_name_box(name, s_colors.edit_value_foreground) != FALSE;
+  return file_name_box(name, sizeof name, s_colors.edit_value_foreground) != FALSE;
 }
 
 // Asks for a name and runs the file operation; a file that cannot be opened
 // gets ERR_OPEN_FILE.
 void with_file(BOOLEAN (*operation)(const char*)) {
-  char name[FILE_NAME_SIZE];
+  char name[FILE_PATH_SIZE];
   if (!ask_name(name)) return;
   if (!operation(name)) non_fatal_error(ERR_OPEN_FILE);
 }

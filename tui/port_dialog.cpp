@@ -194,7 +194,9 @@ void edit_value(PORT_INFO& port) {
 void choose_file(PORT_INFO& port, bool input) {
   char name[FILE_NAME_SIZE];
   const int x = input ? INPUT_NAME_X : OUTPUT_NAME_X, y = input ? INPUT_NAME_Y : OUTPUT_NAME_Y;
-  if (!get_name(name, x, y, s_colors.edit_value_background, s_colors.edit_value_foreground)) return;
+  if (!get_name(name, sizeof name, x, y, FILE_NAME_LENGTH, s_colors.edit_value_background,
+                s_colors.edit_value_foreground))
+    return;
   if (input ? !link_port_input(port, name) : !link_port_output(port, name))
     non_fatal_error(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "tui/input.h"
 
 struct SCREEN_VIEW {
   // Set by whoever changes what a window shows; cleared by refresh_display.
@@ -13,7 +14,7 @@ struct SCREEN_VIEW {
   BOOLEAN refresh_reg_window = TRUE;
 
   int8_t quit_flag = 0;              // set by File, eXit
-  char filename[FILE_NAME_SIZE] = "";  // the name typed for the last load
+  char filename[FILE_PATH_SIZE] = "";  // the name typed for the last load, path included
 
   // The memory window's first address (normal mode) and first watch (watch mode).
   uint16_t mem_view_top = 0;

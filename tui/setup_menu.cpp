@@ -7,6 +7,7 @@
 #include "memory/memory.h"
 #include "term/console.h"
 #include "tui/dialogs.h"
+#include "tui/input.h"
 #include "tui/load_dialog.h"
 #include "tui/menus.h"
 #include "tui/messages.h"
@@ -45,8 +46,8 @@ void save_settings() {
 }
 
 void load_memory() {
-  char name[FILE_NAME_SIZE] = "";
-  if (!file_name_box(name, s_colors.window_border)) return;
+  char name[FILE_PATH_SIZE] = "";
+  if (!file_name_box(name, sizeof name, s_colors.window_border)) return;
   std::FILE* f = std::fopen(name, "r");
   if (!f) {
     non_fatal_error(ERR_OPEN_FILE);

@@ -1,6 +1,7 @@
 // The File and Setup menus: the code listing file and its failures, eXit,
 // the load entry, the port replacement unit and the configuration choosers.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,18 @@ TEST_F(FileMenuTest, PrintWritesEveryNonEmptyLineInBufferOrder) {
             "$FFFF 1234567890123456789012345678\n");
   EXPECT_FALSE(events.error_occurred);
   EXPECT_EQ(screen_diff(before, snapshot()), "");  // the menu and the name box are gone
+}
+
+// The name box takes names longer than its field, paths included.
+TEST_F(FileMenuTest, PrintTakesALongPath) {
+  ASSERT_EQ(mkdir("a_directory_with_a_long_name", 0700), 0);
+  const std::string path = "a_directory_with_a_long_name/the_code_listing.txt";
+  set_line(0, 0xE000, "NOP");
+  script.key('p').type(path).enter();
+  file_menu();
+  EXPECT_TRUE(script.script_done());
+  EXPECT_FALSE(events.error_occurred);
+  EXPECT_EQ(TempDir::read_text(path.c_str()), "$E000 NOP\n");
 }
 
 TEST_F(FileMenuTest, AClearedBufferGivesAnEmptyListing) {

@@ -2,6 +2,7 @@
 // echo on the screen, and the hexadecimal conversion of value.
 #include "tui/input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/tui/ui_fixture.h"
@@ -98,7 +99,7 @@ TEST_F(InputTest, GetNameReturnsTheEntry) {
       {"prog.s19\r", TRUE, "prog.s19"},
       {"a b~!\r", TRUE, "a b~!"},               // spaces and any printable character
       {"\r", TRUE, ""},                         // empty entry
-      {"abcdefghijklmnop\r", TRUE, "abcdefghijkl"},  // stops after 12
+      {"abcdefghijklmnop\r", TRUE, "abcdefghijkl"},  // stops at the capacity, 13 bytes
       {"abcdefghijklm\b\bZ\r", TRUE, "abcdefghijZ"},
       {"x\by\r", TRUE, "y"},
       {std::string("t\x01\x7f\tu\r"), TRUE, "tu"},  // control bytes and DEL ignored
@@ -109,7 +110,7 @@ TEST_F(InputTest, GetNameReturnsTheEntry) {
     SCOPED_TRACE(c.keys);
     char destination[13] = "unchanged";
     keys(c.keys);
-    EXPECT_EQ(get_name(destination, X, Y, BG, FG), c.ok);
+    EXPECT_EQ(get_name(destination, sizeof destination, X, Y, 12, BG, FG), c.ok);
     EXPECT_STREQ(destination, c.name);
     EXPECT_TRUE(script.script_done());
   }
@@ -118,10 +119,63 @@ TEST_F(InputTest, GetNameReturnsTheEntry) {
 TEST_F(InputTest, GetNameIgnoresExtendedKeysAndEchoesInItsField) {
   char destination[13] = "";
   script.type("ab").extended(SCAN_LEFT).extended('x').type("c");
-  hold_open([&] { get_name(destination, X, Y, BG, FG); });
+  hold_open([&] { get_name(destination, sizeof destination, X, Y, 12, BG, FG); });
   EXPECT_EQ(S::text_at(X, Y, 13), "abc         " + std::string(1, static_cast<char>('A' + (Y * 7 + X + 12) % 26)));
   for (int col = X; col < X + 12; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
   EXPECT_STREQ(destination, "");
+}
+
+// A long name in a field of 8 cells: the field shows the end of the text, the
+// cursor just after it; Backspace brings back what scrolled out.
+TEST_F(InputTest, GetNameScrollsALongNameInItsField) {
+  constexpr int W = 8;
+  const std::string long_text = std::string(190, 'p') + "/end.s19";  // 198 characters
+  struct Case {
+    const char* what;
+    std::string initial, keys;
+    std::string name;   // what Enter gives
+    std::string shown;  // the field's W cells afterwards
+  } cases[] = {
+      {"fits", "", "abcdefgh\r", "abcdefgh", "abcdefgh"},
+      {"one too many", "", "abcdefghi\r", "abcdefghi", "bcdefghi"},
+      {"long", "", long_text + "\r", long_text, "/end.s19"},
+      {"back past the scroll", "", "abcdefghijk\b\b\b\b\r", "abcdefg", "abcdefg "},
+      {"back and on", "", "abcdefghijk\b\b\bXY\r", "abcdefghXY", "cdefghXY"},
+      {"all back", "", "abcdefghijk" + std::string(11, '\b') + "\b\r", "", "        "},
+      {"at the capacity", "", std::string(300, 'q') + "\bZ\r", std::string(254, 'q') + "Z", "qqqqqqqZ"},
+      {"initial kept", "fibonacci_test.s19", "\r", "fibonacci_test.s19", "test.s19"},
+      {"initial short", "log", "\r", "log", "log     "},
+      {"initial edited", "fibonacci_test.s19", "\b\b\b\b\b\b\b\b\b\b\b_x\r", "fibonac_x", "ibonac_x"},
+      {"initial cut to the capacity", std::string(400, 'r'), "\r", std::string(255, 'r'), "rrrrrrrr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill_pattern();
+    char destination[256] = "unchanged";
+    // The console queues at most 255 key bytes: a long entry comes in parts.
+    for (size_t i = 0; i < c.keys.size(); i += 200) {
+      if (i > 0) script.idle(1);
+      script.type(c.keys.substr(i, 200));
+    }
+    EXPECT_EQ(get_name(destination, sizeof destination, X, Y, W, BG, FG, c.initial.c_str()), TRUE);
+    EXPECT_TRUE(script.script_done());
+    EXPECT_EQ(std::string(destination), c.name);
+    EXPECT_EQ(S::text_at(X, Y, W), c.shown);
+    EXPECT_EQ(where_x(), X + std::min(static_cast<int>(c.name.size()), W));
+    for (int col = X; col < X + W; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
+    EXPECT_EQ(S::attr_at(X + W, Y), (Y * 3 + X + W) & 0x7F) << "nothing drawn past the field";
+  }
+}
+
+TEST_F(InputTest, GetNameShowsItsStartingTextAndEscapeKeepsTheDestination) {
+  char destination[64] = "unchanged";
+  hold_open([&] { get_name(destination, sizeof destination, X, Y, 8, BG, FG, "a_long_port_name"); });
+  EXPECT_EQ(S::text_at(X, Y, 8), "ort_name");
+  EXPECT_EQ(where_x(), X + 8);
+
+  keys("\b\bxy\x1b");
+  EXPECT_EQ(get_name(destination, sizeof destination, X, Y, 8, BG, FG, "a_long_port_name"), FALSE);
+  EXPECT_STREQ(destination, "unchanged");
 }
 
 // ---- getfloat ----

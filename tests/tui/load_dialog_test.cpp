@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -205,6 +206,64 @@ TEST_F(LoadDialogTest, ANoteOfWhatLoadedBadlyStaysUntilTheNextStep) {
   EXPECT_EQ(status_text(), "SCI: /dev/pts/7");
   EXPECT_TRUE(status_in_its_colours());
   set_status_note("");
+}
+
+// A path of exactly `length` characters under `base` to a file that does not
+// exist yet: directories of 50 characters, made here, then the file's name.
+std::string path_of_length(const std::string& base, size_t length) {
+  std::string path = base;
+  while (length - path.size() > 60) {
+    path += "/" + std::string(50, 'd');
+    EXPECT_TRUE(mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) << path;
+  }
+  const size_t rest = length - path.size() - 1;  // after the "/"
+  return path + "/" + std::string(rest - 4, 'f') + ".s19";
+}
+
+// Names longer than the box's field load, paths included, up to 255
+// characters; while they are typed the field shows their end.
+TEST_F(LoadDialogTest, LongNamesAndPathsLoad) {
+  const std::string path200 = path_of_length(dir_.path(), 200);
+  const std::string path255 = path_of_length(dir_.path(), 255);
+  ASSERT_EQ(path200.size(), 200u);
+  ASSERT_EQ(path255.size(), 255u);
+  struct Case {
+    const char* what;
+    std::string name;   // the file written
+    std::string typed;  // what the user types
+  };
+  const Case cases[] = {
+      {"18 characters", "fibonacci_test.s19", "fibonacci_test.s19"},
+      {"a 200-character path", path200, path200},
+      {"255 characters, more typed", path255, path255 + "xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c.name.c_str(), "S107E0008601200071\n");
+    emul_ptr[0xE000] = 0;
+    script.screens.clear();
+    script.cells.clear();
+    // The console queues at most 255 key bytes: a long name comes in parts.
+    for (size_t i = 0; i < c.typed.size(); i += 200) script.type(c.typed.substr(i, 200)).idle(1);
+    script.enter().idle(1).type("$E000").enter();
+    loads19();
+    ASSERT_TRUE(script.script_done());
+    EXPECT_FALSE(script.showed("ERROR"));
+    EXPECT_EQ(std::string(screen_view.filename), c.name);
+    EXPECT_EQ(emul_ptr[0xE000], 0x86);
+    EXPECT_EQ(code_buffer.code_position, 0);
+    EXPECT_EQ(std::string(code_buffer.code_array[0]), "LDAA #$01");
+    // The last screen with the box open: the whole name typed, its end in
+    // the 12 cells of the field.
+    size_t last = script.screens.size();
+    for (size_t i = 0; i < script.screens.size(); ++i)
+      if (script.screens[i].find("Enter filename:") != std::string::npos) last = i;
+    ASSERT_LT(last, script.screens.size());
+    std::string field;
+    for (int col = 28; col < 40; ++col) field += static_cast<char>(script.cells[last][cell_index(col, 7)].ch);
+    EXPECT_EQ(field, c.name.substr(c.name.size() - 12));
+    EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
+  }
 }
 
 TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {

@@ -168,6 +168,24 @@ TEST_F(OptionMenuTest, SaveAndLoadWatchesAndBreakpointsThroughTheNameBox) {
   EXPECT_EQ(marked(false), (std::vector<int>{0xF800}));
 }
 
+// The name box takes names longer than its field, paths included.
+TEST_F(OptionMenuTest, ALongPathSavesAndLoadsTheWatches) {
+  ASSERT_EQ(mkdir("a_directory_with_a_long_name", 0700), 0);
+  const std::string path = "a_directory_with_a_long_name/the_watches_of_the_program.txt";
+  map_ptr[0xE000].watchpoint = 1;
+  choose(7);
+  script.idle(2).type(path).enter();
+  run_menu();
+  EXPECT_EQ(TempDir::read_text(path.c_str()), "e000\n");
+  map_ptr[0xE000].watchpoint = 0;
+  choose(11);
+  script.idle(2).type(path).enter();
+  run_menu();
+  EXPECT_TRUE(script.script_done());
+  EXPECT_FALSE(script.showed("ERROR"));
+  EXPECT_EQ(marked(true), (std::vector<int>{0xE000}));
+}
+
 TEST_F(OptionMenuTest, LoadedPortLinksAreShownInTheRegisterWindow) {
   choose(6);
   script.idle(2).type("ports.set").enter();

@@ -334,6 +334,18 @@ TEST_F(LoadMemoryTest, StoresValidLinesAndNamesEachInvalidOne) {
   EXPECT_FALSE(events.error_occurred) << "no warning: the image is written directly";
 }
 
+// The name box takes names longer than its field, paths included.
+TEST_F(LoadMemoryTest, ALongPathLoads) {
+  ASSERT_EQ(mkdir("a_directory_with_a_long_name", 0700), 0);
+  const std::string path = "a_directory_with_a_long_name/the_memory_image.txt";
+  TempDir::write(path.c_str(), "1000 5A\n");
+  script.type(path).enter();
+  load_memory();
+  EXPECT_TRUE(script.script_done());
+  EXPECT_FALSE(script.showed("ERROR"));
+  EXPECT_EQ(emul_ptr[0x1000], 0x5A);
+}
+
 TEST_F(LoadMemoryTest, TheInvalidLineBox) {
   TempDir::write("mem.txt", "\n");
   for (int r = 0; r < SCREEN_ROWS; ++r)
