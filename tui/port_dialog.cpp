@@ -2,7 +2,9 @@
 // the port chooser of the Modify menu.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "core/cpu.h"
 #include "memory/memory.h"
@@ -15,6 +17,7 @@
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/messages.h"
+#include "tui/status_line.h"
 #include "tui/windows.h"
 
 namespace {
@@ -110,6 +113,18 @@ void draw_lines() {
     for (int i = 0; i < 5; ++i) put_at(BRACKET_X, first + i, bracket[i]);
 }
 
+// The port's name on the top frame, " PORT B ", centred; " PORT " for a
+// record that is none of the five.
+void draw_title(const PORT_INFO& port) {
+  std::string title = " PORT ";
+  for (int i = 0; i < 5; ++i)
+    if (all_port_records[i] == &port) title += std::string(1, static_cast<char>('A' + i)) + " ";
+  text_color(s_colors.window_border);
+  text_background(s_colors.menu_background);
+  goto_xy(LEFT + (RIGHT - LEFT - static_cast<int>(title.size())) / 2, TOP);
+  cprintf("%s", title.c_str());
+}
+
 void draw_value(const PORT_INFO& port) {
   highlight_text();
   goto_xy(VALUE_X, VALUE_Y);
@@ -191,12 +206,23 @@ void edit_value(PORT_INFO& port) {
   port_byte(port) = static_cast<uint8_t>(v & 0xFF);  // straight into the image: no side effects
 }
 
+// The file box starts with the linked name: Enter on it leaves the open link
+// as it is (its reading place, its lines written); RESET reopens it. A name
+// the port record cannot hold is refused with the reason on the status line,
+// the link left as it was.
 void choose_file(PORT_INFO& port, bool input) {
-  char name[FILE_NAME_SIZE];
+  char name[FILE_PATH_SIZE];
   const int x = input ? INPUT_NAME_X : OUTPUT_NAME_X, y = input ? INPUT_NAME_Y : OUTPUT_NAME_Y;
+  const char* const linked = input ? port.input_filename : port.output_filename;
   if (!get_name(name, sizeof name, x, y, FILE_NAME_LENGTH, s_colors.edit_value_background,
-                s_colors.edit_value_foreground))
+                s_colors.edit_value_foreground, port_name_is_none(linked) ? "" : linked))
     return;
+  if (std::strlen(name) > static_cast<size_t>(FILE_NAME_LENGTH)) {
+    show_status_message(PORT_NAME_TOO_LONG);
+    return;
+  }
+  const FILE* const stream = input ? port.input : port.output;
+  if (stream != nullptr && std::strcmp(name, linked) == 0) return;
   if (input ? !link_port_input(port, name) : !link_port_output(port, name))
     non_fatal_error(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT);
 }
@@ -271,6 +297,7 @@ void push_correct_button(int n) {
 void modify_port(PORT_INFO& port) {
   window_back(LEFT, RIGHT, TOP, BOTTOM, s_colors.menu_background, s_colors.window_border, SAVE_BUFFER);
   int selected = VALUE;
+  draw_title(port);
   draw_buttons(selected);
   draw_texts(port);
   draw_lines();

@@ -14,6 +14,7 @@
 #include "tui/port_dialog.h"
 #include "tui/main_loop.h"
 #include "tui/screen_state.h"
+#include "tui/status_line.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tui/ui_fixture.h"
 #include "machine/colors.h"
@@ -67,6 +68,7 @@ class PortDialogTest : public UiTest {
   uint8_t text_attr() const { return make_attr(s_colors.menu_background, s_colors.window_text_highlight); }
   uint8_t default_attr() const { return make_attr(s_colors.menu_background, s_colors.window_text_default); }
   uint8_t border_attr() const { return make_attr(s_colors.menu_background, s_colors.window_border); }
+  uint8_t field_attr() const { return make_attr(s_colors.edit_value_background, s_colors.edit_value_foreground); }
 
   void expect_face(int n, bool marked) {
     const Face& f = faces[n];
@@ -239,9 +241,9 @@ TEST_F(PortDialogTest, InputFileLinksAndEscapeKeepsTheLinkWhereItWas) {
   ASSERT_TRUE(read_port_value(porte_info.input, &v));
   EXPECT_EQ(v, 0x11);
 
-  // "none" in any case unlinks.
+  // "none" in any case unlinks (the box starts with "data.txt").
   press_by_keys(1);
-  script.type("NoNe").enter();
+  script.type(std::string(8, '\b') + "NoNe").enter();
   hold_open([] { modify_port(porte_info); });
   EXPECT_EQ(porte_info.input, nullptr);
   EXPECT_EQ(S::text_at(18, 8, 12), "NoNe        ");
@@ -278,6 +280,147 @@ TEST_F(PortDialogTest, AFileThatCannotBeOpenedShowsItsErrorOverTheDialog) {
     EXPECT_STREQ(c.button == 1 ? portc_info.input_filename : portc_info.output_filename, "none");
     restore_video(2, 79, 4, 24, 1);
     EXPECT_EQ(screen_diff(before, snapshot()), "");
+  }
+}
+
+TEST_F(PortDialogTest, TheTitleNamesThePort) {
+  struct Case {
+    PORT_INFO* port;
+    const char* title;
+  };
+  const Case cases[] = {{&porta_info, " PORT A "}, {&portb_info, " PORT B "}, {&portc_info, " PORT C "},
+                        {&portd_info, " PORT D "}, {&porte_info, " PORT E "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    hold_open([&] { modify_port(*c.port); });
+    // Centred on the top frame (columns 2 to 77), in the frame's colours.
+    EXPECT_EQ(S::text_at(36, 4, 8), c.title);
+    EXPECT_EQ(S::attr_at(36, 4), border_attr());
+    EXPECT_EQ(S::attr_at(43, 4), border_attr());
+    EXPECT_EQ(S::char_at(35, 4), 196);
+    EXPECT_EQ(S::char_at(44, 4), 196);
+    EXPECT_EQ(S::char_at(17, 4), 194) << "the value box's joint stays";
+    restore_video(2, 79, 4, 24, 1);
+  }
+}
+
+// The file boxes start with the linked name ("none" is no name). Enter on
+// it leaves the link as it was: the reading place of the input, the lines
+// of the output. The name can be edited.
+TEST_F(PortDialogTest, AFileBoxStartsWithTheLinkedNameAndEnterKeepsTheLink) {
+  write_file("data.txt", "11 22 33");
+  ASSERT_TRUE(link_port_input(portb_info, "data.txt"));
+  ASSERT_TRUE(link_port_output(portb_info, "out.txt"));
+  uint8_t v = 0;
+  ASSERT_TRUE(read_port_value(portb_info.input, &v));
+  ASSERT_EQ(v, 0x11);
+  current.us = 42;
+  memwrite(0x1004, 0x0F);
+  std::fflush(portb_info.output);
+  ASSERT_EQ(read_file("out.txt"), "42 us 00001111\n");
+
+  struct Box {
+    PORT_INFO* port;
+    int button, x, y;
+    const char* shown;
+  };
+  const Box boxes[] = {{&portb_info, 1, 18, 8, "data.txt    "}, {&portb_info, 5, 19, 15, "out.txt     "},
+                       {&portc_info, 1, 18, 8, "            "}, {&portc_info, 5, 19, 15, "            "}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(testing::Message() << b.button << " " << b.shown);
+    press_by_keys(b.button);
+    hold_open([&] { modify_port(*b.port); });
+    EXPECT_EQ(S::text_at(b.x, b.y, 12), b.shown);
+    for (int col = b.x; col < b.x + 12; ++col) EXPECT_EQ(S::attr_at(col, b.y), field_attr()) << col;
+    EXPECT_EQ(where_x(), b.x + static_cast<int>(std::string(b.shown).find_last_not_of(' ') + 1));
+    EXPECT_EQ(where_y(), b.y);
+    restore_video(2, 79, 4, 24, 1);
+  }
+
+  FILE* const input_before = portb_info.input;
+  FILE* const output_before = portb_info.output;
+  // INPUT FILE, Enter; four Tabs to OUTPUT FILE, Enter; four Tabs to OK.
+  press_by_keys(1);
+  script.enter().key(KEY_TAB).key(KEY_TAB).key(KEY_TAB).key(KEY_TAB).enter().enter();
+  script.key(KEY_TAB).key(KEY_TAB).key(KEY_TAB).key(KEY_TAB).enter();
+  modify_port(portb_info);
+  EXPECT_TRUE(script.script_done());
+  EXPECT_EQ(portb_info.input, input_before);
+  EXPECT_EQ(portb_info.output, output_before);
+  EXPECT_STREQ(portb_info.input_filename, "data.txt");
+  EXPECT_STREQ(portb_info.output_filename, "out.txt");
+  ASSERT_TRUE(read_port_value(portb_info.input, &v));
+  EXPECT_EQ(v, 0x22) << "the reading place is kept";
+  std::fflush(portb_info.output);
+  EXPECT_EQ(read_file("out.txt"), "42 us 00001111\n") << "the output is not emptied";
+
+  // Edited: "data.txt" less "txt", then "two".
+  write_file("data.two", "77");
+  press_by_keys(1);
+  script.type("\b\b\btwo").enter();
+  hold_open([] { modify_port(portb_info); });
+  EXPECT_STREQ(portb_info.input_filename, "data.two");
+  EXPECT_EQ(S::text_at(18, 8, 12), "data.two    ");
+  ASSERT_TRUE(read_port_value(portb_info.input, &v));
+  EXPECT_EQ(v, 0x77);
+}
+
+// A port file name has at most 12 characters (the port record and the port
+// set file hold 13 bytes): a longer one is refused with the reason on the
+// status line, and the link stays as it was; 12 characters link.
+TEST_F(PortDialogTest, ANameLongerThanTwelveCharactersIsRefused) {
+  write_file("data.txt", "11 22 33");
+  write_file("twelve.chars", "44");
+  struct Case {
+    const char* what;
+    int button;
+    const char* linked;  // before, or nullptr
+  };
+  const Case cases[] = {
+      {"input, linked", 1, "data.txt"},
+      {"input, none", 1, nullptr},
+      {"output, linked", 5, "old.txt"},
+      {"output, none", 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool input = c.button == 1;
+    close_all_port_files();
+    port_defaults();
+    if (c.linked) {
+      ASSERT_TRUE(input ? link_port_input(portd_info, c.linked) : link_port_output(portd_info, c.linked));
+    }
+    FILE* const stream = input ? portd_info.input : portd_info.output;
+    const char* const name = input ? portd_info.input_filename : portd_info.output_filename;
+    const std::string name_before = name;
+    show_status_message("");  // a blank status line
+
+    press_by_keys(c.button);
+    script.type(std::string(12, '\b') + "thirteen.char").enter();  // 13 characters
+    hold_open([] { modify_port(portd_info); });
+    EXPECT_EQ(S::text_at(1, 24, 58), std::string(PORT_NAME_TOO_LONG) + std::string(58 - 41, ' '));
+    EXPECT_EQ(input ? portd_info.input : portd_info.output, stream);
+    EXPECT_EQ(std::string(name), name_before);
+    EXPECT_EQ(S::text_at(input ? 18 : 19, input ? 8 : 15, 12), (name_before + "            ").substr(0, 12));
+    EXPECT_EQ(S::text_at(27, 6, 5), "     ") << "no error box";
+    EXPECT_EQ(read_file("thirteen.char"), "<missing>");
+    EXPECT_EQ(read_file("thirteen.cha"), "<missing>") << "nor the name cut to 12";
+    if (input && stream) {
+      uint8_t v = 0;
+      ASSERT_TRUE(read_port_value(portd_info.input, &v));
+      EXPECT_EQ(v, 0x11) << "the reading place is kept";
+    }
+    restore_video(2, 79, 4, 24, 1);
+
+    // Twelve characters link.
+    show_status_message("");
+    press_by_keys(c.button);
+    script.type(std::string(12, '\b') + "twelve.chars").enter();
+    hold_open([] { modify_port(portd_info); });
+    EXPECT_STREQ(name, "twelve.chars");
+    EXPECT_NE(input ? portd_info.input : portd_info.output, nullptr);
+    EXPECT_EQ(S::text_at(1, 24, 41), std::string(41, ' '));
+    restore_video(2, 79, 4, 24, 1);
   }
 }
 
