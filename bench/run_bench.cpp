@@ -165,11 +165,14 @@ void BM_FastrunTrace(benchmark::State& state) {
 BENCHMARK(BM_FastrunTrace)->Unit(benchmark::kMillisecond);
 
 // An animated run (all three windows redrawn into the cells after every
-// instruction) of the busy loop's first pass, 131,074 instructions.
+// instruction) of the busy loop's first pass, 131,074 instructions, as fast
+// as the screen draws (--animate-rate 0).
 void BM_AnimatedRun(benchmark::State& state) {
   const bench::Program& p = bench::program(0);
   state.SetLabel("busy, first pass");
+  animate_rate = 0;
   run_to(state, p, 1, "next");
+  animate_rate = DEFAULT_ANIMATE_RATE;
 }
 BENCHMARK(BM_AnimatedRun)->Unit(benchmark::kMillisecond);
 
