@@ -209,22 +209,20 @@ S19Load load_s19_bytes(const char* data, size_t size) {
   return load;
 }
 
-S19Load load_s19_file(const char* path) {
-  S19Load load;
-  load.chip = simulation.chip;
-  load.mode = simulation.mode;
+bool read_program_file(const char* path, std::string& bytes, std::string& error) {
+  bytes.clear();
   // Not blocking on the open: a FIFO without a writer must not hang the
   // load before it can be refused.
   const int fd = open(path ? path : "", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    load.error = std::string("cannot open: ") + std::strerror(errno);
-    return load;
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return false;
   }
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    load.error = std::string("cannot read: ") + std::strerror(errno);
+    error = std::string("cannot read: ") + std::strerror(errno);
     close(fd);
-    return load;
+    return false;
   }
   if (!S_ISREG(st.st_mode)) {
     const char* kind = S_ISDIR(st.st_mode)    ? "it is a directory"
@@ -232,31 +230,48 @@ S19Load load_s19_file(const char* path) {
                        : S_ISSOCK(st.st_mode) ? "it is a socket"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device"
                                                                       : "it is a special file";
-    load.error = std::string("not a regular file (") + kind + ")";
+    error = std::string("not a regular file (") + kind + ")";
     close(fd);
-    return load;
+    return false;
   }
   if (static_cast<uint64_t>(st.st_size) > S19_MAX_FILE_SIZE) {
-    load.error = TOO_LARGE;
+    error = TOO_LARGE;
     close(fd);
-    return load;
+    return false;
   }
-  std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      load.error = std::string("cannot read: ") + std::strerror(errno);
+      error = std::string("cannot read: ") + std::strerror(errno);
       close(fd);
-      return load;
+      bytes.clear();
+      return false;
     }
     if (n == 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
-    if (bytes.size() > S19_MAX_FILE_SIZE) break;  // it grew: refused below, whatever follows
+    if (bytes.size() > S19_MAX_FILE_SIZE) {  // it grew while it was read
+      error = TOO_LARGE;
+      close(fd);
+      bytes.clear();
+      return false;
+    }
   }
   close(fd);
+  return true;
+}
+
+S19Load load_s19_file(const char* path) {
+  std::string bytes, error;
+  if (!read_program_file(path, bytes, error)) {
+    S19Load load;
+    load.chip = simulation.chip;
+    load.mode = simulation.mode;
+    load.error = error;
+    return load;
+  }
   return load_s19_bytes(bytes.data(), bytes.size());
 }
 
@@ -332,12 +347,18 @@ void reset_for_load() {
 
 // What a load found wrong is said as a passing status message: the file is
 // loaded all the same, and the user goes on without a box to close.
-bool load_s19_noted(const char* name, S19Load& load) {
-  load = load_s19_file(name);
-  if (!load.read) {
-    status_notes().message((std::string(name) + ": " + load.error).c_str());
+bool load_s19_noted(const char* name, S19Load& load, void (*before_records)()) {
+  std::string bytes, error;
+  if (!read_program_file(name, bytes, error)) {
+    load = S19Load{};
+    load.chip = simulation.chip;
+    load.mode = simulation.mode;
+    load.error = error;
+    status_notes().message((std::string(name) + ": " + error).c_str());
     return false;
   }
+  if (before_records) before_records();
+  load = load_s19_bytes(bytes.data(), bytes.size());
   if (!load.ok) {
     // Read, but without a single S1 record: nothing is loaded, and the start
     // is asked for all the same.

@@ -40,8 +40,14 @@ struct S19Load {
 // Files larger than this are refused ("too large").
 constexpr size_t S19_MAX_FILE_SIZE = size_t{16} << 20;
 
-// Reads the file once, regular files only (a directory, a FIFO or a device
-// such as /dev/zero is refused without being read), and loads it.
+// Reads a program file whole, regular files only (a directory, a FIFO or a
+// device such as /dev/zero is refused without being read), at most
+// S19_MAX_FILE_SIZE bytes: true with its bytes, or false with the reason in
+// `error` ("cannot open: ...", "not a regular file (...)", ...). Memory is
+// not touched.
+bool read_program_file(const char* path, std::string& bytes, std::string& error);
+// read_program_file, then load_s19_bytes; a file that cannot be read gives
+// the reason in `error`.
 S19Load load_s19_file(const char* path);
 // The same from bytes already read (standard input, say).
 S19Load load_s19_bytes(const char* data, size_t size);
@@ -66,5 +72,7 @@ BOOLEAN read_s19_file(const char* path);
 // Reads the program file of a load and says how it went as a status message
 // (status_notes): why a file cannot be read or holds no S1 record, or the
 // one-line note of bad checksums and unmapped ranges. false when nothing
-// was read.
-bool load_s19_noted(const char* name, S19Load& load);
+// was read. `before_records`, when given, is called once the file has been
+// read and before its records go into memory (the reset of a load): a file
+// that cannot be read leaves everything as it was.
+bool load_s19_noted(const char* name, S19Load& load, void (*before_records)() = nullptr);

@@ -29,9 +29,16 @@ int chooser(int x, int y, int highlight, const char* const* items, int count) {
                       s_colors.menu_text, highlight, s_colors.menu_select, &direction, items);
 }
 
-// An input field over the register value it replaces.
-uint16_t field(layout::Pos at, int n) {
-  return get_value(at.col, at.row, n, s_colors.edit_value_background, s_colors.edit_value_foreground);
+// An input field over the register value it replaces: FALSE on Escape,
+// with *out as it was.
+bool field(layout::Pos at, int n, uint16_t* out) {
+  return get_value(at.col, at.row, n, s_colors.edit_value_background, s_colors.edit_value_foreground, out);
+}
+
+// The same for a byte: the low byte of what was typed.
+void byte_field(layout::Pos at, uint8_t& destination) {
+  uint16_t v;
+  if (field(at, 2, &v)) destination = static_cast<uint8_t>(v & 0xFF);
 }
 
 // A configuration chooser: "*" before the item whose code (1..count) is the
@@ -54,10 +61,11 @@ uint8_t configuration_chooser(const std::vector<std::string>& texts, uint8_t cur
 void modify_accumulators() {
   static const char* const items[] = {"accA", "accB", "accD"};
   switch (chooser(10, 10, s_colors.menu_highlight, items, 3)) {
-    case 1: current.ACCA.all = static_cast<uint8_t>(field(layout::ACCA_VALUE, 2)); break;
-    case 2: current.ACCB.all = static_cast<uint8_t>(field(layout::ACCB_VALUE, 2)); break;
+    case 1: byte_field(layout::ACCA_VALUE, current.ACCA.all); break;
+    case 2: byte_field(layout::ACCB_VALUE, current.ACCB.all); break;
     case 3: {
-      const uint16_t d = field(layout::ACCD_VALUE, 4);
+      uint16_t d;
+      if (!field(layout::ACCD_VALUE, 4, &d)) break;
       current.ACCA.all = static_cast<uint8_t>(d >> 8);
       current.ACCB.all = static_cast<uint8_t>(d & 0xFF);
       break;
@@ -70,15 +78,15 @@ void modify_accumulators() {
 void modify_index() {
   static const char* const items[] = {"inX", "inY"};
   switch (chooser(10, 10, s_colors.menu_highlight, items, 2)) {
-    case 1: current.INX = field(layout::INX_VALUE, 4); break;
-    case 2: current.INY = field(layout::INY_VALUE, 4); break;
+    case 1: field(layout::INX_VALUE, 4, &current.INX); break;
+    case 2: field(layout::INY_VALUE, 4, &current.INY); break;
     default: break;
   }
   screen_view.refresh_reg_window = TRUE;
 }
 
 void modify_sp() {
-  current.SP = field(layout::SP_VALUE, 4);
+  field(layout::SP_VALUE, 4, &current.SP);
   screen_view.refresh_reg_window = TRUE;
 }
 
@@ -97,20 +105,25 @@ void modify_memory() {
   text_background(s_colors.menu_background);
   goto_xy(12, 7);
   cprintf("Enter location: ");
-  const uint16_t address = field({28, 7}, 4);
-
-  // The prompt and the address field give way to the value prompt.
-  text_color(s_colors.window_text_highlight);
-  text_background(s_colors.menu_background);
-  goto_xy(12, 7);
-  cprintf("%21s", "");
-  goto_xy(12, 7);
-  cprintf("Enter value: ");
-  const uint16_t v = field({25, 7}, 2);
-
-  emul_ptr[address] = static_cast<uint8_t>(v & 0xFF);
-  screen_view.refresh_reg_window = TRUE;
-  screen_view.refresh_mem_window = TRUE;
+  uint16_t address, v;
+  // Escape in either field closes the box with memory as it was.
+  if (field({28, 7}, 4, &address)) {
+    // The prompt and the address field give way to the value prompt, under
+    // the byte the location holds now.
+    text_color(s_colors.window_text_highlight);
+    text_background(s_colors.menu_background);
+    goto_xy(12, 7);
+    cprintf("%21s", "");
+    goto_xy(12, 6);
+    cprintf("$%4.4X = $%2.2X (%u)", address, emul_ptr[address], static_cast<unsigned>(emul_ptr[address]));
+    goto_xy(12, 7);
+    cprintf("Enter value: ");
+    if (field({25, 7}, 2, &v)) {
+      emul_ptr[address] = static_cast<uint8_t>(v & 0xFF);
+      screen_view.refresh_reg_window = TRUE;
+      screen_view.refresh_mem_window = TRUE;
+    }
+  }
   restore_video(10, 39, 5, 11, MEMORY_BUFFER);
 }
 

@@ -49,7 +49,7 @@ bool is_float_char(uint8_t c) { return std::strchr("+-.0123456789Ee", c) != null
 
 }  // namespace
 
-uint16_t get_value(int x, int y, int n, int background, int foreground) {
+NumberEntry read_number(int x, int y, int n, int background, int foreground) {
   if (n < 0) n = 0;
   open_field(x, y, n + 1, background, foreground);
   Entry entry{x, y, {}};
@@ -59,6 +59,7 @@ uint16_t get_value(int x, int y, int n, int background, int foreground) {
   for (;;) {
     const uint8_t c = get_key();
     if (c == KEY_ENTER) break;
+    if (c == KEY_ESCAPE) return NumberEntry{true, true, 0};
     if (c == 0) {
       get_key();  // scan code of an extended key: ignored with it
     } else if (c == '$') {
@@ -75,10 +76,23 @@ uint16_t get_value(int x, int y, int n, int background, int foreground) {
     }
   }
 
-  if (hexadecimal) return value(entry.text.c_str() + 1, entry.size() - 1);
-  uint32_t result = 0;
-  for (char d : entry.text) result = (result * 10 + static_cast<uint32_t>(d - '0')) & 0xFFFFu;
-  return static_cast<uint16_t>(result);
+  NumberEntry result;
+  result.empty = entry.size() == (hexadecimal ? 1 : 0);
+  if (hexadecimal) {
+    result.value = value(entry.text.c_str() + 1, entry.size() - 1);
+  } else {
+    uint32_t number = 0;
+    for (char d : entry.text) number = (number * 10 + static_cast<uint32_t>(d - '0')) & 0xFFFFu;
+    result.value = static_cast<uint16_t>(number);
+  }
+  return result;
+}
+
+bool get_value(int x, int y, int n, int background, int foreground, uint16_t* out) {
+  const NumberEntry entry = read_number(x, y, n, background, foreground);
+  if (entry.cancelled) return false;
+  *out = entry.value;
+  return true;
 }
 
 namespace {

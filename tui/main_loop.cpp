@@ -43,9 +43,16 @@ namespace {
 
 using namespace layout;
 
-// An in-place register edit of the right-button table, over the value.
-uint16_t edit_field(Pos value, int n) {
-  return get_value(value.col, value.row, n, 4, 14);  // red background, yellow text
+// An in-place register edit of the right-button table, over the value:
+// FALSE on Escape, with *out as it was.
+bool edit_field(Pos value, int n, uint16_t* out) {
+  return get_value(value.col, value.row, n, 4, 14, out);  // red background, yellow text
+}
+
+// The same for a byte register: the low byte of what was typed.
+void edit_byte(Pos value, uint8_t& destination) {
+  uint16_t v;
+  if (edit_field(value, 2, &v)) destination = static_cast<uint8_t>(v & 0xFF);
 }
 
 // One line of the code window, as its scroll arrows move it: never before a
@@ -103,7 +110,7 @@ void edit_pc(int) {
   text_background(4);
   goto_xy(PC_VALUE.col, PC_VALUE.row);
   cprintf("     ");
-  current.PC = edit_field(PC_VALUE, 4);
+  if (!edit_field(PC_VALUE, 4, &current.PC)) return;
   if (code_buffer.code_position != -1) decode_line(current.PC);
   screen_view.refresh_code_window = TRUE;
 }
@@ -115,7 +122,8 @@ void toggle_ccr_bit(int col) {
 }
 
 void edit_accd(int) {
-  const uint16_t d = edit_field(ACCD_VALUE, 4);
+  uint16_t d;
+  if (!edit_field(ACCD_VALUE, 4, &d)) return;
   current.ACCA.all = static_cast<uint8_t>(d >> 8);
   current.ACCB.all = static_cast<uint8_t>(d & 0xFF);
 }
@@ -125,12 +133,12 @@ const Zone register_zones[] = {
     {CCR_BITS.row, CCR_BITS.col, CCR_LAST_BIT_COLUMN, toggle_ccr_bit},
     {SP_VALUE.row, SP_LABEL.col, SP_ZONE_END, [](int) { modify_sp(); }},
     {ACCA_VALUE.row, ACCA_LABEL.col, ACC_ZONE_END,
-     [](int) { current.ACCA.all = static_cast<uint8_t>(edit_field(ACCA_VALUE, 2)); }},
+     [](int) { edit_byte(ACCA_VALUE, current.ACCA.all); }},
     {ACCB_VALUE.row, ACCB_LABEL.col, ACC_ZONE_END,
-     [](int) { current.ACCB.all = static_cast<uint8_t>(edit_field(ACCB_VALUE, 2)); }},
+     [](int) { edit_byte(ACCB_VALUE, current.ACCB.all); }},
     {ACCD_VALUE.row, ACCD_LABEL.col, ACCD_ZONE_END, edit_accd},
-    {INX_VALUE.row, INX_LABEL.col, INDEX_ZONE_END, [](int) { current.INX = edit_field(INX_VALUE, 4); }},
-    {INY_VALUE.row, INY_LABEL.col, INDEX_ZONE_END, [](int) { current.INY = edit_field(INY_VALUE, 4); }},
+    {INX_VALUE.row, INX_LABEL.col, INDEX_ZONE_END, [](int) { edit_field(INX_VALUE, 4, &current.INX); }},
+    {INY_VALUE.row, INY_LABEL.col, INDEX_ZONE_END, [](int) { edit_field(INY_VALUE, 4, &current.INY); }},
     {PORTA_ROW, PORT_LABEL_COLUMN, PORT_ZONE_END, [](int) { modify_port(porta_info); }},
     {PORTB_ROW, PORT_LABEL_COLUMN, PORT_ZONE_END, [](int) { modify_port(portb_info); }},
     {PORTC_ROW, PORT_LABEL_COLUMN, PORT_ZONE_END, [](int) { modify_port(portc_info); }},

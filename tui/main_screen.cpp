@@ -388,12 +388,14 @@ void memory_position() {
   label(12, 7, "Enter Memory Location:");
   text_background(s_colors.edit_value_background);
   spaces(34, 7, 5);
-  const uint16_t address =
-      get_value(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
-  if (sim_flags.memory_watches)
-    screen_view.mem_first_watch = address;
-  else
-    screen_view.mem_view_top = address;
-  screen_view.refresh_mem_window = TRUE;
+  uint16_t address;
+  // Escape: the window stays where it stands.
+  if (get_value(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground, &address)) {
+    if (sim_flags.memory_watches)
+      screen_view.mem_first_watch = address;
+    else
+      screen_view.mem_view_top = address;
+    screen_view.refresh_mem_window = TRUE;
+  }
   restore_video(10, 41, 5, 11, 0);
 }

@@ -228,9 +228,12 @@ void edit_pc() {
   text_background(s_colors.edit_value_background);
   goto_xy(at.col, at.row);
   cprintf("     ");
-  current.PC = get_value(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
-  if (code_buffer.code_position != -1) decode_line(current.PC);
+  // Escape: the PC as it was, its cells drawn again.
   screen_view.refresh_reg_window = TRUE;
+  if (!get_value(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground,
+                 &current.PC))
+    return;
+  if (code_buffer.code_position != -1) decode_line(current.PC);
   screen_view.refresh_code_window = TRUE;
 }
 

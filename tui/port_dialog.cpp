@@ -202,7 +202,9 @@ int button_under_pointer() {
 uint8_t next_method(uint8_t method) { return method < 2 ? static_cast<uint8_t>(method + 1) : 0; }
 
 void edit_value(PORT_INFO& port) {
-  const uint16_t v = get_value(VALUE_X, VALUE_Y, 2, s_colors.edit_value_background, s_colors.edit_value_foreground);
+  uint16_t v;
+  if (!get_value(VALUE_X, VALUE_Y, 2, s_colors.edit_value_background, s_colors.edit_value_foreground, &v))
+    return;  // Escape: the port keeps its byte
   port_byte(port) = static_cast<uint8_t>(v & 0xFF);  // straight into the image: no side effects
 }
 

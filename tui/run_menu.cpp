@@ -43,7 +43,7 @@ struct ButtonPlace {
 };
 const ButtonPlace button_places[BUTTONS] = {{5, "ADD"}, {7, "REMOVE"}, {9, "OK"}};
 
-enum class Command { NONE, UP, DOWN, PAGE_UP, PAGE_DOWN, TAB, ENTER };
+enum class Command { NONE, UP, DOWN, PAGE_UP, PAGE_DOWN, TAB, ENTER, CLOSE };
 
 uint8_t& map_byte(uint16_t address) { return *reinterpret_cast<uint8_t*>(&map_ptr[address]); }
 
@@ -60,7 +60,7 @@ void blanks(int col, int row, int n) {
 // One opening of a list dialog over the map bit `mask`.
 class MarkDialog {
  public:
-  explicit MarkDialog(uint8_t mask) : mask_(mask) {}
+  MarkDialog(uint8_t mask, const char* title) : mask_(mask), title_(title) {}
 
   void run() {
     open();
@@ -82,6 +82,7 @@ class MarkDialog {
           if (selected_ == OK) return close();
           edit_location();
           break;
+        case Command::CLOSE: return close();
         case Command::NONE: break;
       }
     }
@@ -100,6 +101,12 @@ class MarkDialog {
     for (int row = WIN_Y1 + 1; row < WIN_Y2 - 1; ++row) put_at(DIVIDER_COL, row, DIVIDER_LINE);
     put_at(DIVIDER_COL, WIN_Y2 - 1, DIVIDER_BOTTOM);
     for (int k = 0; k < BUTTONS; ++k) draw_button(k);
+    // The title, centred on the top border, tells the two dialogs apart.
+    const int width = static_cast<int>(std::strlen(title_)) + 2;
+    text_color(s_colors.window_text_highlight);
+    text_background(s_colors.menu_background);
+    goto_xy(WIN_X1 + (WIN_X2 - WIN_X1 - width) / 2, WIN_Y1);
+    cprintf(" %s ", title_);
   }
 
   void draw_button(int k) {
@@ -206,6 +213,8 @@ class MarkDialog {
         command = Command::TAB;
       } else if (key == KEY_ENTER) {
         command = Command::ENTER;
+      } else if (key == KEY_ESCAPE) {
+        command = Command::CLOSE;  // as OK does
       } else if (key == 0) {
         switch (get_key()) {
           case SCAN_UP: command = Command::UP; break;
@@ -235,6 +244,7 @@ class MarkDialog {
   }
 
   // ADD or REMOVE: ask for the location and change its mark at once.
+  // Escape, or Enter without a digit, changes no mark.
   void edit_location() {
     text_color(s_colors.window_text_highlight);
     text_background(s_colors.menu_background);
@@ -243,15 +253,17 @@ class MarkDialog {
     text_color(s_colors.edit_value_foreground);
     text_background(s_colors.edit_value_background);
     blanks(FIELD_COL, FIELD_ROW, FIELD_DIGITS + 1);
-    const uint16_t address = get_value(FIELD_COL, FIELD_ROW, FIELD_DIGITS,
-                                       s_colors.edit_value_background, s_colors.edit_value_foreground);
+    const NumberEntry entry = read_number(FIELD_COL, FIELD_ROW, FIELD_DIGITS,
+                                          s_colors.edit_value_background, s_colors.edit_value_foreground);
     // Back to the window's own look.
     text_color(BLACK);
     text_background(s_colors.menu_background);
     blanks(PROMPT_COL, PROMPT_ROW, 9);
     blanks(FIELD_COL, FIELD_ROW, FIELD_DIGITS + 1);
     redraw_ = true;
+    if (entry.cancelled || entry.empty) return;
 
+    const uint16_t address = entry.value;
     uint8_t& bits = map_byte(address);
     if (selected_ == REMOVE) {
       bits = static_cast<uint8_t>(bits & ~mask_);
@@ -271,6 +283,7 @@ class MarkDialog {
   }
 
   const uint8_t mask_;
+  const char* const title_;
   uint16_t first_ = 0;
   uint16_t listed_[LIST_ROWS] = {};
   int count_ = 0;
@@ -280,9 +293,9 @@ class MarkDialog {
 
 }  // namespace
 
-void breakpoint() { MarkDialog(MAP_BREAKPOINT).run(); }
+void breakpoint() { MarkDialog(MAP_BREAKPOINT, "Breakpoints").run(); }
 
-void watchpoint() { MarkDialog(MAP_WATCHPOINT).run(); }
+void watchpoint() { MarkDialog(MAP_WATCHPOINT, "Watchpoints").run(); }
 
 namespace {
 

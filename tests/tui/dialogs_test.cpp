@@ -222,6 +222,58 @@ TEST_F(DialogTest, MemoryDialogAsksForTheLocationThenTheValueInItsBox) {
   EXPECT_EQ(S::bg_at(28, 7), s_colors.menu_background);
 }
 
+// Escape in the location field closes the box; Escape in the value field
+// writes nothing: ROM keeps its byte.
+TEST_F(DialogTest, EscapeInTheMemoryDialogWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(S&)> keys;
+  };
+  const Case cases[] = {
+      {"location", [](S& s) { s.type("$E0").escape(); }},
+      {"empty location", [](S& s) { s.escape(); }},
+      {"value", [](S& s) { s.type("$E000").enter().type("$A5").escape(); }},
+      {"empty value", [](S& s) { s.type("$E000").enter().escape(); }},
+  };
+  emul_ptr[0xE000] = 0x86;
+  emul_ptr[0x0000] = 0x11;
+  const std::vector<uint8_t> image(emul_ptr, emul_ptr + 0x10000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.keys(script);
+    modify_memory();
+    EXPECT_TRUE(script.script_done());
+    EXPECT_TRUE(std::vector<uint8_t>(emul_ptr, emul_ptr + 0x10000) == image);
+    EXPECT_EQ(screen_diff(before, snapshot()), "");
+  }
+}
+
+// Once the location is given, the box shows the byte it holds above the
+// value prompt.
+TEST_F(DialogTest, MemoryDialogShowsTheByteAtTheLocation) {
+  struct Case {
+    const char* typed;
+    uint16_t at;
+    uint8_t held;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"$E000", 0xE000, 0x86, "$E000 = $86 (134)"},
+      {"0", 0x0000, 0x00, "$0000 = $00 (0)  "},
+      {"65535", 0xFFFF, 0xFF, "$FFFF = $FF (255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    emul_ptr[c.at] = c.held;
+    script.type(c.typed).enter();
+    hold_open(modify_memory);
+    EXPECT_EQ(S::text_at(12, 6, 17), c.shown);
+    EXPECT_EQ(S::attr_at(12, 6), make_attr(s_colors.menu_background, s_colors.window_text_highlight));
+    EXPECT_EQ(S::text_at(12, 7, 13), "Enter value: ");
+    restore_video(10, 39, 5, 11, 1);
+  }
+}
+
 TEST_F(DialogTest, RegistersWindowShowsAPortByteChangedByTheMemoryDialog) {
   emul_ptr[0x1008] = 0x00;
   display_screen();

@@ -151,16 +151,21 @@ TEST_F(FileMenuTest, ExitSetsTheQuitFlag) {
   EXPECT_EQ(screen_view.quit_flag, 0);
 }
 
-TEST_F(FileMenuTest, LoadStartsTheLoaderWithItsReset) {
+// Load opens the loader's name box; Escape there leaves the marks and the
+// listing as they were.
+TEST_F(FileMenuTest, LoadOpensTheLoadersNameBox) {
   map_ptr[0xE000].breakpoint = 1;
   set_line(0, 0xE000, "NOP");
   code_buffer.code_position = 0;
-  script.key('l').escape();  // the loader's name box, cancelled
+  script.key('l');
+  hold_open([this] { file_menu(); });
+  EXPECT_EQ(S::text_at(12, 7, 15), "Enter filename:");
+  script.key('l').escape();
   file_menu();
   EXPECT_TRUE(script.script_done());
-  EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
-  EXPECT_EQ(code_buffer.code_position, -1);
-  EXPECT_EQ(code_buffer.code_array[0][0], '\0');
+  EXPECT_EQ(map_ptr[0xE000].breakpoint, 1);
+  EXPECT_EQ(code_buffer.code_position, 0);
+  EXPECT_STREQ(code_buffer.code_array[0], "NOP");
 }
 
 // ---- Setup menu ----

@@ -31,50 +31,86 @@ struct ValueCase {
   int n;
   uint16_t result;
   const char* shown;  // the field's cells afterwards
+  bool empty;         // Enter without a digit
 };
 
 const ValueCase value_cases[] = {
-    {"12\b\r", 4, 1, "1    "},
-    {"$1A2B\r", 4, 6699, "$1A2B"},
-    {"$1a2b\r", 4, 6699, "$1a2b"},
-    {"$\r", 4, 0, "$    "},
-    {"\r", 4, 0, "     "},
-    {"99999\r", 4, 34463, "99999"},
-    {"655351\r", 4, 65535, "65535"},   // a sixth decimal digit is refused
-    {"$FFFFF\r", 4, 0xFFFF, "$FFFF"},  // a fifth hexadecimal digit is refused
-    {"65536\r", 4, 0, "65536"},
-    {"A12\r", 4, 12, "12   "},        // a letter first is refused
-    {"$\bA7\r", 4, 7, "7    "},       // ... and after "$" and Backspace
-    {"1$2\r", 4, 12, "12   "},        // "$" only at the start
-    {"$12\b\b\b99\r", 4, 99, "99   "},  // removing "$" makes it decimal again
-    {"\b\b5\r", 4, 5, "5    "},       // Backspace on an empty entry
-    {"\x1b" "7 x-\t\r", 4, 7, "7    "},  // Escape and other keys ignored
-    {"$FF\r", 2, 0xFF, "$FF"},
-    {"$FFF\r", 2, 0xFF, "$FF"},
-    {"999\r", 2, 999, "999"},          // the caller keeps the low byte
-    {"1234\r", 2, 123, "123"},
+    {"12\b\r", 4, 1, "1    ", false},
+    {"$1A2B\r", 4, 6699, "$1A2B", false},
+    {"$1a2b\r", 4, 6699, "$1a2b", false},
+    {"$\r", 4, 0, "$    ", true},
+    {"\r", 4, 0, "     ", true},
+    {"0\r", 4, 0, "0    ", false},
+    {"$0\r", 4, 0, "$0   ", false},
+    {"5\b\r", 4, 0, "     ", true},
+    {"99999\r", 4, 34463, "99999", false},
+    {"655351\r", 4, 65535, "65535", false},   // a sixth decimal digit is refused
+    {"$FFFFF\r", 4, 0xFFFF, "$FFFF", false},  // a fifth hexadecimal digit is refused
+    {"65536\r", 4, 0, "65536", false},
+    {"A12\r", 4, 12, "12   ", false},        // a letter first is refused
+    {"$\bA7\r", 4, 7, "7    ", false},       // ... and after "$" and Backspace
+    {"1$2\r", 4, 12, "12   ", false},        // "$" only at the start
+    {"$12\b\b\b99\r", 4, 99, "99   ", false},  // removing "$" makes it decimal again
+    {"\b\b5\r", 4, 5, "5    ", false},       // Backspace on an empty entry
+    {"7 x-\t\r", 4, 7, "7    ", false},       // other keys ignored
+    {"$FF\r", 2, 0xFF, "$FF", false},
+    {"$FFF\r", 2, 0xFF, "$FF", false},
+    {"999\r", 2, 999, "999", false},          // the caller keeps the low byte
+    {"1234\r", 2, 123, "123", false},
 };
 
 TEST_F(InputTest, GetValueKeyRules) {
   for (const ValueCase& c : value_cases) {
     SCOPED_TRACE(c.keys);
     keys(c.keys);
-    EXPECT_EQ(get_value(X, Y, c.n, BG, FG), c.result);
+    const NumberEntry entry = read_number(X, Y, c.n, BG, FG);
+    EXPECT_FALSE(entry.cancelled);
+    EXPECT_EQ(entry.value, c.result);
+    EXPECT_EQ(entry.empty, c.empty);
     EXPECT_EQ(S::text_at(X, Y, c.n + 1), c.shown);
+    EXPECT_TRUE(script.script_done());
+
+    keys(c.keys);
+    uint16_t out = 0xBEEF;
+    EXPECT_TRUE(get_value(X, Y, c.n, BG, FG, &out));
+    EXPECT_EQ(out, c.result);
+  }
+}
+
+// Escape ends the field at once, whatever was typed: nothing to store, and
+// get_value leaves its destination as it was. The keys after it are left
+// for whoever reads next.
+TEST_F(InputTest, EscapeCancelsTheField) {
+  for (const char* typed : {"", "$", "12", "$1A2B", "5\b"}) {
+    SCOPED_TRACE(typed);
+    script.type(typed).escape().type("9\r");
+    const NumberEntry entry = read_number(X, Y, 4, BG, FG);
+    EXPECT_TRUE(entry.cancelled);
+    uint16_t out = 0xBEEF;
+    EXPECT_TRUE(get_value(X, Y, 4, BG, FG, &out)) << "9 and Enter for the next field";
+    EXPECT_EQ(out, 9);
+
+    script.type(typed).escape();
+    out = 0xBEEF;
+    EXPECT_FALSE(get_value(X, Y, 4, BG, FG, &out));
+    EXPECT_EQ(out, 0xBEEF);
     EXPECT_TRUE(script.script_done());
   }
 }
 
 TEST_F(InputTest, GetValueIgnoresExtendedKeysWhole) {
-  // The scan codes of Up, Left and Enter-like 13 are not taken as keys.
-  script.extended(SCAN_UP).type("$").extended(SCAN_LEFT).extended(KEY_ENTER).extended('5');
-  script.type("2").enter();
-  EXPECT_EQ(get_value(X, Y, 4, BG, FG), 2);
+  // The scan codes of Up, Left, Enter-like 13 and Escape-like 27 are not
+  // taken as keys.
+  script.extended(SCAN_UP).type("$").extended(SCAN_LEFT).extended(KEY_ENTER).extended(KEY_ESCAPE);
+  script.extended('5').type("2").enter();
+  uint16_t out = 0;
+  EXPECT_TRUE(get_value(X, Y, 4, BG, FG, &out));
+  EXPECT_EQ(out, 2);
 }
 
 TEST_F(InputTest, GetValueFieldColoursAndCursor) {
   keys("$1");
-  hold_open([] { get_value(X, Y, 4, BG, FG); });
+  hold_open([] { read_number(X, Y, 4, BG, FG); });
   for (int col = X; col <= X + 4; ++col) EXPECT_EQ(S::attr_at(col, Y), FIELD) << col;
   EXPECT_EQ(S::attr_at(X + 5, Y), (Y * 3 + X + 5) & 0x7F);  // n + 1 cells only
   EXPECT_EQ(where_x(), X + 2);
@@ -83,7 +119,7 @@ TEST_F(InputTest, GetValueFieldColoursAndCursor) {
 
 TEST_F(InputTest, BackspaceBlanksTheCellAndLeavesTheCursorThere) {
   keys("$12\b");
-  hold_open([] { get_value(X, Y, 4, BG, FG); });
+  hold_open([] { read_number(X, Y, 4, BG, FG); });
   EXPECT_EQ(S::text_at(X, Y, 5), "$1   ");
   EXPECT_EQ(where_x(), X + 2);
 }

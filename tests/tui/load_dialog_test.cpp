@@ -22,6 +22,7 @@
 #include "tests/tui/screen_test.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/snapshot.h"
 #include "tests/support/temp_dir.h"
 #include "machine/colors.h"
 #include "term/console.h"
@@ -29,6 +30,22 @@
 
 namespace {
 
+
+// The code buffer's lines and where it stands, copied.
+struct Listing {
+  int16_t position, top;
+  std::vector<uint16_t> map;
+  std::vector<std::string> lines;
+  bool operator==(const Listing&) const = default;
+};
+Listing take_listing() {
+  Listing l{code_buffer.code_position, code_buffer.code_top, {}, {}};
+  for (int i = 0; i < CODE_LINES; ++i) {
+    l.map.push_back(code_buffer.code_map[i]);
+    l.lines.emplace_back(code_buffer.code_array[i]);
+  }
+  return l;
+}
 
 // Each test runs in a fresh directory of its own: names typed in the box are
 // relative to the working directory.
@@ -64,6 +81,14 @@ class LoadDialogTest : public ScreenTest {
     map_ptr[0x0040].watchpoint = 1;
     current.ACCA.all = 0x99;
     current.PC = 0x1234;
+  }
+  // The marks and the registers of dirty_state, and the listing as it was.
+  static void expect_unchanged(const Listing& listing) {
+    EXPECT_EQ(map_ptr[0xE000].breakpoint, 1);
+    EXPECT_EQ(map_ptr[0x0040].watchpoint, 1);
+    EXPECT_EQ(current.ACCA.all, 0x99);
+    EXPECT_EQ(current.PC, 0x1234);
+    EXPECT_TRUE(take_listing() == listing);
   }
   static void expect_reset() {
     EXPECT_EQ(map_ptr[0xE000].breakpoint, 0);
@@ -104,16 +129,25 @@ TEST_F(LoadDialogTest, PcBoxAcceptsDecimal) {
   EXPECT_EQ(code_buffer.code_position, 0);
 }
 
-TEST_F(LoadDialogTest, EscapeLeavesTheResetInForce) {
+// Escape in the name box: the machine, the listing, the marks, the last
+// load's name and the status line stay as they were.
+TEST_F(LoadDialogTest, EscapeInTheNameBoxChangesNothing) {
   write("prog.s19", "S107E0008601200071\n");
   dirty_state();
-  script.type("prog").escape();
+  emul_ptr[0xE000] = 0x42;
+  current.CYCLES = 77;
+  decode_line(0xE000);
+  std::snprintf(screen_view.filename, sizeof screen_view.filename, "%s", "old.s19");
+  const MachineSnapshot machine = MachineSnapshot::take();
+  const Listing listing = take_listing();
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = FALSE;
+  script.type("prog.s19").escape();
   loads19();
   EXPECT_TRUE(script.script_done());
-  expect_reset();
-  EXPECT_EQ(current.PC, 0);
-  EXPECT_EQ(emul_ptr[0xE000], 0);
-  EXPECT_STREQ(screen_view.filename, "");
+  EXPECT_EQ(differences(machine, MachineSnapshot::take()), "");
+  expect_unchanged(listing);
+  EXPECT_STREQ(screen_view.filename, "old.s19");
+  EXPECT_FALSE(screen_view.refresh_code_window || screen_view.refresh_mem_window || screen_view.refresh_reg_window);
   EXPECT_TRUE(screen_is_pattern()) << ScriptedBackend::dump();
 }
 
@@ -146,6 +180,9 @@ TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dirty_state();
+    decode_line(0xE000);
+    const MachineSnapshot machine = MachineSnapshot::take();
+    const Listing listing = take_listing();
     events.error_occurred = FALSE;
     // Enter for the name, then Enter to acknowledge the error box; no PC box.
     script.screens.clear();
@@ -155,7 +192,10 @@ TEST_F(LoadDialogTest, WhatCannotBeLoadedShowsErrorOneAndTheReason) {
     EXPECT_TRUE(script.showed("ERROR: Unable to open file"));
     EXPECT_FALSE(script.showed("Enter new PC value:"));
     EXPECT_TRUE(events.error_occurred);
-    expect_reset();
+    // Nothing was reset: the file was refused before the load began.
+    EXPECT_EQ(differences(machine, MachineSnapshot::take()), "");
+    expect_unchanged(listing);
+    EXPECT_STREQ(screen_view.filename, "");
     EXPECT_EQ(status_text(), c.reason);
     EXPECT_TRUE(status_in_its_colours());
     EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
@@ -283,7 +323,7 @@ TEST_F(LoadDialogTest, BoxesSitWhereTheyBelong) {
     int field;     // first cell of the entry field
     int width;     // cells blanked for it
   };
-  const Box boxes[] = {{"Enter filename:", 44, 28, 12}, {"Enter new PC value: ", 37, 32, 5}};
+  const Box boxes[] = {{"Enter filename:", 44, 28, 12}, {"Enter new PC value: ", 44, 32, 5}};
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.label);
     const auto screen = script.first_showing(b.label);
@@ -343,6 +383,135 @@ TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
     EXPECT_EQ(current.PC, 0xE103);
     EXPECT_EQ(current.ACCA.all, 0x42);
     EXPECT_EQ(current.CYCLES, 4u) << "CLI and LDAA";
+  }
+}
+
+// An S1 (or S9) record of `data` at `address`, with its checksum.
+std::string record(char type, uint16_t address, const std::vector<uint8_t>& data) {
+  std::vector<unsigned> bytes = {static_cast<unsigned>(data.size() + 3), static_cast<unsigned>(address >> 8),
+                                 static_cast<unsigned>(address & 0xFF)};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string text = std::string("S") + type;
+  char hex[3];
+  for (unsigned b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    text += hex;
+    sum += b;
+  }
+  std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
+  return text + hex + "\n";
+}
+
+// The start PC box offers where the program starts: the reset vector when
+// the file wrote both its bytes, else its S9 record's address, else $0000.
+// An empty Enter or Escape takes it; a number typed replaces it.
+TEST_F(LoadDialogTest, StartPcBoxOffersTheProgramsStart) {
+  const std::string code = record('1', 0xE000, {0x01, 0x01, 0x01});
+  const std::string vector = record('1', 0xFFFE, {0xE0, 0x02});
+  const std::string s9 = record('9', 0xE001, {});
+  struct Case {
+    const char* name;
+    std::string file;
+    uint8_t mode;
+    const char* typed;  // then Enter; nullptr: Escape
+    uint16_t pc;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"reset vector, empty Enter", code + vector + s9, MODE_SINGLE_CHIP, "", 0xE002,
+       "Enter: $E002 (reset vector)"},
+      {"reset vector, Escape", code + vector, MODE_SINGLE_CHIP, nullptr, 0xE002, "Enter: $E002 (reset vector)"},
+      {"reset vector, a number typed", code + vector + s9, MODE_SINGLE_CHIP, "$E001", 0xE001,
+       "Enter: $E002 (reset vector)"},
+      {"only the vector's high byte: the S9 record", code + record('1', 0xFFFE, {0xE0}) + s9,
+       MODE_SINGLE_CHIP, "", 0xE001, "Enter: $E001 (S9 record)"},
+      {"S9 record, Escape", code + s9, MODE_SINGLE_CHIP, nullptr, 0xE001, "Enter: $E001 (S9 record)"},
+      {"S9 record, \"$\" alone", code + s9, MODE_SINGLE_CHIP, "$", 0xE001, "Enter: $E001 (S9 record)"},
+      {"S9 record, a typed 0 is taken", code + s9, MODE_SINGLE_CHIP, "0", 0x0000, "Enter: $E001 (S9 record)"},
+      {"an S9 record of $0000 gives no start", code + "S9030000FC\n", MODE_SINGLE_CHIP, "", 0x0000,
+       "Enter: $0000  "},
+      {"neither", code, MODE_SINGLE_CHIP, "", 0x0000, "Enter: $0000  "},
+      // Bootstrap mode takes its vectors from $BFC0-$BFFF.
+      {"bootstrap reset vector", code + record('1', 0xBFFE, {0xE0, 0x01}) + vector, MODE_BOOTSTRAP, "",
+       0xE001, "Enter: $E001 (reset vector)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    simulation.mode = c.mode;
+    write("prog.s19", c.file.c_str());
+    current.PC = 0x1234;
+    script.screens.clear();
+    script.cells.clear();
+    script.type("prog.s19").enter().idle(1);
+    if (c.typed)
+      script.type(c.typed).enter();
+    else
+      script.type("$77").escape();
+    loads19();
+    ASSERT_TRUE(script.script_done());
+    EXPECT_EQ(current.PC, c.pc);
+    EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], c.pc) << "the listing starts there";
+    const auto screen = script.first_showing("Enter new PC value:");
+    ASSERT_FALSE(screen.empty());
+    std::string hint;
+    for (int col = 12; col < 12 + static_cast<int>(std::strlen(c.hint)); ++col)
+      hint += static_cast<char>(screen[cell_index(col, 8)].ch);
+    EXPECT_EQ(hint, c.hint);
+    EXPECT_TRUE(screen_is_pattern(true)) << ScriptedBackend::dump();
+  }
+  simulation.mode = MODE_SINGLE_CHIP;
+}
+
+// zorbu PROGRAM starts at the reset vector without a box; otherwise the box
+// offers the S9 record's address, which an empty Enter takes.
+TEST_F(LoadDialogTest, StartupProgramStartsAtItsVectorOrAsks) {
+  write("vector.s19", (record('1', 0xE000, {0x01}) + record('1', 0xFFFE, {0xE0, 0x00})).c_str());
+  load_startup_program("vector.s19");
+  EXPECT_FALSE(script.showed("Enter new PC value:"));
+  EXPECT_EQ(current.PC, 0xE000);
+
+  write("s9.s19", (record('1', 0xE000, {0x01, 0x01}) + record('9', 0xE001, {})).c_str());
+  script.idle(1).enter();
+  load_startup_program("s9.s19");
+  ASSERT_TRUE(script.script_done());
+  EXPECT_TRUE(script.showed("Enter: $E001 (S9 record)"));
+  EXPECT_EQ(current.PC, 0xE001);
+}
+
+// A load shows the machine as the load left it in every window, the
+// registers included; one refused before it began shows it unchanged.
+TEST_F(LoadDialogTest, TheRegistersWindowShowsTheMachineAfterALoad) {
+  write("text.s19", "not an S-record file\n");
+  struct Case {
+    const char* name;
+    const char* file;
+    bool asks;  // the start PC box (answered with Escape)
+    const char* pc;
+    const char* cycles;
+  };
+  const Case cases[] = {
+      {"read, nothing loaded", "text.s19", true, "$0000", "0    "},
+      {"refused", "absent.s19", false, "$1234", "4321 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display_screen();
+    current.PC = 0x1234;
+    current.CYCLES = 4321;
+    screen_view.refresh_reg_window = TRUE;
+    refresh_display();
+    ASSERT_EQ(ScriptedBackend::text_at(5, 16, 5), "$1234");
+    script.type(c.file).enter();
+    if (c.asks)
+      script.escape();
+    else
+      script.enter();  // the error box
+    loads19();
+    ASSERT_TRUE(script.script_done());
+    refresh_display();
+    EXPECT_EQ(ScriptedBackend::text_at(5, 16, 5), c.pc);
+    EXPECT_EQ(ScriptedBackend::text_at(35, 16, 5), c.cycles);
   }
 }
 

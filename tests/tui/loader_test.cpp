@@ -340,7 +340,7 @@ TEST_F(LoaderTest, ResetClearsMarksRegistersAndTheCodeBuffer) {
   current.CYCLES = 99;
   decode_line(0xE000);
   code_buffer.code_top = 5;
-  screen_view.refresh_code_window = screen_view.refresh_mem_window = FALSE;
+  screen_view.refresh_code_window = screen_view.refresh_mem_window = screen_view.refresh_reg_window = FALSE;
   simulation.mode = MODE_EXPANDED;  // the map follows the configured mode
 
   reset_view_for_load();
@@ -358,6 +358,7 @@ TEST_F(LoaderTest, ResetClearsMarksRegistersAndTheCodeBuffer) {
     ASSERT_STREQ(code_buffer.code_array[i], "") << "line " << i;
   }
   EXPECT_TRUE(screen_view.refresh_code_window && screen_view.refresh_mem_window);
+  EXPECT_TRUE(screen_view.refresh_reg_window) << "the registers were reset too";
   EXPECT_EQ(emul_ptr[0x0100], 0x77);  // memory keeps its contents
 }
 

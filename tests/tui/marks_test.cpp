@@ -1,6 +1,7 @@
 // The breakpoint and watchpoint list dialogs and the Run menu.
 #include "tui/run_menu.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,16 +109,24 @@ class MarksTest : public UiTest {
     script.enter();
   }
 
-  static void expect_window_look() {
+  // The frame, its title centred on the top border (over the divider's
+  // top), the divider and the arrows.
+  static void expect_window_look(const char* title = "Breakpoints") {
     const uint8_t border = make_attr(s_colors.menu_background, s_colors.window_border);
     EXPECT_EQ(S::char_at(10, 3), 0xDA);
     EXPECT_EQ(S::char_at(32, 3), 0xBF);
+    EXPECT_EQ(S::text_at(15, 3, 13), std::string(" ") + title + " ");
+    for (int col = 15; col <= 27; ++col)
+      EXPECT_EQ(S::attr_at(col, 3), make_attr(s_colors.menu_background, s_colors.window_text_highlight)) << col;
+    for (int col : {11, 14, 28, 31}) {
+      EXPECT_EQ(S::char_at(col, 3), 0xC4) << col;
+      EXPECT_EQ(S::attr_at(col, 3), border) << col;
+    }
     EXPECT_EQ(S::char_at(10, 14), 0xC0);
     EXPECT_EQ(S::char_at(32, 14), 0xD9);
     EXPECT_EQ(S::attr_at(10, 3), border);
     EXPECT_EQ(S::bg_at(33, 4), 0);  // shadow
     EXPECT_EQ(S::bg_at(11, 15), 0);
-    EXPECT_EQ(S::char_at(20, 3), 194);
     for (int row = 4; row <= 13; ++row) {
       EXPECT_EQ(S::char_at(20, row), 179) << row;
       EXPECT_EQ(S::attr_at(20, row), border) << row;
@@ -143,6 +152,11 @@ class MarksTest : public UiTest {
 
 TEST_F(MarksTest, OpensWithItsFrameDividerArrowsAndOkSelected) {
   mark({0x8000});
+  mark({0x9000}, MAP_WATCHPOINT);
+  hold_open(watchpoint);
+  expect_window_look("Watchpoints");
+  expect_buttons(2);
+  EXPECT_EQ(listed(), list_of({0x9000}));
   hold_open(breakpoint);
   expect_window_look();
   expect_buttons(2);
@@ -328,6 +342,74 @@ TEST_F(MarksTest, OkRestoresTheScreenBeneathAndAsksForTheCodeWindow) {
   }
   EXPECT_TRUE(map_ptr[0x1234].breakpoint);
   EXPECT_TRUE(map_ptr[0x1234].watchpoint);
+}
+
+// Escape closes either dialog as OK does, whichever button is selected.
+TEST_F(MarksTest, EscapeClosesLikeOk) {
+  for (auto dialog : {breakpoint, watchpoint}) {
+    for (int tabs : {0, 1, 2}) {  // OK, ADD, REMOVE selected
+      SCOPED_TRACE(tabs);
+      fill_pattern();
+      const ScreenCells before = snapshot();
+      screen_view.refresh_code_window = FALSE;
+      add("$2345");
+      for (int i = 0; i < tabs; ++i) script.key(KEY_TAB);
+      script.escape();
+      EXPECT_NO_THROW(dialog());
+      EXPECT_TRUE(script.script_done());
+      EXPECT_TRUE(screen_view.refresh_code_window);
+      EXPECT_EQ(screen_diff(before, snapshot()), "");
+    }
+  }
+  EXPECT_TRUE(map_ptr[0x2345].breakpoint);
+  EXPECT_TRUE(map_ptr[0x2345].watchpoint);
+}
+
+std::vector<uint8_t> whole_map() {
+  std::vector<uint8_t> bits;
+  for (uint32_t a = 0; a <= 0xFFFF; ++a) bits.push_back(map_bits(static_cast<uint16_t>(a)));
+  return bits;
+}
+
+// Escape in the location field, or Enter without a digit, changes no mark;
+// the dialog stays open with the prompt gone.
+TEST_F(MarksTest, AnEmptyOrCancelledLocationChangesNoMark) {
+  struct Case {
+    const char* name;
+    int tabs;  // 1 ADD, 2 REMOVE
+    std::function<void(ScriptedBackend&)> keys;
+  };
+  const Case cases[] = {
+      {"ADD, empty Enter", 1, [](ScriptedBackend& s) { s.enter(); }},
+      {"ADD, \"$\" and Enter", 1, [](ScriptedBackend& s) { s.type("$").enter(); }},
+      {"ADD, a digit taken back", 1, [](ScriptedBackend& s) { s.type("5\b").enter(); }},
+      {"ADD, Escape", 1, [](ScriptedBackend& s) { s.type("$1234").escape(); }},
+      {"ADD, Escape on an empty field", 1, [](ScriptedBackend& s) { s.escape(); }},
+      {"REMOVE, empty Enter", 2, [](ScriptedBackend& s) { s.enter(); }},
+      {"REMOVE, \"$\" and Enter", 2, [](ScriptedBackend& s) { s.type("$").enter(); }},
+      {"REMOVE, Escape", 2, [](ScriptedBackend& s) { s.type("$0000").escape(); }},
+  };
+  for (auto dialog : {breakpoint, watchpoint}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      reset_all_records();
+      // $0000 unmarked for ADD, marked for REMOVE: what an entry without a
+      // digit would read.
+      const bool adding = c.tabs == 1;
+      mark({0x1234}, MAP_BREAKPOINT | MAP_WATCHPOINT);
+      if (!adding) mark({0x0000}, MAP_BREAKPOINT | MAP_WATCHPOINT);
+      const std::vector<uint8_t> map_before = whole_map();
+      for (int i = 0; i < c.tabs; ++i) script.key(KEY_TAB);
+      script.enter();
+      c.keys(script);
+      hold_open(dialog);
+      EXPECT_TRUE(script.script_done());
+      EXPECT_TRUE(whole_map() == map_before);
+      EXPECT_EQ(listed(), adding ? list_of({0x1234}) : list_of({0x0000, 0x1234}));
+      expect_buttons(c.tabs - 1);
+      EXPECT_EQ(S::text_at(22, 11, 9), std::string(9, ' '));
+    }
+  }
 }
 
 TEST_F(MarksTest, AClickOnAButtonLabelActsOnceForItsPress) {
