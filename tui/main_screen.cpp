@@ -351,6 +351,7 @@ void display_title() {
       {"F10 or Alt+letter", "menus"},
       {"Arrows, PgUp/PgDn", "scroll code"},
       {"Ctrl+arrows, Ctrl+PgUp/PgDn", "scroll memory"},
+      {"Alt+F, X", "quit"},  // File, eXit
   };
   int row = 11;
   for (const auto& line : key_lines) {

@@ -463,7 +463,7 @@ TEST_F(MainScreenTest, TitleBoxWaitsForOkThenRestores) {
   EXPECT_EQ(S::attr_at(13, 5), attr(c.menu_background, c.window_border));
   EXPECT_EQ(S::text_at(38, 17, 4), "[OK]");
   EXPECT_EQ(S::bg_at(65, 20), 0);  // shadow corner
-  for (int row = 9; row <= 15; ++row)  // credit lines stay inside the frame
+  for (int row = 9; row <= 16; ++row)  // credit lines stay inside the frame
     EXPECT_EQ(S::char_at(64, row), 0xB3) << row;
   restore_video(13, 66, 5, 21, 0);
   ASSERT_EQ(screen_diff(before, snapshot()), "");
@@ -474,17 +474,18 @@ TEST_F(MainScreenTest, TitleBoxWaitsForOkThenRestores) {
   EXPECT_EQ(screen_diff(before, snapshot()), "");
 }
 
-// The credit rows name every key of the main screen, inside the frame.
+// The credit rows name every key of the main screen, inside the frame, and
+// how to quit (File, eXit).
 TEST_F(MainScreenTest, TitleBoxListsTheKeys) {
   hold_open([] { display_title(); });
   std::string credits;
-  for (int row = 9; row <= 15; ++row) {
+  for (int row = 9; row <= 16; ++row) {
     EXPECT_EQ(S::char_at(13, row), 0xB3) << row;
     EXPECT_EQ(S::char_at(64, row), 0xB3) << row;
     credits += S::text_at(14, row, 50) + "\n";
   }
   for (const char* key : {"F2", "Space", "F4", "F10", "Alt+letter", "Arrows", "PgUp/PgDn",
-                          "Ctrl+arrows", "Ctrl+PgUp/PgDn", "scroll code", "scroll memory"})
+                          "Ctrl+arrows", "Ctrl+PgUp/PgDn", "scroll code", "scroll memory", "Alt+F, X", "quit"})
     EXPECT_NE(credits.find(key), std::string::npos) << key << " missing from\n" << credits;
   restore_video(13, 66, 5, 21, 0);
 }
