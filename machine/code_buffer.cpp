@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/instructions.h"
+#include "memory/access.h"
 #include "memory/warnings.h"
 
 CODE_BUFFER code_buffer;
@@ -25,4 +27,50 @@ void clear_code_buffer() {
   }
   code_buffer.code_top = 0;
   code_buffer.code_position = -1;
+}
+
+namespace {
+
+// Lengths by page (P1, P18, P1A, PCD) and opcode; 0 where no row is.
+struct Lengths {
+  uint8_t bytes[4][256] = {};
+  Lengths() {
+    for (int i = 0; i < opcode_count; ++i) {
+      const OPCODE_INFO& info = opcode_table[i];
+      bytes[page_index(info.page)][info.opcode] = info.bytes;
+    }
+  }
+  static int page_index(uint8_t page) {
+    switch (page) {
+      case P18: return 1;
+      case P1A: return 2;
+      case PCD: return 3;
+      default: return 0;
+    }
+  }
+};
+
+}  // namespace
+
+int instruction_length(uint16_t address) {
+  static const Lengths lengths;
+  const uint8_t first = emul_ptr[address];
+  const int page = Lengths::page_index(first);
+  if (page == 0) {
+    const int n = lengths.bytes[0][first];
+    return n ? n : 1;
+  }
+  const int n = lengths.bytes[page][emul_ptr[static_cast<uint16_t>(address + 1)]];
+  return n ? n : 2;
+}
+
+bool disassemble_aside(uint16_t address, char* text) {
+  if (!plain_memory(address, instruction_length(address))) return false;
+  const DISPATCH saved = dispatch;
+  dispatch.instruct_flag = DISASSEMBLE;
+  dispatch.instruct_mem = address;
+  dispatch.instruct_text = text;
+  call_instruction();
+  dispatch = saved;
+  return true;
 }

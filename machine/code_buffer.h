@@ -23,6 +23,19 @@ void code_buffer_setup();
 // Every line's text empty and address $FFFF; code_top 0, code_position -1.
 void clear_code_buffer();
 
+// The length in bytes (a prefix included) of the instruction at `address`,
+// from its opcode's row of the opcode table; an opcode without one counts as
+// its own bytes: 1, or 2 with a prefix. Reads the image only.
+int instruction_length(uint16_t address);
+
+// The instruction at `address` disassembled into `text` (CODE_LINE_SIZE
+// bytes), for a line that is drawn and not kept: true. When reading the
+// instruction's bytes would have a side effect (the register block, missing
+// memory: memory/access.h plain_memory) nothing is read, `text` stays as it
+// was, and the answer is false. The code buffer and the dispatcher's mode,
+// position and line are left as they were.
+bool disassemble_aside(uint16_t address, char* text);
+
 // The instruction at `address` disassembled into line `line`: the line's
 // address and text (a line past the buffer gets neither), and the
 // dispatcher's mode and position as the disassembly leaves them.

@@ -12,6 +12,7 @@
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"
+#include "tui/code_ahead.h"
 #include "tui/input.h"
 #include "tui/layout.h"
 #include "tui/windows.h"
@@ -62,26 +63,74 @@ void label(Pos at, const char* text) { label(at.col, at.row, text); }
 
 // ---- CODE ----
 
+// " -> $E00C" after a branch's text, from `col` on, as much of it as the
+// window's width leaves (the instruction's text is never cut for it).
+void branch_target_note(int col, int row, uint16_t address, const char* text) {
+  uint16_t target;
+  if (!branch_target(address, text, &target)) return;
+  char note[16];
+  std::snprintf(note, sizeof note, " -> $%4.4X", target);
+  const int room = CODE_BLANK_COLUMN + CODE_BLANK_WIDTH - col;
+  goto_xy(col, row);
+  for (int i = 0; note[i] && i < room; ++i) put_ch(static_cast<uint8_t>(note[i]));
+}
+
+void breakpoint_mark(int row, uint16_t address) {
+  if (!map_ptr[address].breakpoint) return;
+  text_color(s_colors.code_breakpoint);
+  put_at(CODE_BLANK_COLUMN, row, 'B');
+}
+
+// "$addr text" from the text column; the cursor is left after it.
+void code_text(int row, uint16_t address, const char* text) {
+  goto_xy(CODE_TEXT_COLUMN, row);
+  cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, text);
+}
+
+// Rows code_top to code_top + 12: the buffer's lines up to its last line in
+// use, then the code ahead (tui/code_ahead.h) in its own colour.
 void draw_code_window() {
+  const int last = last_line_in_use();
+  CodeAhead ahead(last);
+  int ahead_taken = 0;  // instructions of the code ahead passed so far
+  bool ahead_ended = last < 0;
   for (int i = 0; i < WINDOW_ROWS; ++i) {
     const int row = FIRST_WINDOW_ROW + i;
     const int line = code_buffer.code_top + i;
     text_color(s_colors.code_text);
     text_background(s_colors.editor_background);
     spaces(CODE_BLANK_COLUMN, row, CODE_BLANK_WIDTH);
-    if (line < 0 || line >= CODE_LINES) continue;
+    if (line < 0) continue;
 
-    const uint16_t address = code_buffer.code_map[line];
-    if (map_ptr[address].breakpoint) {
-      text_color(s_colors.code_breakpoint);
-      put_at(CODE_BLANK_COLUMN, row, 'B');
+    if (line <= last) {
+      const uint16_t address = code_buffer.code_map[line];
+      const char* text = code_buffer.code_array[line];
+      breakpoint_mark(row, address);
       text_color(s_colors.code_text);
+      if (text[0] == '\0') continue;
+      if (line == code_buffer.code_position) text_background(s_colors.code_highlight_background);
+      code_text(row, address, text);
+      text_background(s_colors.editor_background);
+      branch_target_note(where_x(), row, address, text);
+      continue;
     }
-    if (line == code_buffer.code_position) text_background(s_colors.code_highlight_background);
-    if (code_buffer.code_array[line][0] != '\0') {
-      goto_xy(CODE_TEXT_COLUMN, row);
-      cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, code_buffer.code_array[line]);
+
+    // The code ahead's instruction number line - last.
+    while (!ahead_ended && ahead_taken < line - last - 1) {
+      ahead_ended = !ahead.skip();
+      ++ahead_taken;
     }
+    uint16_t address;
+    char text[CODE_LINE_SIZE];
+    if (ahead_ended || !ahead.next(&address, text)) {
+      ahead_ended = true;
+      continue;
+    }
+    ++ahead_taken;
+    breakpoint_mark(row, address);
+    text_color(code_ahead_color());
+    code_text(row, address, text);
+    branch_target_note(where_x(), row, address, text);
   }
 }
 
@@ -135,6 +184,14 @@ void draw_memory_window() {
       ++a;
     } while (a != screen_view.mem_first_watch && !watched(a));
   } while (lines < WINDOW_ROWS && a != screen_view.mem_first_watch);
+  if (lines == 0) {
+    // Nothing watched: how to watch something, in place of a blank window.
+    text_color(s_colors.memory_labels);
+    text_background(s_colors.editor_background);
+    const char* const hint[] = {"No watches.", "Run, edit Watchpoints", "adds one."};
+    int row = FIRST_WINDOW_ROW;
+    for (const char* text : hint) label(MEM_ADDRESS_COLUMN, row++, text);
+  }
 }
 
 // ---- REGISTERS ----

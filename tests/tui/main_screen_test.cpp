@@ -139,6 +139,7 @@ TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
   set_line(1, 0xE002, "STAA $10");
   set_line(2, 0xE004, "BRA $E000");
   set_line(3, 0xE006, "");
+  set_line(4, 0xE008, "NOP");  // the empty line lies among the lines in use
   code_buffer.code_position = 1;
   map_ptr[0xE004].breakpoint = 1;
   map_ptr[0xE006].breakpoint = 1;
@@ -149,8 +150,8 @@ TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
   EXPECT_EQ(S::text_at(0, 2, 46), first + std::string(45 - first.size(), ' ') + "\x1E");
   EXPECT_EQ(S::text_at(0, 3, 20), "\xB3  $E002 STAA $10   ");
   EXPECT_EQ(S::text_at(0, 4, 20), "\xB3" "B $E004 BRA $E000  ");
-  EXPECT_EQ(S::text_at(0, 5, 20), "\xB3" "B                  ");  // mark only
-  EXPECT_EQ(S::text_at(1, 6, 43), std::string(43, ' '));  // empty lines
+  EXPECT_EQ(S::text_at(0, 5, 20), "\xB3" "B                  ");  // an empty line: the mark only
+  EXPECT_EQ(S::text_at(0, 6, 20), "\xB3  $E008 NOP        ");
 
   EXPECT_EQ(S::attr_at(1, 4), attr(c.editor_background, c.code_breakpoint));
   EXPECT_EQ(S::attr_at(2, 4), attr(c.editor_background, c.code_text));
@@ -166,13 +167,22 @@ TEST_F(MainScreenTest, CodeWindowLinesBreakpointMarkAndCurrentLine) {
 }
 
 TEST_F(MainScreenTest, CodeWindowFollowsCodeTop) {
+  // NOPs after them in memory: the rows past the buffer's end show them,
+  // as the code ahead.
+  emul_ptr[0xF000] = 0x01;
+  emul_ptr[0xF001] = 0x4C;
+  for (uint16_t a = 0xF002; a < 0xF010; ++a) emul_ptr[a] = 0x01;
   set_line(CODE_LINES - 2, 0xF000, "NOP");
   set_line(CODE_LINES - 1, 0xF001, "INCA");
   code_buffer.code_position = CODE_LINES - 1;
   code_buffer.code_top = CODE_LINES - 1;
   refresh_all();
   EXPECT_EQ(S::text_at(1, 2, 43), "  $F001 INCA" + std::string(31, ' '));
-  for (int row = 3; row <= 14; ++row) EXPECT_EQ(S::text_at(1, row, 43), std::string(43, ' ')) << row;
+  for (int row = 3; row <= 14; ++row) {
+    char address[8];
+    std::snprintf(address, sizeof address, "$%04X", 0xF002 + row - 3);
+    EXPECT_EQ(S::text_at(1, row, 43), "  " + std::string(address) + " NOP" + std::string(32, ' ')) << row;
+  }
 
   code_buffer.code_top = CODE_LINES - 2;
   refresh_all();
@@ -258,10 +268,24 @@ class WatchWindowTest : public MainScreenTest {
   }
 };
 
-TEST_F(WatchWindowTest, NoWatchpointsLeavesTheWindowBlank) {
-  screen_view.mem_first_watch = 0x1234;
+TEST_F(WatchWindowTest, NoWatchpointsShowsHowToAddOne) {
+  const char* const hint[] = {"No watches.", "Run, edit Watchpoints", "adds one."};
+  for (uint16_t first : {uint16_t{0x0000}, uint16_t{0x1234}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(first);
+    screen_view.mem_first_watch = first;
+    refresh_all();
+    std::vector<std::string> want;
+    for (const char* line : hint) want.push_back(line + std::string(30 - std::strlen(line), ' '));
+    while (want.size() < 13) want.push_back(std::string(30, ' '));
+    EXPECT_EQ(shown(), want);
+    for (int i = 0; i < 3; ++i)
+      for (int col = 47; col < 47 + static_cast<int>(std::strlen(hint[i])); ++col)
+        EXPECT_EQ(S::attr_at(col, 2 + i), attr(c.editor_background, c.memory_labels)) << col;
+  }
+  // A watch added: the window lists it and the hint goes.
+  map_ptr[0x0042].watchpoint = 1;
   refresh_all();
-  EXPECT_EQ(shown(), expected({}));
+  EXPECT_EQ(shown(), expected({0x0042}));
 }
 
 TEST_F(WatchWindowTest, OneWatchpointShowsWhereverTheListStarts) {
