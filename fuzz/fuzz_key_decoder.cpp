@@ -2,9 +2,9 @@
 // not depend on how the bytes were split across reads; the keys keep the
 // console's byte protocol (a 0 is always followed by a scan code the
 // program knows, other bytes are 7-bit); mouse positions are whole cells of
-// 8 pixels, never negative; nothing is left pending after a flush; and the
-// mouse pacer hands every state on, in order, to a program that keeps
-// reading the buttons.
+// 8 pixels, never negative, and wheel turns are over cells; nothing is left
+// pending after a flush; and the mouse pacer hands every state on, in order,
+// to a program that keeps reading the buttons.
 #include <set>
 
 #include "fuzz/fuzz_support.h"
@@ -16,6 +16,8 @@ namespace {
 bool same(const InputEvent& a, const InputEvent& b) {
   if (a.kind != b.kind) return false;
   if (a.kind == InputEvent::KEY) return a.byte == b.byte;
+  if (a.kind == InputEvent::WHEEL)
+    return a.wheel.up == b.wheel.up && a.wheel.col == b.wheel.col && a.wheel.row == b.wheel.row;
   return a.mouse.left == b.mouse.left && a.mouse.right == b.mouse.right && a.mouse.x == b.mouse.x &&
          a.mouse.y == b.mouse.y;
 }
@@ -63,6 +65,10 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
       FUZZ_CHECK(e.mouse.x >= 0 && e.mouse.y >= 0 && e.mouse.x % 8 == 0 && e.mouse.y % 8 == 0, "mouse at %d,%d",
                  e.mouse.x, e.mouse.y);
       mice.push_back(e.mouse);
+      continue;
+    }
+    if (e.kind == InputEvent::WHEEL) {
+      FUZZ_CHECK(e.wheel.col >= 0 && e.wheel.row >= 0, "wheel at %d,%d", e.wheel.col, e.wheel.row);
       continue;
     }
     FUZZ_CHECK(e.byte < 0x80, "key byte $%02X", e.byte);

@@ -13,13 +13,20 @@ struct MouseState {
   int y = 0;
 };
 
+// A turn of the mouse wheel, one notch, over a cell (0-based).
+struct WheelTurn {
+  bool up = false;  // away from the user; false: towards
+  int col = 0;
+  int row = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
   // Shows the cells (the backend sends only what changed).
   virtual void present(const Cell* cells) = 0;
   // Delivers pending input to the console (console_push_key,
-  // console_set_mouse). timeout_ms 0: do not wait; -1: wait until something
+  // console_set_mouse, console_push_wheel). timeout_ms 0: do not wait; -1: wait until something
   // arrives; otherwise wait at most that long.
   virtual void pump(int timeout_ms) = 0;
   // Milliseconds of a monotonic clock.

@@ -57,6 +57,8 @@ enum class ScanCode : uint8_t { NONE, KEEP, DROP };
 ScanCode scan_code_next = ScanCode::NONE;
 
 MouseState mouse;
+WheelTurn wheel_turns[WHEEL_QUEUE_SIZE];
+unsigned wheel_head = 0, wheel_count = 0;
 // Counts the reads after which the program has seen the last change of the
 // buttons: every button that changed has been read since, or a loop that
 // never reads it has gone round (the other button read twice). A loop that
@@ -136,9 +138,10 @@ void look(bool force) {
   int wait = 0;
   if (!running && idle_polls > 200) wait = 5;
   const bool had_keys = !keys_empty();
+  const unsigned had_turns = wheel_count;
   const MouseState before = mouse;
   backend->pump(wait);
-  const bool changed = (!keys_empty() && !had_keys) || before.left != mouse.left ||
+  const bool changed = (!keys_empty() && !had_keys) || wheel_count > had_turns || before.left != mouse.left ||
                        before.right != mouse.right || before.x != mouse.x || before.y != mouse.y;
   idle_polls = changed ? 0 : idle_polls + 1;
 }
@@ -405,8 +408,23 @@ void console_set_mouse(const MouseState& state) {
   mouse = state;
 }
 
+void console_push_wheel(const WheelTurn& turn) {
+  if (running || wheel_count == WHEEL_QUEUE_SIZE) return;
+  wheel_turns[(wheel_head + wheel_count) % WHEEL_QUEUE_SIZE] = turn;
+  ++wheel_count;
+}
+
+bool take_wheel(WheelTurn* turn) {
+  if (wheel_count == 0) return false;
+  *turn = wheel_turns[wheel_head];
+  wheel_head = (wheel_head + 1) % WHEEL_QUEUE_SIZE;
+  --wheel_count;
+  return true;
+}
+
 void console_clear_input() {
   key_head = key_tail = 0;
+  wheel_head = wheel_count = 0;
   scan_code_next = ScanCode::NONE;
   mouse = MouseState{};
   wait_left = wait_right = false;

@@ -116,8 +116,17 @@ void console_push_key(uint8_t byte);
 // long paste is then typed in full, never cut short by a full queue.
 unsigned console_key_room();
 void console_set_mouse(const MouseState& state);
+// The mouse wheel: each turn is queued, at most WHEEL_QUEUE_SIZE; one that
+// does not fit is dropped, and so is every turn during a continuous run
+// (nothing scrolls then). take_wheel hands them over in order without
+// looking at the terminal: the polls (key_waiting, leftb_pressed ...) bring
+// them in.
+constexpr unsigned WHEEL_QUEUE_SIZE = 16;
+void console_push_wheel(const WheelTurn& turn);
+bool take_wheel(WheelTurn* turn);
 // How many times the program has read the button that changed last (a
 // backend holds a change back until the program has seen the previous one).
 unsigned console_button_reads();
-// Drops queued keys and releases the buttons (tests start clean).
+// Drops queued keys and wheel turns and releases the buttons (tests start
+// clean).
 void console_clear_input();

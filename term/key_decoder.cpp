@@ -49,7 +49,7 @@ uint8_t KeyDecoder::alt_scan_code(uint8_t letter) {
 }
 
 void KeyDecoder::key(uint8_t b, std::vector<InputEvent>& out) {
-  out.push_back(InputEvent{InputEvent::KEY, b, MouseState{}});
+  out.push_back(InputEvent{InputEvent::KEY, b, MouseState{}, WheelTurn{}});
 }
 
 void KeyDecoder::extended(uint8_t scan, std::vector<InputEvent>& out) {
@@ -247,7 +247,17 @@ void KeyDecoder::finish_ss3(uint8_t final_byte, std::vector<InputEvent>& out) {
 void KeyDecoder::mouse_report(int button, int col, int row, bool release, bool x10,
                               std::vector<InputEvent>& out) {
   if (col < 1 || row < 1) return;
-  if (button & (64 | 128)) return;  // wheel and extra buttons: not used
+  if (button & 128) return;  // buttons 8 to 11: not used
+  if (button & 64) {
+    // The wheel: 64 up, 65 down, a press each notch, never released (an
+    // SGR release of one is dropped); 66 and 67, sideways, are not used,
+    // nor is a report with the motion bit. The pointer and the buttons
+    // stay as they were.
+    const int which = button & 3;
+    if (release || (button & 32) || which > 1) return;
+    out.push_back(InputEvent{InputEvent::WHEEL, 0, MouseState{}, WheelTurn{which == 0, col - 1, row - 1}});
+    return;
+  }
   mouse_.x = (col - 1) * 8;
   mouse_.y = (row - 1) * 8;
   const int which = button & 3;
@@ -265,7 +275,7 @@ void KeyDecoder::mouse_report(int button, int col, int row, bool release, bool x
     if (which == 0) mouse_.left = true;
     else if (which == 2) mouse_.right = true;
   }
-  out.push_back(InputEvent{InputEvent::MOUSE, 0, mouse_});
+  out.push_back(InputEvent{InputEvent::MOUSE, 0, mouse_, WheelTurn{}});
 }
 
 void KeyDecoder::flush(std::vector<InputEvent>& out) {

@@ -1,6 +1,7 @@
 // Terminal input to the console's byte protocol. Bytes from the terminal
 // (xterm and its relatives, tmux, the Linux console) go in; key bytes (an
-// ordinary byte, or 0 then a scan code) and mouse states come out.
+// ordinary byte, or 0 then a scan code), mouse states and turns of the
+// mouse wheel come out.
 //
 // The decoder keeps state between feeds, so a sequence split across reads
 // still decodes. A lone Escape cannot be told from the start of a sequence
@@ -14,9 +15,10 @@
 #include "term/backend.h"
 
 struct InputEvent {
-  enum Kind : uint8_t { KEY, MOUSE } kind;
+  enum Kind : uint8_t { KEY, MOUSE, WHEEL } kind;
   uint8_t byte;      // KEY: one byte of the protocol
   MouseState mouse;  // MOUSE: the state after the report
+  WheelTurn wheel;   // WHEEL: the turn and the cell under the pointer
 };
 
 class KeyDecoder {

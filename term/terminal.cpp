@@ -592,14 +592,18 @@ void TerminalBackend::check_size() {
   if (!too_small_) present(back_);
 }
 
-// Hands decoded input to the console: keys at once, mouse states through
-// the pacer (see MousePacer); nothing while the terminal is too small.
+// Hands decoded input to the console: keys and wheel turns at once, mouse
+// states through the pacer (see MousePacer); nothing while the terminal is
+// too small.
 bool TerminalBackend::deliver(std::vector<InputEvent>& events) {
   gate_.filter(events);
   bool delivered = false;
   for (const InputEvent& e : events) {
     if (e.kind == InputEvent::KEY) {
       console_push_key(e.byte);
+      delivered = true;
+    } else if (e.kind == InputEvent::WHEEL) {
+      console_push_wheel(e.wheel);
       delivered = true;
     } else {
       pacer_.push(e.mouse);

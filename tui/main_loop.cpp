@@ -81,6 +81,25 @@ void page_memory(int direction) {
   for (int i = 0; i < WINDOW_ROWS; ++i) memory_scroll(direction);
 }
 
+// The mouse wheel scrolls the window under the pointer, three lines a notch
+// as its scroll arrows move it (the code window within the buffer); over
+// anything else it does nothing.
+constexpr int WHEEL_LINES = 3;
+
+bool in_window_rows(int row) { return row >= FIRST_WINDOW_ROW && row < FIRST_WINDOW_ROW + WINDOW_ROWS; }
+
+void wheel(const WheelTurn& turn) {
+  if (!in_window_rows(turn.row)) return;
+  const int direction = turn.up ? 0 : 1;
+  if (turn.col > LEFT_COLUMN && turn.col <= CODE_SCROLL_COLUMN) {
+    for (int i = 0; i < WHEEL_LINES; ++i) {
+      if (!scroll_code(direction)) break;
+    }
+  } else if (turn.col > DIVIDER_COLUMN && turn.col <= MEMORY_SCROLL_COLUMN) {
+    for (int i = 0; i < WHEEL_LINES; ++i) memory_scroll(direction);
+  }
+}
+
 void left_button() {
   int x, y;
   mouse_position(&x, &y);
@@ -201,6 +220,7 @@ void main_loop_pass() {
   refresh_display();
   if (leftb_pressed()) left_button();
   if (rightb_pressed()) right_button();
+  for (WheelTurn turn; take_wheel(&turn);) wheel(turn);
   if (key_waiting()) {
     const uint8_t c = get_key();
     if (c == ' ') {

@@ -11,7 +11,7 @@ ScriptedBackend::~ScriptedBackend() {
 }
 
 ScriptedBackend& ScriptedBackend::key(uint8_t byte) {
-  events_.push_back(Event{Event::KEY, byte, {}});
+  events_.push_back(Event{Event::KEY, byte, {}, {}});
   return *this;
 }
 
@@ -28,12 +28,17 @@ ScriptedBackend& ScriptedBackend::mouse(int col, int row, bool left, bool right)
   m.right = right;
   m.x = col * 8;
   m.y = row * 8;
-  events_.push_back(Event{Event::MOUSE, 0, m});
+  events_.push_back(Event{Event::MOUSE, 0, m, {}});
+  return *this;
+}
+
+ScriptedBackend& ScriptedBackend::wheel(int col, int row, bool up) {
+  events_.push_back(Event{Event::WHEEL, 0, {}, WheelTurn{up, col, row}});
   return *this;
 }
 
 ScriptedBackend& ScriptedBackend::idle(int n) {
-  for (int i = 0; i < n; ++i) events_.push_back(Event{Event::IDLE, 0, {}});
+  for (int i = 0; i < n; ++i) events_.push_back(Event{Event::IDLE, 0, {}, {}});
   return *this;
 }
 
@@ -58,6 +63,7 @@ void ScriptedBackend::pump(int timeout_ms) {
   }
   events_.pop_front();
   if (first.kind == Event::MOUSE) console_set_mouse(first.mouse);
+  if (first.kind == Event::WHEEL) console_push_wheel(first.wheel);
 }
 
 std::string ScriptedBackend::text_at(int col, int row, int length) {

@@ -35,6 +35,8 @@ class ScriptedBackend : public Backend {
   ScriptedBackend& right_click(int col, int row) {
     return mouse(col, row, false, true).mouse(col, row, false, false);
   }
+  // A notch of the mouse wheel over a cell, up or down.
+  ScriptedBackend& wheel(int col, int row, bool up);
   // n polls on which nothing new arrives.
   ScriptedBackend& idle(int n);
 
@@ -70,9 +72,10 @@ class ScriptedBackend : public Backend {
 
  private:
   struct Event {
-    enum Kind { KEY, MOUSE, IDLE } kind;
+    enum Kind { KEY, MOUSE, WHEEL, IDLE } kind;
     uint8_t byte;
     MouseState mouse;
+    WheelTurn wheel;
   };
   std::deque<Event> events_;
   uint64_t clock_ = 1000;

@@ -138,6 +138,44 @@ TEST(ConsoleTest, MouseStatesArriveOnePerPoll) {
   EXPECT_EQ(x / 8, 39);
 }
 
+// Wheel turns come in with the polls and are taken in order; a queue that
+// is full drops the turns that do not fit, a continuous run drops them all,
+// and clearing the input drops what waits.
+TEST(ConsoleTest, WheelTurnsQueueInOrderUpToTheirLimit) {
+  ScriptedBackend script;
+  WheelTurn turn;
+  EXPECT_FALSE(take_wheel(&turn));
+  script.wheel(10, 4, true).wheel(60, 7, false);
+  EXPECT_FALSE(take_wheel(&turn)) << "taking a turn looks at the terminal";
+  key_waiting();
+  key_waiting();
+  ASSERT_TRUE(take_wheel(&turn));
+  EXPECT_TRUE(turn.up);
+  EXPECT_EQ(turn.col, 10);
+  EXPECT_EQ(turn.row, 4);
+  ASSERT_TRUE(take_wheel(&turn));
+  EXPECT_FALSE(turn.up);
+  EXPECT_EQ(turn.col, 60);
+  EXPECT_EQ(turn.row, 7);
+  EXPECT_FALSE(take_wheel(&turn));
+
+  for (int i = 0; i < static_cast<int>(WHEEL_QUEUE_SIZE) + 3; ++i) console_push_wheel(WheelTurn{false, i, 0});
+  for (int i = 0; i < static_cast<int>(WHEEL_QUEUE_SIZE); ++i) {
+    ASSERT_TRUE(take_wheel(&turn));
+    EXPECT_EQ(turn.col, i);
+  }
+  EXPECT_FALSE(take_wheel(&turn));
+
+  console_set_running(true);
+  console_push_wheel(WheelTurn{true, 1, 1});
+  console_set_running(false);
+  EXPECT_FALSE(take_wheel(&turn));
+
+  console_push_wheel(WheelTurn{true, 1, 1});
+  console_clear_input();
+  EXPECT_FALSE(take_wheel(&turn));
+}
+
 TEST(ConsoleTest, EndlessPollingOfAnEmptyScriptFails) {
   ScriptedBackend script;
   script.set_idle_limit(50);

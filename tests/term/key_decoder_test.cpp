@@ -11,7 +11,8 @@ namespace {
 
 // The events as readable text: "a" for an ordinary byte (its number when not
 // printable), "F2" etc. for 0 + a scan code, "L(x,y)" "R(x,y)" "LR(x,y)"
-// "-(x,y)" for mouse states. Items separated by spaces.
+// "-(x,y)" for mouse states, "W^(col,row)" "Wv(col,row)" for the wheel
+// turned up or down over a cell. Items separated by spaces.
 std::string scan_name(int scan) {
   switch (scan) {
     case 60: return "F2";
@@ -38,7 +39,10 @@ std::string render(const std::vector<InputEvent>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (!s.empty()) s += ' ';
     const InputEvent& e = events[i];
-    if (e.kind == InputEvent::MOUSE) {
+    if (e.kind == InputEvent::WHEEL) {
+      s += e.wheel.up ? "W^" : "Wv";
+      s += "(" + std::to_string(e.wheel.col) + "," + std::to_string(e.wheel.row) + ")";
+    } else if (e.kind == InputEvent::MOUSE) {
       s += e.mouse.left ? (e.mouse.right ? "LR" : "L") : (e.mouse.right ? "R" : "-");
       s += "(" + std::to_string(e.mouse.x) + "," + std::to_string(e.mouse.y) + ")";
     } else if (e.byte == 0 && i + 1 < events.size() && events[i + 1].kind == InputEvent::KEY) {
@@ -241,7 +245,6 @@ TEST(KeyDecoder, SgrMouseButtonsAreStatesAtPixelPositions) {
       {"\x1b[<2;80;25m", "L(632,192)"},     // right up, left still held
       {"\x1b[<35;40;12M", "L(312,88)"},     // motion, no button change
       {"\x1b[<0;40;12m", "-(312,88)"},
-      {"\x1b[<64;5;5M\x1b[<65;5;5M", ""},   // wheel: not used
       {"\x1b[<1;6;6M\x1b[<1;6;6m", "-(40,40) -(40,40)"},  // middle: position only
       {"\x1b[<16;3;3M", "L(16,16)"},        // with Ctrl held: still the left button
       {"\x1b[<0;3;3m", "-(16,16)"},
@@ -250,6 +253,30 @@ TEST(KeyDecoder, SgrMouseButtonsAreStatesAtPixelPositions) {
       {"\x1b[>0;3;3M", ""},
   };
   for (const auto& s : steps) EXPECT_EQ(decode(d, s.bytes), s.expected) << s.expected;
+}
+
+// A notch of the wheel is an event of its own, at its cell (0-based); it is
+// no button: the pointer and the buttons stay as the last report left them.
+TEST(KeyDecoder, SgrWheelTurnsAreEventsAtTheirCell) {
+  const Case cases[] = {
+      {"up", "\x1b[<64;5;3M", "W^(4,2)"},
+      {"down, the bottom right cell", "\x1b[<65;80;25M", "Wv(79,24)"},
+      {"with Shift, Alt or Ctrl", "\x1b[<68;5;3M\x1b[<72;5;3M\x1b[<81;5;3M", "W^(4,2) W^(4,2) Wv(4,2)"},
+      {"a release form", "\x1b[<64;5;3m\x1b[<65;5;3m", ""},
+      {"sideways", "\x1b[<66;5;3M\x1b[<67;5;3M", ""},
+      {"with the motion bit", "\x1b[<96;5;3M\x1b[<97;5;3M", ""},
+      {"buttons 8 and up", "\x1b[<128;5;3M\x1b[<129;5;3M", ""},
+      {"column 0", "\x1b[<64;0;3M", ""},
+      {"cells far out", "\x1b[<65;300;200M", "Wv(299,199)"},
+      {"between keys", "a\x1b[<65;2;2Mb", "a Wv(1,1) b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.terminal;
+
+  KeyDecoder d;
+  EXPECT_EQ(decode(d, "\x1b[<0;3;4M\x1b[<64;30;10M"), "L(16,24) W^(29,9)");
+  EXPECT_TRUE(d.mouse().left);
+  EXPECT_EQ(d.mouse().x, 16);
+  EXPECT_EQ(d.mouse().y, 24);
 }
 
 TEST(KeyDecoder, X10AndUrxvtMouseReports) {
@@ -263,9 +290,11 @@ TEST(KeyDecoder, X10AndUrxvtMouseReports) {
   EXPECT_EQ(decode(d, x10(3, 30, 10)), "-(232,72)");   // release
   EXPECT_EQ(decode(d, x10(2, 200, 5)), "R(1592,32)");  // cells past 95 use 8-bit bytes
   EXPECT_EQ(decode(d, x10(3, 200, 5)), "-(1592,32)");
-  EXPECT_EQ(decode(d, x10(64, 3, 3)), "");             // wheel
+  EXPECT_EQ(decode(d, x10(64, 3, 3)), "W^(2,2)");      // wheel
+  EXPECT_EQ(decode(d, x10(65, 200, 5)), "Wv(199,4)");
   EXPECT_EQ(decode(d, std::string("\x1b[M") + '\x20' + '\x20' + '\x21'), "");  // column 0
   // urxvt: ESC [ button+32 ; column ; row M
+  EXPECT_EQ(decode(d, "\x1b[96;5;2M"), "W^(4,1)");
   EXPECT_EQ(decode(d, "\x1b[32;5;2M"), "L(32,8)");
   EXPECT_EQ(decode(d, "\x1b[35;5;2M"), "-(32,8)");
   // An X10 report cut short is dropped without eating what follows the flush.
@@ -300,6 +329,11 @@ TEST(KeyDecoder, RandomStreamsGiveOnlyProtocolOutput) {
     if (rng() % 2) d.flush(out);
     for (std::size_t i = 0; i < out.size(); ++i) {
       const InputEvent& e = out[i];
+      if (e.kind == InputEvent::WHEEL) {
+        ASSERT_GE(e.wheel.col, 0);
+        ASSERT_GE(e.wheel.row, 0);
+        continue;
+      }
       if (e.kind == InputEvent::MOUSE) {
         ASSERT_GE(e.mouse.x, 0);
         ASSERT_GE(e.mouse.y, 0);

@@ -218,6 +218,76 @@ TEST_F(MainLoopTest, CtrlCursorKeysStepThroughTheWatchedAddresses) {
   EXPECT_EQ(screen_view.mem_view_top, 0);
 }
 
+// A notch of the wheel scrolls the window under the pointer three lines, the
+// code window within its bounds and the memory window wrapping, each with
+// its scroll arrows' column; over anything else it does nothing.
+TEST_F(MainLoopTest, TheWheelScrollsTheWindowUnderThePointer) {
+  load_nops();
+  struct Case {
+    const char* where;
+    int col, row;
+    bool up;
+    int code_from, code_to;
+    uint16_t memory_to;  // from $0100
+  };
+  const Case cases[] = {
+      {"code, down", 20, 8, false, 10, 13, 0x0100},
+      {"code, up", 1, 2, true, 10, 7, 0x0100},
+      {"code, its arrows", 45, 3, false, 10, 13, 0x0100},
+      {"code, its last row", 44, 14, true, 10, 7, 0x0100},
+      {"code, up near the top", 20, 8, true, 2, 0, 0x0100},
+      {"code, down near the bottom", 20, 8, false, 1769, 1770, 0x0100},
+      {"code, up at the top", 20, 8, true, 0, 0, 0x0100},
+      {"memory, down", 60, 8, false, 10, 10, 0x0103},
+      {"memory, up", 46, 2, true, 10, 10, 0x00FD},
+      {"memory, its arrows", 79, 14, false, 10, 10, 0x0103},
+      {"the menu bar", 20, 0, false, 10, 10, 0x0100},
+      {"the frame above", 60, 1, false, 10, 10, 0x0100},
+      {"the left frame", 0, 8, false, 10, 10, 0x0100},
+      {"the registers", 20, 16, true, 10, 10, 0x0100},
+      {"beside the registers", 60, 15, false, 10, 10, 0x0100},
+      {"the status line", 10, 24, false, 10, 10, 0x0100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    code_buffer.code_top = static_cast<int16_t>(c.code_from);
+    screen_view.mem_view_top = 0x0100;
+    screen_view.refresh_code_window = screen_view.refresh_mem_window = FALSE;
+    script.wheel(c.col, c.row, c.up);
+    passes(1);
+    EXPECT_TRUE(script.script_done());
+    EXPECT_EQ(code_buffer.code_top, c.code_to);
+    EXPECT_EQ(screen_view.mem_view_top, c.memory_to);
+    EXPECT_EQ(screen_view.refresh_code_window, c.code_to != c.code_from);
+    EXPECT_EQ(screen_view.refresh_mem_window, c.memory_to != 0x0100);
+    EXPECT_EQ(current.PC, 0x0100);
+  }
+}
+
+TEST_F(MainLoopTest, TheWheelOverTheCodeDoesNothingBeforeALoad) {
+  code_buffer.code_top = 3;
+  screen_view.refresh_code_window = FALSE;
+  script.wheel(20, 8, false).wheel(20, 8, true);
+  passes(2);
+  EXPECT_TRUE(script.script_done());
+  EXPECT_EQ(code_buffer.code_top, 3);
+  EXPECT_FALSE(screen_view.refresh_code_window);
+}
+
+TEST_F(MainLoopTest, TheWheelStepsThroughTheWatchedAddresses) {
+  sim_flags.memory_watches = 1;
+  for (uint16_t a : {uint16_t{0x0010}, uint16_t{0x0020}, uint16_t{0x0030}, uint16_t{0x0040}})
+    map_ptr[a].watchpoint = 1;
+  screen_view.mem_first_watch = 0x0010;
+  script.wheel(60, 5, false);
+  passes(1);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0040);
+  script.wheel(60, 5, true);
+  passes(1);
+  EXPECT_EQ(screen_view.mem_first_watch, 0x0010);
+  EXPECT_EQ(screen_view.mem_view_top, 0);
+}
+
 TEST_F(MainLoopTest, HeldRightButtonTogglesACcrBitEveryPass) {
   struct Case {
     int col;
