@@ -44,9 +44,11 @@ e2e_keys Down Down
 e2e_wait_field 2 3 5 '$E006'
 e2e_keys Up
 e2e_wait_field 2 3 5 '$E005'
-# A page down goes past the listed lines, a page up comes back 13 lines.
+# A page down goes past the listed lines into the code ahead (the twelfth
+# instruction after $E006: $E015 on are $00s, a byte each), a page up comes
+# back 13 lines.
 e2e_keys PageDown
-e2e_wait_field 2 1 43 "$(printf '%43s' '')"
+e2e_wait_field 2 3 5 '$E018'
 e2e_keys PageUp
 e2e_wait_field 2 3 5 '$E005'
 e2e_keys PageUp  # stops at the first line
