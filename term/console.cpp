@@ -57,7 +57,11 @@ enum class ScanCode : uint8_t { NONE, KEEP, DROP };
 ScanCode scan_code_next = ScanCode::NONE;
 
 MouseState mouse;
-WheelTurn wheel_turns[WHEEL_QUEUE_SIZE];
+struct QueuedTurn {
+  WheelTurn turn;
+  uint64_t at_ms;  // when it came
+};
+QueuedTurn wheel_turns[WHEEL_QUEUE_SIZE];
 unsigned wheel_head = 0, wheel_count = 0;
 // Counts the reads after which the program has seen the last change of the
 // buttons: every button that changed has been read since, or a loop that
@@ -410,16 +414,22 @@ void console_set_mouse(const MouseState& state) {
 
 void console_push_wheel(const WheelTurn& turn) {
   if (running || wheel_count == WHEEL_QUEUE_SIZE) return;
-  wheel_turns[(wheel_head + wheel_count) % WHEEL_QUEUE_SIZE] = turn;
+  wheel_turns[(wheel_head + wheel_count) % WHEEL_QUEUE_SIZE] = QueuedTurn{turn, backend ? backend->now_ms() : 0};
   ++wheel_count;
 }
 
 bool take_wheel(WheelTurn* turn) {
-  if (wheel_count == 0) return false;
-  *turn = wheel_turns[wheel_head];
-  wheel_head = (wheel_head + 1) % WHEEL_QUEUE_SIZE;
-  --wheel_count;
-  return true;
+  const uint64_t now = backend ? backend->now_ms() : 0;
+  while (wheel_count > 0) {
+    const QueuedTurn q = wheel_turns[wheel_head];
+    wheel_head = (wheel_head + 1) % WHEEL_QUEUE_SIZE;
+    --wheel_count;
+    if (now - q.at_ms <= WHEEL_TURN_LIFE_MS) {
+      *turn = q.turn;
+      return true;
+    }
+  }
+  return false;
 }
 
 void console_clear_input() {

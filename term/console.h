@@ -120,8 +120,10 @@ void console_set_mouse(const MouseState& state);
 // does not fit is dropped, and so is every turn during a continuous run
 // (nothing scrolls then). take_wheel hands them over in order without
 // looking at the terminal: the polls (key_waiting, leftb_pressed ...) bring
-// them in.
+// them in. A turn nobody takes within WHEEL_TURN_LIFE_MS goes: one turned
+// over a menu or a box does not scroll the window beneath once it closes.
 constexpr unsigned WHEEL_QUEUE_SIZE = 16;
+constexpr uint64_t WHEEL_TURN_LIFE_MS = 250;
 void console_push_wheel(const WheelTurn& turn);
 bool take_wheel(WheelTurn* turn);
 // How many times the program has read the button that changed last (a

@@ -140,7 +140,7 @@ TEST(ConsoleTest, MouseStatesArriveOnePerPoll) {
 
 // Wheel turns come in with the polls and are taken in order; a queue that
 // is full drops the turns that do not fit, a continuous run drops them all,
-// and clearing the input drops what waits.
+// and clearing the input drops what waits, as time does what nobody takes.
 TEST(ConsoleTest, WheelTurnsQueueInOrderUpToTheirLimit) {
   ScriptedBackend script;
   WheelTurn turn;
@@ -173,6 +173,14 @@ TEST(ConsoleTest, WheelTurnsQueueInOrderUpToTheirLimit) {
 
   console_push_wheel(WheelTurn{true, 1, 1});
   console_clear_input();
+  EXPECT_FALSE(take_wheel(&turn));
+
+  console_push_wheel(WheelTurn{true, 1, 1});
+  script.sleep_ms(static_cast<int>(WHEEL_TURN_LIFE_MS));
+  console_push_wheel(WheelTurn{true, 2, 2});
+  script.sleep_ms(1);
+  ASSERT_TRUE(take_wheel(&turn));
+  EXPECT_EQ(turn.col, 2);  // the first one had gone
   EXPECT_FALSE(take_wheel(&turn));
 }
 
