@@ -63,28 +63,39 @@ void label(Pos at, const char* text) { label(at.col, at.row, text); }
 
 // ---- CODE ----
 
-// " -> $E00C" after a branch's text, from `col` on, as much of it as the
-// window's width leaves (the instruction's text is never cut for it).
-void branch_target_note(int col, int row, uint16_t address, const char* text) {
+// One row's cells written from a column on, in one colour, straight into
+// the cells: an animated run draws the code window after every step, and
+// the formatted output would take most of its time.
+struct CellWriter {
+  int col, row;
+  uint8_t attr;
+  void put(char c) { put_cell(col++, row, static_cast<uint8_t>(c), attr); }
+  void hex4(uint16_t v) {  // "%4.4X"
+    for (int shift = 12; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(v >> shift) & 15]);
+  }
+};
+
+// " -> $E00C" after a branch's text, as much of it as the window's width
+// leaves (the instruction's text is never cut for it).
+void branch_target_note(CellWriter& w, uint16_t address, const char* text) {
   uint16_t target;
   if (!branch_target(address, text, &target)) return;
-  char note[16];
-  std::snprintf(note, sizeof note, " -> $%4.4X", target);
-  const int room = CODE_BLANK_COLUMN + CODE_BLANK_WIDTH - col;
-  goto_xy(col, row);
-  for (int i = 0; note[i] && i < room; ++i) put_ch(static_cast<uint8_t>(note[i]));
+  char note[] = " -> $....";
+  for (int i = 0; i < 4; ++i) note[5 + i] = "0123456789ABCDEF"[(target >> (12 - 4 * i)) & 15];
+  for (int i = 0; note[i] && w.col < CODE_BLANK_COLUMN + CODE_BLANK_WIDTH; ++i) w.put(note[i]);
 }
 
 void breakpoint_mark(int row, uint16_t address) {
-  if (!map_ptr[address].breakpoint) return;
-  text_color(s_colors.code_breakpoint);
-  put_at(CODE_BLANK_COLUMN, row, 'B');
+  if (map_ptr[address].breakpoint)
+    put_cell(CODE_BLANK_COLUMN, row, 'B', make_attr(s_colors.editor_background, s_colors.code_breakpoint));
 }
 
-// "$addr text" from the text column; the cursor is left after it.
-void code_text(int row, uint16_t address, const char* text) {
-  goto_xy(CODE_TEXT_COLUMN, row);
-  cprintf("$%4.4X %.*s", address, CODE_LINE_SIZE - 1, text);
+// "$addr text" (at most CODE_LINE_SIZE - 1 characters of the text).
+void code_text(CellWriter& w, uint16_t address, const char* text) {
+  w.put('$');
+  w.hex4(address);
+  w.put(' ');
+  for (int i = 0; i < CODE_LINE_SIZE - 1 && text[i]; ++i) w.put(text[i]);
 }
 
 // Rows code_top to code_top + 12: the buffer's lines up to its last line in
@@ -94,11 +105,12 @@ void draw_code_window() {
   CodeAhead ahead(last);
   int ahead_taken = 0;  // instructions of the code ahead passed so far
   bool ahead_ended = last < 0;
+  const uint8_t plain = make_attr(s_colors.editor_background, s_colors.code_text);
+  text_color(s_colors.code_text);
+  text_background(s_colors.editor_background);
   for (int i = 0; i < WINDOW_ROWS; ++i) {
     const int row = FIRST_WINDOW_ROW + i;
     const int line = code_buffer.code_top + i;
-    text_color(s_colors.code_text);
-    text_background(s_colors.editor_background);
     spaces(CODE_BLANK_COLUMN, row, CODE_BLANK_WIDTH);
     if (line < 0) continue;
 
@@ -106,12 +118,13 @@ void draw_code_window() {
       const uint16_t address = code_buffer.code_map[line];
       const char* text = code_buffer.code_array[line];
       breakpoint_mark(row, address);
-      text_color(s_colors.code_text);
       if (text[0] == '\0') continue;
-      if (line == code_buffer.code_position) text_background(s_colors.code_highlight_background);
-      code_text(row, address, text);
-      text_background(s_colors.editor_background);
-      branch_target_note(where_x(), row, address, text);
+      const bool current_line = line == code_buffer.code_position;
+      CellWriter w{CODE_TEXT_COLUMN, row,
+                   current_line ? make_attr(s_colors.code_highlight_background, s_colors.code_text) : plain};
+      code_text(w, address, text);
+      w.attr = plain;
+      branch_target_note(w, address, text);
       continue;
     }
 
@@ -128,9 +141,9 @@ void draw_code_window() {
     }
     ++ahead_taken;
     breakpoint_mark(row, address);
-    text_color(code_ahead_color());
-    code_text(row, address, text);
-    branch_target_note(where_x(), row, address, text);
+    CellWriter w{CODE_TEXT_COLUMN, row, make_attr(s_colors.editor_background, code_ahead_color())};
+    code_text(w, address, text);
+    branch_target_note(w, address, text);
   }
 }
 
