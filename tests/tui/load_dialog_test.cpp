@@ -19,6 +19,7 @@
 #include "tui/load_dialog.h"
 #include "tui/interactive_run.h"
 #include "tui/screen_state.h"
+#include "tests/support/s_record.h"
 #include "tests/tui/screen_test.h"
 #include "tests/support/recording_backend.h"
 #include "tests/support/scripted_backend.h"
@@ -386,21 +387,9 @@ TEST_F(LoadDialogTest, ASecondProgramRunsWhateverTheFirstLeftBehind) {
   }
 }
 
-// An S1 (or S9) record of `data` at `address`, with its checksum.
+// An S1 (or S9) record of `data` at `address`, with its checksum, as a line.
 std::string record(char type, uint16_t address, const std::vector<uint8_t>& data) {
-  std::vector<unsigned> bytes = {static_cast<unsigned>(data.size() + 3), static_cast<unsigned>(address >> 8),
-                                 static_cast<unsigned>(address & 0xFF)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  std::string text = std::string("S") + type;
-  char hex[3];
-  for (unsigned b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    text += hex;
-    sum += b;
-  }
-  std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-  return text + hex + "\n";
+  return s_record(type, address, data) + "\n";
 }
 
 // The start PC box offers where the program starts: the reset vector when

@@ -21,6 +21,7 @@
 #include "tui/load_dialog.h"
 #include "tui/interactive_run.h"
 #include "tui/screen_state.h"
+#include "tests/support/s_record.h"
 #include "tests/tui/screen_test.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,23 +45,8 @@ class LoaderTest : public ScreenTest {
   TempDir dir_;
 };
 
-// An S-record with its checksum, written out here from the record rules:
-// type, count (address, data and checksum bytes), address, data, and the
-// ones' complement of the sum of count, address and data bytes.
 std::string record(char type, uint16_t address, const std::vector<uint8_t>& data) {
-  std::vector<unsigned> bytes = {static_cast<unsigned>(data.size() + 3), static_cast<unsigned>(address >> 8),
-                                static_cast<unsigned>(address & 0xFF)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  unsigned sum = 0;
-  std::string text = std::string("S") + type;
-  char hex[3];
-  for (unsigned b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    text += hex;
-    sum += b;
-  }
-  std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-  return text + hex;
+  return s_record(type, address, data);
 }
 
 std::vector<uint8_t> counting_bytes(int n) {
