@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "memory/warnings.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
 #include "periph/sci.h"
@@ -91,22 +92,87 @@ inline bool unknown_opcode_at(uint16_t address) {
 // interrupts.
 [[gnu::noinline]] void mode_changed_step(uint32_t cycles_before);
 
+// What follows the handler in every executed step: the time and the
+// peripherals (one comparison unless something is due), the SCI, then the
+// interrupts. False when the handler changed the dispatcher's mode (then
+// nothing else).
+[[gnu::always_inline]] inline bool finish_step(uint32_t before) {
+  if (dispatch.instruct_flag != EXECUTE) [[unlikely]] {
+    mode_changed_step(before);
+    return false;
+  }
+  if (peripherals_due()) [[unlikely]] peripherals_update(before);
+  if (sci_active) [[unlikely]] sci_update();
+  interrupts_after_step();
+  return true;
+}
+
+// Whether the next step would not run its instruction: a reset pending, the
+// processor stopped or waiting.
+inline bool step_halted() {
+  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
+  return reset | halt.stop_processing_flag | halt.waiting_for_interrupt;
+}
+
 // The step in execute mode (instruct_flag = EXECUTE, instruct_mem = `at`).
 inline void execute_instruction(uint16_t at = dispatch.instruct_mem) {
-  const bool reset = (std::bit_cast<uint16_t>(interrupt_flags) & RESET_INTERRUPT) != 0;
-  if (!(reset | halt.stop_processing_flag | halt.waiting_for_interrupt)) [[likely]] {
+  if (!step_halted()) [[likely]] {
     const uint32_t before = current.CYCLES;
     dispatch_instruction(at);
-    if (dispatch.instruct_flag != EXECUTE) [[unlikely]] {
-      mode_changed_step(before);
-      return;
-    }
-    // Time and the peripherals (one comparison unless something is due),
-    // then the interrupts.
-    if (peripherals_due()) [[unlikely]] peripherals_update(before);
-    if (sci_active) [[unlikely]] sci_update();
-    interrupts_after_step();
+    finish_step(before);
     return;
   }
   halted_step();
+}
+
+// A stretch of steps for a run loop: the run's own checks between its steps
+// held in one place, so that the steps of a loop that nothing interrupts go
+// one after another.
+struct Stretch {
+  const uint8_t* stop_table;  // 65,536 bytes, by address
+  uint8_t stop_mask;          // the stretch ends before an instruction whose byte has one of these bits
+  uint64_t max_steps;         // at least one
+  uint32_t max_cycles;        // ends before a step once this many cycles are counted (at most 2^31)
+  uint16_t* step_pc;          // each step's address and cycles at its start, as the run keeps them
+  uint32_t* step_cycles;
+};
+struct StretchDone {
+  uint64_t steps = 0;
+  uint32_t cycles = 0;  // counted by the steps
+};
+
+// Up to s.max_steps steps, each exactly what execute_instruction does in
+// execute mode (instruct_mem set to the PC first), for as long as nothing
+// needs the run's own attention: it ends before an instruction marked in
+// the stop table, once the cycles are counted, and after a step that halts
+// the processor, changes the dispatcher's mode, raises run_attention or
+// for which `after()` says so. It takes no step when the processor is
+// halted, a reset is pending, the SCI runs or the mode is not EXECUTE: the
+// run then steps as ever. The run's checks after a step are owed only to
+// the last step of a stretch.
+template <class After>
+[[gnu::always_inline]] inline StretchDone execute_stretch(const Stretch& s, After after) {
+  StretchDone done;
+  if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
+  run_attention = 0;
+  const uint32_t start = current.CYCLES;
+  uint64_t n = 0;
+  for (;;) {
+    const uint16_t pc = current.PC;
+    const uint32_t before = current.CYCLES;
+    if ((s.stop_table[pc] & s.stop_mask) | (static_cast<uint32_t>(before - start) >= s.max_cycles)) [[unlikely]]
+      break;
+    *s.step_pc = pc;
+    *s.step_cycles = before;
+    dispatch.instruct_mem = pc;
+    dispatch_instruction(pc);
+    ++n;
+    if (!finish_step(before)) [[unlikely]] break;
+    if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt) != 0) [[unlikely]] break;
+    if (after()) [[unlikely]] break;
+    if (n >= s.max_steps) [[unlikely]] break;
+  }
+  done.steps = n;
+  done.cycles = static_cast<uint32_t>(current.CYCLES - start);
+  return done;
 }

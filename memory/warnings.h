@@ -44,6 +44,12 @@ inline bool any_event_raised() {
   return all != 0;
 }
 
+// Nonzero once a step has done something a run must look at after it: an
+// access outside plain memory (the register block, no memory, a refused or
+// watched write), a warning, an interrupt looked at. Runs of plain steps
+// (execute_stretch, core/step.h) clear it and end after a step that sets it.
+extern uint8_t run_attention;
+
 // What the flags were raised for, the last time each was: kept for the run
 // that stops on them to say why. Nothing clears them; a flag tells whether
 // its detail is this step's.

@@ -112,6 +112,29 @@ inline void step(Run& r) {
   step<Trace, Checked>(r, r.steps, r.total);
 }
 
+// Steps until one that the checks after a step must see (execute_stretch),
+// or, when the stretch takes none, one step.
+inline void plain_steps(uint64_t& steps, uint64_t& total, uint64_t max_instructions, uint64_t cycle_check) {
+  const Stretch s{until_table, 1, max_instructions - steps,
+                  static_cast<uint32_t>(std::min<uint64_t>(cycle_check - total, uint64_t{1} << 31)),
+                  &warning_state.step_pc, &warning_state.step_cycles};
+  const StretchDone done = execute_stretch(s, [] { return false; });
+  if (done.steps == 0) {
+    const uint16_t pc = current.PC;
+    const uint32_t cycles = current.CYCLES;
+    warning_state.step_pc = pc;
+    warning_state.step_cycles = cycles;
+    dispatch.instruct_flag = EXECUTE;
+    dispatch.instruct_mem = pc;
+    execute_instruction(pc);
+    ++steps;
+    total += static_cast<uint32_t>(current.CYCLES - cycles);
+    return;
+  }
+  steps += done.steps;
+  total += done.cycles;
+}
+
 // Runs while the processor is stopped or waiting. STOP halts the clock, so
 // only a pin can end it: the events still to come are raised at once, in
 // order, until one ends it or none is left. While WAI waits the clock runs
@@ -170,6 +193,8 @@ StopReason run_loop(Run& r) {
       raise_due_events(r);
       cycle_check = r.cycle_check;
       step<Trace, true>(r, steps, total);
+    } else if (!Trace && !stop_on_swi) {
+      plain_steps(steps, total, max_instructions, cycle_check);
     } else {
       step<Trace, false>(r, steps, total);
     }
