@@ -14,6 +14,8 @@
 //   - an immediate printed twice ("#$FE (254)") is read twice.
 #include "core/instructions.h"
 
+#include "core/step.h"
+
 #include "core/alu.h"
 #include "core/format.h"
 #include "memory/access.h"
@@ -732,4 +734,80 @@ void install_instruction_handlers() {
       case PCD: instructions_CD[info.opcode] = info.handler; break;
     }
   }
+}
+
+namespace {
+
+// Page 1 by a switch over the opcode, each standard handler inline (a table
+// entry replaced, as the tests do, is called instead); the prefixes as the
+// dispatcher takes them.
+[[gnu::always_inline]] inline void dispatch_inline(uint16_t at) {
+  const uint8_t opcode = emul_ptr[at];
+  switch (opcode) {
+#define OP_P1(code, name)                                   \
+  case code:                                                \
+    if (instructions[code] == static_cast<HANDLER>(::name)) [[likely]] { \
+      handle<info_##name>();                                \
+    } else {                                                \
+      instructions[code]();                                 \
+    }                                                       \
+    return;
+#define OP_P18(code, name)
+#define OP_P1A(code, name)
+#define OP_PCD(code, name)
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
+#include "core/opcodes.def"
+#undef OP
+#undef OP_P1
+#undef OP_P18
+#undef OP_P1A
+#undef OP_PCD
+    default:
+      dispatch_instruction(at);
+      return;
+  }
+}
+
+template <bool EventsEnd>
+StretchDone stretch(const Stretch& s) {
+  StretchDone done;
+  if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
+  run_attention = 0;
+  const uint32_t start = current.CYCLES;
+  const uint8_t* const stop_table = s.stop_table;
+  const uint8_t stop_mask = s.stop_mask;
+  const uint64_t max_steps = s.max_steps;
+  const uint32_t max_cycles = s.max_cycles;
+  uint16_t* const step_pc = s.step_pc;
+  uint32_t* const step_cycles = s.step_cycles;
+  uint64_t n = 0;
+  for (;;) {
+    const uint16_t pc = current.PC;
+    const uint32_t before = current.CYCLES;
+    *step_pc = pc;
+    *step_cycles = before;
+    dispatch.instruct_mem = pc;
+    dispatch_inline(pc);
+    ++n;
+    if (!finish_step(before)) [[unlikely]] break;
+    if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt) != 0) [[unlikely]] break;
+    if constexpr (EventsEnd) {
+      if (any_event_raised()) [[unlikely]] break;
+    }
+    if (n >= max_steps) [[unlikely]] break;
+    if ((stop_table[current.PC] & stop_mask) | (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles))
+        [[unlikely]]
+      break;
+  }
+  done.steps = n;
+  done.cycles = static_cast<uint32_t>(current.CYCLES - start);
+  return done;
+}
+
+}  // namespace
+
+StretchDone execute_stretch(const Stretch& s, bool events_end) {
+  // (The first step is the caller's to check: its stop address was looked
+  // at after the step before, its cycles before the call.)
+  return events_end ? stretch<true>(s) : stretch<false>(s);
 }

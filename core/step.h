@@ -145,34 +145,10 @@ struct StretchDone {
 // execute mode (instruct_mem set to the PC first), for as long as nothing
 // needs the run's own attention: it ends before an instruction marked in
 // the stop table, once the cycles are counted, and after a step that halts
-// the processor, changes the dispatcher's mode, raises run_attention or
-// for which `after()` says so. It takes no step when the processor is
-// halted, a reset is pending, the SCI runs or the mode is not EXECUTE: the
-// run then steps as ever. The run's checks after a step are owed only to
-// the last step of a stretch.
-template <class After>
-[[gnu::always_inline]] inline StretchDone execute_stretch(const Stretch& s, After after) {
-  StretchDone done;
-  if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
-  run_attention = 0;
-  const uint32_t start = current.CYCLES;
-  uint64_t n = 0;
-  for (;;) {
-    const uint16_t pc = current.PC;
-    const uint32_t before = current.CYCLES;
-    if ((s.stop_table[pc] & s.stop_mask) | (static_cast<uint32_t>(before - start) >= s.max_cycles)) [[unlikely]]
-      break;
-    *s.step_pc = pc;
-    *s.step_cycles = before;
-    dispatch.instruct_mem = pc;
-    dispatch_instruction(pc);
-    ++n;
-    if (!finish_step(before)) [[unlikely]] break;
-    if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt) != 0) [[unlikely]] break;
-    if (after()) [[unlikely]] break;
-    if (n >= s.max_steps) [[unlikely]] break;
-  }
-  done.steps = n;
-  done.cycles = static_cast<uint32_t>(current.CYCLES - start);
-  return done;
-}
+// the processor, changes the dispatcher's mode or raises run_attention (or,
+// with `events_end` set, any of the event flags). It takes no step when the
+// processor is halted, a reset is pending, the SCI runs or the mode is not
+// EXECUTE: the run then steps as ever. The run's checks after a step are
+// owed only to the last step of a stretch. The handlers of the standard
+// tables run inline; any other handler a table holds is called.
+StretchDone execute_stretch(const Stretch& s, bool events_end);

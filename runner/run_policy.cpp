@@ -118,7 +118,7 @@ inline void plain_steps(uint64_t& steps, uint64_t& total, uint64_t max_instructi
   const Stretch s{until_table, 1, max_instructions - steps,
                   static_cast<uint32_t>(std::min<uint64_t>(cycle_check - total, uint64_t{1} << 31)),
                   &warning_state.step_pc, &warning_state.step_cycles};
-  const StretchDone done = execute_stretch(s, [] { return false; });
+  const StretchDone done = execute_stretch(s, false);
   if (done.steps == 0) {
     const uint16_t pc = current.PC;
     const uint32_t cycles = current.CYCLES;
