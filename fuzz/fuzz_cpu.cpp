@@ -6,6 +6,7 @@
 // count; one that is no branch, jump, return, trap or halt also moves the PC
 // on by the map's length; us always follows the cycle count by the crystal's
 // rule; and the disassembly of any bytes fits the code window's line.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -64,10 +65,23 @@ void read_map() {
   }
 }
 
+// Twice the image's size of a generator's bytes: an input's image is the
+// window that its seed picks.
+uint8_t random_bytes[0x20000];
+
+void make_random_bytes() {
+  uint32_t seed = 1;
+  for (auto& b : random_bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 23);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   read_map();
+  make_random_bytes();
   return 0;
 }
 
@@ -89,14 +103,14 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
   current.CCR.all = in.byte();
   const int steps = 1 + in.word() % 2000;
   // The image: the rest of the bytes at the PC, then a generator's bytes.
-  uint32_t seed = in.u32() | 1;
+  const uint32_t seed = in.u32();
   const uint16_t pc = current.PC;
   const std::string code = in.rest();
-  for (uint32_t a = 0; a < 0x10000; ++a) {
-    if (a >= 0x1000 && a < 0x1040 && !random_registers_block) continue;  // the register block as reset
-    seed = seed * 1103515245u + 12345u;
-    emul_ptr[a] = static_cast<uint8_t>(seed >> 23);
-  }
+  // A window of the generator's bytes (made once), where the seed says.
+  uint8_t registers[0x40];
+  std::memcpy(registers, emul_ptr + 0x1000, sizeof registers);
+  std::memcpy(emul_ptr, random_bytes + (seed >> 8) % 0x10000, 0x10000);
+  if (!random_registers_block) std::memcpy(emul_ptr + 0x1000, registers, sizeof registers);  // the register block as reset
   for (size_t i = 0; i < code.size() && i < 0x10000; ++i) emul_ptr[static_cast<uint16_t>(pc + i)] = static_cast<uint8_t>(code[i]);
 
   for (int step = 0; step < steps; ++step) {

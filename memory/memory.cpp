@@ -37,8 +37,28 @@ namespace {
 
 uint8_t* raw_map() { return reinterpret_cast<uint8_t*>(map_ptr); }
 
+// Every byte of the 64 KiB map ANDed with `mask`, 32 at a time.
+void and_every_byte(uint8_t* m, uint8_t mask) {
+  const uint64_t wide = uint64_t{mask} * 0x0101010101010101u;
+  for (uint32_t a = 0; a < 0x10000; a += 32) {
+    uint64_t w[4];
+    std::memcpy(w, m + a, sizeof w);
+    for (auto& x : w) x &= wide;
+    std::memcpy(m + a, w, sizeof w);
+  }
+}
+
 void add_bits(uint8_t* m, uint32_t first, uint32_t last, uint8_t bits) {
-  for (uint32_t a = first; a <= last; ++a) m[a] |= bits;
+  uint32_t a = first;
+  for (; a <= last && (a & 7) != 0; ++a) m[a] |= bits;
+  const uint64_t wide = uint64_t{bits} * 0x0101010101010101u;
+  for (; a + 7 <= last; a += 8) {
+    uint64_t w;
+    std::memcpy(&w, m + a, sizeof w);
+    w |= wide;
+    std::memcpy(m + a, &w, sizeof w);
+  }
+  for (; a <= last; ++a) m[a] |= bits;
 }
 
 struct Range {
@@ -92,13 +112,13 @@ void memory_classes(uint8_t chip, uint8_t mode, uint8_t* classes) {
 
 void set_memory_map() {
   uint8_t* m = raw_map();
-  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= (MAP_BREAKPOINT | MAP_WATCHPOINT);
+  and_every_byte(m, MAP_BREAKPOINT | MAP_WATCHPOINT);
   add_memory_classes(m, simulation.chip, simulation.mode);
 }
 
 void set_memory_emul() {
   uint8_t* m = raw_map();
-  for (uint32_t a = 0; a < 0x10000; ++a) m[a] &= static_cast<uint8_t>(~(MAP_BREAKPOINT | MAP_WATCHPOINT));
+  and_every_byte(m, static_cast<uint8_t>(~(MAP_BREAKPOINT | MAP_WATCHPOINT)));
   set_register_defaults();
 }
 
@@ -109,6 +129,8 @@ void memory_setup() {
   if (!map_ptr) map_ptr = new (std::nothrow) MEMORY_MAP[0x10000];
   if (!map_ptr) fatal_error(1);
   std::memset(static_cast<void*>(map_ptr), 0, 0x10000);
-  set_memory_emul();
-  set_memory_map();
+  // set_memory_emul() and set_memory_map() on the cleared map: no marks to
+  // clear, only the classes to add.
+  set_register_defaults();
+  add_memory_classes(raw_map(), simulation.chip, simulation.mode);
 }
