@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// The version both programs print with --version (the title box shows it too).
-#define ZORBU_VERSION "3.1"
+// ZORBU_VERSION, the version both programs print with --version (the title
+// box shows it too), comes from the build: project(... VERSION ...).
 
 // Walks a command line word by word. An option is "--name", "--name=value"
 // or "--name value" (also a one-letter "-h"); "--" ends the options; "-" and

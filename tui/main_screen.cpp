@@ -408,7 +408,10 @@ void display_title() {
   window_back(13, 65, 5, 20, s_colors.menu_background, s_colors.window_border, 0);
   text_color(s_colors.window_text_highlight);
   text_background(s_colors.menu_background);
-  label(33, 6, "ZORBU - " ZORBU_VERSION);
+  // The version from the build, centred in the frame (14 to 63) whatever
+  // its length.
+  static constexpr char title[] = "ZORBU - " ZORBU_VERSION;
+  label(38 - static_cast<int>(std::strlen(title)) / 2, 6, title);
   label(27, 8, "Motorola HC11 Simulator");
   label(22, 9, "MC68HC11 E-series microcontrollers");
   // The keys: what each does, in two columns inside the frame (14 to 63).

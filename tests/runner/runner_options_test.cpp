@@ -150,6 +150,13 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--crystal", "2", "p.s19"}, "--crystal: '2'"},
       {{"--max-cycles", "lots", "p.s19"}, "--max-cycles: 'lots' is not a number"},
       {{"--max-instructions", "", "p.s19"}, "--max-instructions: ''"},
+      // A number too large for the count names the limit.
+      {{"--max-instructions", "99999999999999999999", "p.s19"},
+       "--max-instructions: '99999999999999999999' is too large; the largest is 18446744073709551615"},
+      {{"--max-cycles", "0x10000000000000000", "p.s19"}, "'0x10000000000000000' is too large; the largest is"},
+      {{"--reset-at", "$1FFFFFFFFFFFFFFFF", "p.s19"}, "'$1FFFFFFFFFFFFFFFF' is too large"},
+      {{"--max-cycles", "99999999999999999999x", "p.s19"}, "'99999999999999999999x' is not a number"},
+      {{"--max-cycles", "$", "p.s19"}, "--max-cycles: '$' is not a number"},
       {{"--irq-at", "0x", "p.s19"}, "--irq-at: '0x'"},
       {{"--dump", "0x40", "p.s19"}, "--dump: '0x40' is not ADDR:LEN"},
       {{"--dump", "0x40:0", "p.s19"}, "--dump: '0' is not a length"},
@@ -261,7 +268,7 @@ TEST(RunnerOptions, BadUsageExitsWithTwoAndPointsToHelp) {
 TEST(RunnerOptions, VersionNeedsNoProgram) {
   const RunnerOutput r = run_runner({"--version"});
   EXPECT_EQ(r.status, RUN_OK);
-  EXPECT_EQ(r.out, "zorbu-run 3.1\n");
+  EXPECT_EQ(r.out, "zorbu-run " ZORBU_VERSION "\n");
   EXPECT_EQ(r.err, "");
 }
 

@@ -163,7 +163,7 @@ TEST(ZorbuCommandLine, HelpAndVersionPrintAndEndWithZero) {
   e = command_line({"--version"});
   EXPECT_TRUE(e.ended);
   EXPECT_EQ(e.status, 0);
-  EXPECT_EQ(e.out, "zorbu 3.1\n");
+  EXPECT_EQ(e.out, "zorbu " ZORBU_VERSION "\n");
   EXPECT_EQ(e.err, "");
 }
 
