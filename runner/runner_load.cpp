@@ -107,9 +107,27 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
   }
   char range[16];
   std::snprintf(range, sizeof range, "$%04X-$%04X", vector, low);
-  failure = o.programs.size() == 1 ? "program " + quoted_list(o.programs) + " does not set"
-                                   : "programs " + quoted_list(o.programs) + " do not set";
-  failure += std::string(" the reset vector at ") + range + "; give the start address with --pc";
+  const bool one = o.programs.size() == 1;
+  failure = one ? "program " + quoted_list(o.programs) + " does not set"
+                : "programs " + quoted_list(o.programs) + " do not set";
+  failure += std::string(" the reset vector at ") + range;
+  // Why the S9 record gave no start either: the last program's is the one
+  // that counts, whatever the ones before it say.
+  const std::string last_name = program_label(o.programs.back());
+  if (!last.has_s9)
+    failure += one ? " and has no S9 record" : ", and the last of them, " + last_name + ", has no S9 record";
+  else
+    failure += one ? ", and its S9 record gives no start address ($0000)"
+                   : ", and the last S9 record, of " + last_name + ", gives no start address ($0000)";
+  for (size_t i = loads.size() - 1; i-- > 0;) {
+    if (!loads[i].has_s9 || loads[i].s9_address == 0) continue;
+    char earlier[8];
+    std::snprintf(earlier, sizeof earlier, "$%04X", loads[i].s9_address);
+    failure += std::string("; only the last program's S9 record counts, not the ") + earlier + " of " +
+               program_label(o.programs[i]);
+    break;
+  }
+  failure += "; give the start address with --pc";
   return false;
 }
 

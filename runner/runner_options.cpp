@@ -8,8 +8,24 @@
 
 namespace {
 
+// Whether `text` is written as a number (decimal, 0x.. or $..), however large.
+bool written_as_number(const char* text) {
+  const std::string_view t = text;
+  const bool hex = t.starts_with('$') || t.starts_with("0x") || t.starts_with("0X");
+  const std::string_view digits = t.substr(t.starts_with('$') ? 1 : hex ? 2 : 0);
+  if (digits.empty()) return false;
+  for (char c : digits)
+    if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) return false;
+  return true;
+}
+
 bool number_option(std::string_view option, const char* text, uint64_t max, uint64_t& value, std::string& error) {
   if (parse_number(text, max, value)) return true;
+  if (max == UINT64_MAX && written_as_number(text)) {
+    // A number, too large for the count: the limit, not "not a number".
+    error = std::string(option) + ": '" + text + "' is too large; the largest is " + std::to_string(max);
+    return false;
+  }
   error = std::string(option) + ": '" + text + "' is not a number";
   if (max != UINT64_MAX) error += " from 0 to " + std::to_string(max);
   error += " (decimal, 0x.. or $..)";

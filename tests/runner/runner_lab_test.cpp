@@ -264,15 +264,22 @@ TEST_F(RunnerLabTest, WithoutAResetVectorTheLastProgramsS9RecordGivesTheStart) {
   TempDir::write("s9zero.s19", "S10401C00139\nS9030000FC\n");  // S9 $0000: no start
   struct Case {
     std::vector<std::string> programs;
-    const char* pc;  // nullptr: no start
+    const char* pc;      // nullptr: no start
+    const char* reason;  // without a start: what the message says of the S9 records
   };
   const Case cases[] = {
-      {{"at0100.s19"}, "$0100"},
-      {{"at0100.s19", "at0180.s19"}, "$0180"},
-      {{"at0180.s19", "at0100.s19"}, "$0100"},
-      {{"at0100.s19", "nos9.s19"}, nullptr},  // the last program's record only
-      {{"s9zero.s19"}, nullptr},
-      {{"at0100.s19", "s9zero.s19"}, nullptr},
+      {{"at0100.s19"}, "$0100", nullptr},
+      {{"at0100.s19", "at0180.s19"}, "$0180", nullptr},
+      {{"at0180.s19", "at0100.s19"}, "$0100", nullptr},
+      // The last program's record only.
+      {{"at0100.s19", "nos9.s19"}, nullptr,
+       ", and the last of them, 'nos9.s19', has no S9 record; only the last program's S9 record counts, not the "
+       "$0100 of 'at0100.s19';"},
+      {{"s9zero.s19"}, nullptr, ", and its S9 record gives no start address ($0000);"},
+      {{"nos9.s19"}, nullptr, " and has no S9 record;"},
+      {{"at0100.s19", "s9zero.s19"}, nullptr,
+       ", and the last S9 record, of 's9zero.s19', gives no start address ($0000); only the last program's S9 "
+       "record counts, not the $0100 of 'at0100.s19';"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.programs));
@@ -284,7 +291,8 @@ TEST_F(RunnerLabTest, WithoutAResetVectorTheLastProgramsS9RecordGivesTheStart) {
       EXPECT_EQ(value_of(o.out, "PC"), c.pc);
     } else {
       EXPECT_EQ(o.status, RUN_USAGE);
-      EXPECT_NE(o.err.find("set the reset vector at $FFFE-$FFFF; give the start address with --pc"),
+      EXPECT_NE(o.err.find(std::string("set the reset vector at $FFFE-$FFFF") + c.reason +
+                           " give the start address with --pc\n"),
                 std::string::npos)
           << o.err;
       EXPECT_EQ(o.out, "");
@@ -294,7 +302,8 @@ TEST_F(RunnerLabTest, WithoutAResetVectorTheLastProgramsS9RecordGivesTheStart) {
   const RunnerOutput o = run_vector({"at0100.s19", "nos9.s19", "s9zero.s19"});
   EXPECT_EQ(o.err,
             "zorbu-run: programs 'at0100.s19', 'nos9.s19' and 's9zero.s19' do not set the reset vector at "
-            "$FFFE-$FFFF; give the start address with --pc\n");
+            "$FFFE-$FFFF, and the last S9 record, of 's9zero.s19', gives no start address ($0000); only the "
+            "last program's S9 record counts, not the $0100 of 'at0100.s19'; give the start address with --pc\n");
 }
 
 TEST_F(RunnerLabTest, AResetVectorBeatsTheS9RecordAndPcBeatsBoth) {
