@@ -3,12 +3,18 @@
 #                           but the slow ones of tests/long)
 #               make test-long  (optimised build, the slow tests: billions of
 #                           simulated cycles)
+#               make install  (optimised build, installed under PREFIX,
+#                           default /usr/local; DESTDIR stages it elsewhere)
+#               make package  (optimised build for /usr, a .deb and a
+#                           .tar.gz in build/package)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Extra cmake arguments of every configuration below, as
 # `make test CMAKE_FLAGS=-DZORBU_WERROR=ON`.
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run build test test-long bench clean
+.PHONY: run build test test-long bench install package clean
 
 build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF $(CMAKE_FLAGS)
@@ -31,6 +37,19 @@ bench: build
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS) --target zorbu_bench
 	./build/release/zorbu_bench
+
+# The build is configured for PREFIX, so that the pages name the right
+# places; DESTDIR (as `make install DESTDIR=/tmp/stage`) is put before it.
+install:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS)
+	cmake --build build/release -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/release
+
+# The packages install under /usr (the .tar.gz holds bin/ and share/).
+package:
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DZORBU_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack
 
 clean:
 	rm -rf build
