@@ -147,7 +147,7 @@ const char* run_usage() {
          "\n"
          "Exit status: 0 stop address or SWI reached, or STOP/WAI that nothing can end;\n"
          "1 instruction or cycle limit reached; 2 bad usage or unreadable program;\n"
-         "3 warning raised with --stop-on-warning.\n";
+         "3 warning raised with --stop-on-warning; 130 ended by Ctrl+C.\n";
 }
 
 bool asks_for_json(int argc, const char* const* argv) {

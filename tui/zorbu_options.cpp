@@ -21,7 +21,7 @@ const char* zorbu_usage() {
          "\n"
          "Exit status: 0 after File, eXit; 1 when the terminal cannot be used or the\n"
          "settings file cannot be created; 2 bad usage or an SCI link that cannot be\n"
-         "opened.\n";
+         "opened; 130 after Ctrl+C.\n";
 }
 
 bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std::string& error) {
