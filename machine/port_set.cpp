@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
+#include "machine/status_notes.h"
 #include "periph/port_files.h"
 #include "periph/ports.h"
 
@@ -20,7 +24,20 @@ void clear_times(PORT_INFO& p) {
   p.ininterval_ns = p.randin_ns = p.outinterval_ns = p.randout_ns = 0;
 }
 
+void tell_input_stop(char port, const char* file, uint32_t line, bool bad_token) {
+  char text[96];
+  if (bad_token)
+    std::snprintf(text, sizeof text, "PORT %c input %s: line %u is not a number", port, file, line);
+  else if (line == 0)
+    std::snprintf(text, sizeof text, "PORT %c input %s: no values", port, file);
+  else
+    std::snprintf(text, sizeof text, "PORT %c input %s: no more values after line %u", port, file, line);
+  status_notes().message(text);
+}
+
 }  // namespace
+
+void install_port_input_notes() { set_port_input_stop_handler(tell_input_stop); }
 
 BOOLEAN save_port_set(const char* name) {
   if (name == nullptr) return FALSE;
@@ -63,15 +80,26 @@ void take_port_set_bytes(const uint8_t* data, size_t size) {
   // only the fields it holds, and nothing is read past the five records.
   uint8_t bytes[SET_SIZE];
   for (size_t i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
-  std::memcpy(bytes, data, size < SET_SIZE ? size : SET_SIZE);
+  const size_t taken = size < SET_SIZE ? size : SET_SIZE;
+  std::memcpy(bytes, data, taken);
   for (size_t i = 0; i < PORTS; ++i) {
     PORT_INFO& p = *all_port_records[i];
     decode_port_record(bytes + i * PORT_RECORD_SIZE, p);
+    // A name that the end of the file cuts before its terminator is
+    // damaged, as one without a terminator: "none", never the file's part
+    // joined to the rest of the old name.
+    for (const auto& [offset, name] : {std::pair{REC_INPUT_FILENAME, p.input_filename},
+                                       std::pair{REC_OUTPUT_FILENAME, p.output_filename}}) {
+      const size_t from = i * PORT_RECORD_SIZE + offset;
+      if (from < taken && taken < from + static_cast<size_t>(FILE_NAME_SIZE) && std::memchr(data + from, 0, taken - from) == nullptr)
+        std::strcpy(name, "none");
+    }
     // The register each record belongs to is the port's own, whatever the
-    // file says; a method this program does not know is "Verbose".
+    // file says; a method this program does not know is "Verbose" (as an
+    // older build reads "At", which it does not know).
     p.address = port_addresses[i];
-    if (p.input_method > PORT_RANDOM) p.input_method = PORT_VERBOSE;
-    if (p.output_method > PORT_RANDOM) p.output_method = PORT_VERBOSE;
+    if (p.input_method >= PORT_INPUT_METHODS) p.input_method = PORT_VERBOSE;
+    if (p.output_method >= PORT_OUTPUT_METHODS) p.output_method = PORT_VERBOSE;
     clear_times(p);
   }
 }

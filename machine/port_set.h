@@ -16,6 +16,12 @@ BOOLEAN save_port_set(const char* name);
 BOOLEAN load_port_set(const char* name);
 // The records from a port set file's bytes (`size` of them, at most five
 // records; a shorter set changes only the fields it holds), the addresses
-// the ports' own, unknown methods "Verbose", the timing fields 0. Opens and
+// the ports' own, unknown methods "Verbose" (an input knows "At" too), the
+// timing fields 0; a name the end of the bytes cuts is "none". Opens and
 // closes nothing: the links are load_port_set's.
 void take_port_set_bytes(const uint8_t* data, size_t size);
+
+// An input file that ends, or meets a token that is not a number, says so
+// once per link (the port, the file, the line) as a passing status
+// message: on the status line of the screen, on standard error without one.
+void install_port_input_notes();

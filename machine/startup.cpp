@@ -2,6 +2,7 @@
 
 #include "core/cpu.h"
 #include "machine/code_buffer.h"
+#include "machine/port_set.h"
 #include "machine/settings_file.h"
 #include "memory/access.h"
 #include "memory/memory.h"
@@ -18,6 +19,7 @@ void build_machine() {
   code_buffer_setup();
   port_defaults();
   reset_port_hooks();
+  install_port_input_notes();
   timer_startup_state();
   interrupt_defaults();
   insetup();

@@ -1,6 +1,7 @@
 #include "memory/port_hooks.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "core/cpu.h"
@@ -37,11 +38,32 @@ void reset_port_hooks() {
 // Done by hand rather than with fscanf("%X"): a number too large for an
 // unsigned int is undefined behaviour there, while here only its low eight
 // bits are kept, as for any other number.
-bool read_port_value(FILE* in, uint8_t* value) {
-  if (!in) return false;
+bool read_port_value(FILE* in, uint8_t* value) { return read_port_token(in, value, nullptr) == PortRead::value; }
+
+namespace {
+
+// The next character that is not white space, counting the line ends.
+int skip_blanks(FILE* in, uint32_t* line) {
   int c;
-  do c = std::fgetc(in);
-  while (c != EOF && std::isspace(c));
+  do {
+    c = std::fgetc(in);
+    if (c == '\n' && line) ++*line;
+  } while (c != EOF && std::isspace(c));
+  return c;
+}
+
+// Nothing more is read from a file after a bad token.
+PortRead bad_token(FILE* in, int c) {
+  if (c != EOF) std::fseek(in, 0, SEEK_END);
+  return PortRead::bad;
+}
+
+}  // namespace
+
+PortRead read_port_token(FILE* in, uint8_t* value, uint32_t* line) {
+  if (!in) return PortRead::end;
+  int c = skip_blanks(in, line);
+  if (c == EOF) return PortRead::end;
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = (c == '-');
@@ -64,12 +86,38 @@ bool read_port_value(FILE* in, uint8_t* value) {
     // A bad token: nothing more is read from this file. (The character, and
     // a sign before it, are consumed by now; a later read would start after
     // them and could find a number there.)
-    if (c != EOF) std::fseek(in, 0, SEEK_END);
-    return false;
+    return bad_token(in, c);
   }
   if (c != EOF) std::ungetc(c, in);
   *value = static_cast<uint8_t>(negative ? (0x100 - low) & 0xFF : low);
-  return true;
+  return PortRead::value;
+}
+
+PortRead read_port_stimulus(FILE* in, uint64_t* at_ns, uint8_t* value, uint32_t* line) {
+  if (!in) return PortRead::end;
+  int c = skip_blanks(in, line);
+  if (c == EOF) return PortRead::end;
+  char word[40];
+  size_t n = 0;
+  for (; c != EOF && !std::isspace(c); c = std::fgetc(in)) {
+    if (n + 1 >= sizeof word) return bad_token(in, c);  // no time is that long
+    word[n++] = static_cast<char>(c);
+  }
+  word[n] = '\0';
+  if (c != EOF) std::ungetc(c, in);
+  double seconds;
+  if (!parse_port_time(word, MICROSECONDS, &seconds) || !(seconds >= 0.0) || !(seconds < 1e9))
+    return bad_token(in, c);
+  // The value on the same line as its time.
+  do c = std::fgetc(in);
+  while (c == ' ' || c == '\t' || c == '\r');
+  if (c == EOF || c == '\n') return bad_token(in, c);
+  std::ungetc(c, in);
+  uint8_t v;
+  if (read_port_token(in, &v, line) != PortRead::value) return PortRead::bad;
+  *at_ns = static_cast<uint64_t>(std::nearbyint(seconds * 1e9));
+  *value = v;
+  return PortRead::value;
 }
 
 // "%lu us " and the digits, made here rather than by fprintf, which costs more
@@ -99,15 +147,17 @@ void write_port_line(FILE* out, uint32_t us, uint8_t value, int bits) {
 // program meanwhile waits until the stream is in a known state.
 bool default_port_input(PORT_INFO& port, uint8_t* value) {
   PortFileWork work;
-  return read_port_value(port.input, value);
+  return take_port_value(port, value);
 }
 
 void default_port_output(PORT_INFO& port, uint8_t value) {
   PortFileWork work;
   write_port_line(port.output, current.us, value, 8);
+  port_line_written(port);
 }
 
 void default_portd_output(PORT_INFO& port, uint8_t value) {
   PortFileWork work;
   write_port_line(port.output, current.us, value, 6);
+  port_line_written(port);
 }

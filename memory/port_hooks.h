@@ -41,6 +41,15 @@ void reset_port_hooks();
 // over to its end)
 // until the link is reopened.
 bool read_port_value(FILE* in, uint8_t* value);
+// The same, telling the end of the file from a bad token, and adding 1 to
+// *line (when given) for every line end it passes.
+enum class PortRead : uint8_t { value, end, bad };
+PortRead read_port_token(FILE* in, uint8_t* value, uint32_t* line);
+// One pair of an "At" stimulus file: a time (a decimal number of us, or a
+// number with a unit as parse_port_time takes it; not negative), blanks, and
+// a value as read_port_value reads it. The time in whole ns of port time.
+// A pair that is not both is bad (and, as for the values, stops the file).
+PortRead read_port_stimulus(FILE* in, uint64_t* at_ns, uint8_t* value, uint32_t* line);
 // Writes "<us> us " and the low `bits` bits of value, most significant
 // first, as digits 0 and 1, then a line end: "%lu us %d%d%d%d%d%d%d%d\n"
 // for bits = 8.

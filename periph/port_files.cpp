@@ -9,6 +9,7 @@
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "base/signal_chain.h"
+#include "memory/port_hooks.h"
 
 volatile sig_atomic_t port_file_work_depth = 0;
 volatile sig_atomic_t port_file_pending_signal = 0;
@@ -82,13 +83,70 @@ void finish_pending_port_signal() {
 
 bool port_name_is_none(const char* name) { return strcasecmp(name, "none") == 0; }
 
-bool link_port_input(PORT_INFO& port, const char* name) { return link(port.input, port.input_filename, name, "r"); }
+bool link_port_input(PORT_INFO& port, const char* name) {
+  // A new reading starts at the first line, with a pair yet to be read.
+  port.input_line = 1;
+  port.input_value_line = 0;
+  port.input_stop_told = false;
+  port.at_held = false;
+  port.at_done = false;
+  return link(port.input, port.input_filename, name, "r");
+}
 
 bool link_port_output(PORT_INFO& port, const char* name) {
   return link(port.output, port.output_filename, name, "w");
 }
 
 void close_port_input(PORT_INFO& port) { close_stream(port.input); }
+
+namespace {
+
+PortInputStopHandler input_stop_handler = nullptr;
+
+// The reading's outcome, told once when it is the last.
+bool taken(PORT_INFO& port, PortRead read) {
+  if (read == PortRead::value) {
+    port.input_value_line = port.input_line;
+    return true;
+  }
+  if (!port.input_stop_told) {
+    port.input_stop_told = true;
+    const bool bad = read == PortRead::bad;
+    if (input_stop_handler)
+      input_stop_handler(port_letter(port), port.input_filename, bad ? port.input_line : port.input_value_line, bad);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool take_port_value(PORT_INFO& port, uint8_t* value) {
+  return taken(port, read_port_token(port.input, value, &port.input_line));
+}
+
+bool take_port_stimulus(PORT_INFO& port, uint64_t* at_ns, uint8_t* value) {
+  return taken(port, read_port_stimulus(port.input, at_ns, value, &port.input_line));
+}
+
+void set_port_input_stop_handler(PortInputStopHandler handler) { input_stop_handler = handler; }
+
+char port_letter(const PORT_INFO& port) {
+  for (int i = 0; i < 5; ++i)
+    if (all_port_records[i] == &port) return static_cast<char>('A' + i);
+  return '?';
+}
+
+void flush_port_output(PORT_INFO& port) {
+  port.unflushed_lines = 0;
+  if (!port.output) return;
+  PortFileWork work;
+  std::fflush(port.output);
+}
+
+void flush_port_outputs() {
+  for (PORT_INFO* p : all_port_records)
+    if (p->output && p->unflushed_lines != 0) flush_port_output(*p);
+}
 void close_port_output(PORT_INFO& port) { close_stream(port.output); }
 
 void close_all_port_files() {

@@ -2,8 +2,9 @@
 // them out whichever way the program ends.
 #pragma once
 #include <csignal>
+#include <cstdint>
 
-struct PORT_INFO;
+#include "periph/ports.h"
 
 // ---- the links ----
 // "none" in any letter case: no file linked.
@@ -19,6 +20,34 @@ void close_port_input(PORT_INFO& port);
 void close_port_output(PORT_INFO& port);
 // Closes every open link of the five ports, their lines written out.
 void close_all_port_files();
+
+// ---- reading the input files ----
+// The next value of the port's input file (read_port_token), its line
+// counted. At the end of the file or a bad token: false, and the first time
+// for this link the input stop handler is told.
+bool take_port_value(PORT_INFO& port, uint8_t* value);
+// The next pair of an "At" file likewise (read_port_stimulus).
+bool take_port_stimulus(PORT_INFO& port, uint64_t* at_ns, uint8_t* value);
+// Told once per link when its input file has no more values: the port's
+// letter ('A' .. 'E'), the file's name, and the line of the last value
+// taken (0 for none) at the end, or the line of the bad token.
+using PortInputStopHandler = void (*)(char port, const char* file, uint32_t line, bool bad_token);
+void set_port_input_stop_handler(PortInputStopHandler handler);  // nullptr: nobody is told
+// The port's letter, or '?' for a record that is none of the five.
+char port_letter(const PORT_INFO& port);
+
+// ---- writing the output files out ----
+// An output stream is written out after this many lines at the latest, so
+// that a file followed during a long run (tail -f) keeps up with it.
+constexpr uint32_t PORT_LINES_PER_FLUSH = 4096;
+// Every output stream's lines written out now: after a single step, when a
+// run stops, and during a run whenever the console looks at the terminal.
+void flush_port_outputs();
+[[gnu::noinline]] void flush_port_output(PORT_INFO& port);
+// Counts a line written to the port's output stream.
+inline void port_line_written(PORT_INFO& port) {
+  if (++port.unflushed_lines >= PORT_LINES_PER_FLUSH) [[unlikely]] flush_port_output(port);
+}
 // The port records in the order A to E.
 extern PORT_INFO* const all_port_records[5];
 

@@ -2,10 +2,14 @@
 #include "periph/ports.h"
 
 #include <bit>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "core/cpu.h"
+#include "core/crystal.h"
 #include "memory/access.h"
 #include "memory/memory.h"
 #include "memory/port_hooks.h"
@@ -93,8 +97,8 @@ uint64_t passed_random_gaps(uint64_t& t, uint64_t now, const float range[2]) {
   return n;
 }
 
-// How many input transfers are due in this step (0 for "Verbose" and for an
-// unknown method).
+// How many input transfers are due in this step (0 for "Verbose", "At" and
+// for an unknown method).
 uint64_t input_transfers_due(PORT_INFO& p, uint64_t now) {
   uint64_t n = 0;
   if (p.input_method == PORT_TIME) {
@@ -119,20 +123,50 @@ bool output_line_due(PORT_INFO& p, uint64_t now) {
   return n != 0;
 }
 
-bool timed_input(const PORT_INFO& p) { return p.input != nullptr && p.input_method != PORT_VERBOSE; }
-bool timed_output(const PORT_INFO& p) { return p.output != nullptr && p.output_method != PORT_VERBOSE; }
+bool timed_input(const PORT_INFO& p) {
+  return p.input != nullptr && p.input_method != PORT_VERBOSE && p.input_method < PORT_INPUT_METHODS;
+}
+bool timed_output(const PORT_INFO& p) {
+  return p.output != nullptr && p.output_method != PORT_VERBOSE && p.output_method < PORT_OUTPUT_METHODS;
+}
 
-uint64_t now_ns() { return peripheral_us() * 1000; }
+uint64_t now_ns() { return port_time_us() * 1000; }
+// The port time's offset from the timer's, in ns: a port time plus this is
+// the timer's time of the same moment.
+uint64_t port_time_offset_ns() { return timer_state.cycles_set_back_us * 1000; }
+
+// "At": every pair whose time the step has passed; the last one's value is
+// the one the pins take. The next pair is read ahead and held.
+bool take_stimuli(PORT_INFO& p, uint64_t now, uint8_t* value) {
+  bool got = false;
+  PortFileWork work;
+  for (;;) {
+    if (!p.at_held) {
+      if (p.at_done) break;
+      if (!take_port_stimulus(p, &p.at_ns, &p.at_value)) {
+        p.at_done = true;
+        break;
+      }
+      p.at_held = true;
+    }
+    if (now <= p.at_ns) break;
+    *value = p.at_value;
+    got = true;
+    p.at_held = false;
+  }
+  return got;
+}
 
 // Reads every number due; the last one read is the one the pins take.
 // false when none was due or none could be read (the file's end, or a
 // token that is not a number): the pins then keep their values.
 bool take_input(PORT_INFO& p, uint64_t now, uint8_t* value) {
+  if (p.input_method == PORT_AT) return take_stimuli(p, now, value);
   uint64_t due = input_transfers_due(p, now);
   if (due == 0) return false;
   PortFileWork work;
   bool got = false;
-  for (uint8_t v; due > 0 && read_port_value(p.input, &v); --due) {
+  for (uint8_t v; due > 0 && take_port_value(p, &v); --due) {
     *value = v;
     got = true;
   }
@@ -142,6 +176,7 @@ bool take_input(PORT_INFO& p, uint64_t now, uint8_t* value) {
 void write_line(PORT_INFO& p, uint8_t value) {
   PortFileWork work;
   write_port_line(p.output, current.us, value, 8);
+  port_line_written(p);
 }
 
 inline uint8_t merge(uint8_t old, uint8_t value, uint8_t mask) {
@@ -174,13 +209,24 @@ void note_due(uint8_t method, uint64_t t, bool& at_next_update, uint64_t& after_
   }
 }
 
+// An "At" input: its first pair is read at the next update; a held pair is
+// due in the first update past its time; after the last one nothing is.
+void note_stimulus_due(const PORT_INFO& p, bool& at_next_update, uint64_t& after_ns) {
+  if (p.at_held) {
+    if (p.at_ns < after_ns) after_ns = p.at_ns;
+  } else if (!p.at_done) {
+    at_next_update = true;
+  }
+}
+
 }  // namespace
 
 bool next_timed_port_transfer(uint64_t* after_ns) {
   bool at_next_update = false;
   uint64_t t = UINT64_MAX;
   auto input = [&](const PORT_INFO& p) {
-    note_due(p.input_method, p.input_method == PORT_TIME ? p.ininterval_ns : p.randin_ns, at_next_update, t);
+    if (p.input_method == PORT_AT) note_stimulus_due(p, at_next_update, t);
+    else note_due(p.input_method, p.input_method == PORT_TIME ? p.ininterval_ns : p.randin_ns, at_next_update, t);
   };
   auto output = [&](const PORT_INFO& p) {
     note_due(p.output_method, p.output_method == PORT_TIME ? p.outinterval_ns : p.randout_ns, at_next_update, t);
@@ -194,9 +240,50 @@ bool next_timed_port_transfer(uint64_t* after_ns) {
   if (timed_input(portd_info)) input(portd_info);
   if (timed_output(portd_info)) output(portd_info);
   if (timed_input(porte_info)) input(porte_info);
-  *after_ns = t;
+  // In the timer's time, which the clock counts in.
+  const uint64_t offset = port_time_offset_ns();
+  *after_ns = t == UINT64_MAX || t > UINT64_MAX - offset ? UINT64_MAX : t + offset;
   return !at_next_update;
 }
+
+uint64_t port_time_us() { return peripheral_us() - timer_state.cycles_set_back_us; }
+
+bool parse_port_time(const char* text, double plain_unit, double* seconds) {
+  if (text == nullptr) return false;
+  const std::string_view t = text;
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  // A digit or a point first: no "inf", "nan" or hexadecimal float.
+  if (i == t.size() || !(std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.')) return false;
+  double number = 0.0;
+  const char* first = text + (t[0] == '+' ? 1 : 0);
+  const auto [end, ec] = std::from_chars(first, text + t.size(), number, std::chars_format::general);
+  if (ec != std::errc{} || !std::isfinite(number)) return false;
+  const std::string_view unit = t.substr(static_cast<size_t>(end - text));
+  double scale;
+  if (unit.empty()) {
+    scale = plain_unit;
+  } else if (unit == "s") {
+    scale = 1.0;
+  } else if (unit == "ms") {
+    scale = 1e-3;
+  } else if (unit == "us") {
+    scale = 1e-6;
+  } else if (unit == "ns") {
+    scale = 1e-9;
+  } else if (unit == "cycles" || unit == "cycle") {
+    const CRYSTAL_TIMING* c = crystal_timing(simulation.crystal_freq);
+    if (!c) return false;
+    scale = c->cycle * 1e-9;  // the cycle is in 1/1000 us
+  } else {
+    return false;
+  }
+  *seconds = number * scale;
+  return std::isfinite(*seconds);
+}
+
+bool port_input_unused(const PORT_INFO& port) { return &port == &portb_info; }
+bool port_output_unused(const PORT_INFO& port) { return &port == &porte_info; }
 
 void port_defaults() {
   close_all_port_files();

@@ -6,10 +6,15 @@
 // program, done by the memory path through memory/port_hooks.h), "Time"
 // (at fixed gaps of simulated time) or "Random" (at random gaps within a
 // range), done by porta_update .. porte_update after every executed step.
+// An input has a fourth method, "At" (3): its file holds "TIME VALUE" pairs
+// (read_port_stimulus), and each value reaches the pins in the first step
+// that ends after its time.
 //
 // Timed transfers compare exact times: whole nanoseconds of the elapsed
-// simulated time (the timer's 64-bit peripheral_us(), which goes on across
-// the 32-bit wrap of the cycle count). A gap is its float value in seconds
+// simulated time (port_time_us(): the timer's 64-bit peripheral_us(), which
+// goes on across the 32-bit wrap of the cycle count, less what reset Cycles
+// took off the processor's count, so that the transfers wait until the
+// count passes their times again, as after a reset). A gap is its float value in seconds
 // rounded to the nearest nanosecond. The float time fields of the record
 // show the same times in seconds for the saved record; nothing compares them.
 // A gap of 0 or less (or one that rounds to 0 ns, or is not a number) makes
@@ -31,7 +36,7 @@ struct PORT_INFO {
   uint16_t address;            // offset of the data register in the block
   char input_filename[FILE_NAME_SIZE];  // "none" when no file is linked
   FILE* input;                 // open input stream, or nullptr
-  uint8_t input_method;        // 0 "Verbose", 1 "Time", 2 "Random"
+  uint8_t input_method;        // 0 "Verbose", 1 "Time", 2 "Random", 3 "At"
   float input_interval;        // seconds between inputs for "Time"
   float input_range[2];        // lowest and highest gap for "Random"
   char output_filename[FILE_NAME_SIZE];
@@ -52,6 +57,20 @@ struct PORT_INFO {
   uint64_t randin_ns;
   uint64_t outinterval_ns;
   uint64_t randout_ns;
+  // "At": the pair read ahead (its time in ns and its value), whether one
+  // is held, and whether the file has given its last one.
+  uint64_t at_ns;
+  uint8_t at_value;
+  bool at_held;
+  bool at_done;
+  // The input file's reading place for its notes: the line the reading
+  // stands on (from 1), the line of the last value taken (0: none yet), and
+  // whether its end or a bad token has been told already.
+  uint32_t input_line;
+  uint32_t input_value_line;
+  bool input_stop_told;
+  // Output lines written since the stream was last written out.
+  uint32_t unflushed_lines;
 };
 
 extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
@@ -61,7 +80,21 @@ extern PORT_INFO porta_info, portb_info, portc_info, portd_info, porte_info;
 enum : uint16_t { PORTA_OFFSET = PORTA, PORTB_OFFSET = PORTB, PORTC_OFFSET = PORTC,
                   PORTCL_OFFSET = PORTCL, PORTD_OFFSET = PORTD, PORTE_OFFSET = PORTE };
 
-enum : uint8_t { PORT_VERBOSE = 0, PORT_TIME = 1, PORT_RANDOM = 2 };
+enum : uint8_t { PORT_VERBOSE = 0, PORT_TIME = 1, PORT_RANDOM = 2, PORT_AT = 3 };
+// The methods an input (output) link can take; any other reads as Verbose.
+constexpr uint8_t PORT_INPUT_METHODS = 4, PORT_OUTPUT_METHODS = 3;
+
+// The elapsed time the timed transfers count in, in us: 0 at start-up and at
+// a reset, and set back with the processor's count by reset Cycles.
+uint64_t port_time_us();
+
+// A time as the port links take it: a decimal number (a sign, a fraction
+// and an exponent allowed), then nothing, for `plain_unit` seconds, or one of
+// the units "s", "ms", "us", "ns" or "cycles" (E cycles at the crystal of
+// the simulation). false for anything else (also for a count of cycles
+// when the crystal code has no cycle length).
+bool parse_port_time(const char* text, double plain_unit, double* seconds);
+constexpr double SECONDS = 1.0, MICROSECONDS = 1e-6;
 
 // True while any port has a "Time" or "Random" file link, whose transfers
 // porta_update .. porte_update make; the dispatcher calls them only then.
@@ -84,6 +117,11 @@ void portb_update();
 void portc_update();
 void portd_update();
 void porte_update();
+// The links that act on nothing: port B has no input pins and port E no
+// output ones; such a link is kept (and saved) but never used.
+bool port_input_unused(const PORT_INFO& port);
+bool port_output_unused(const PORT_INFO& port);
+
 // low + (r / 32767) x (high - low), r drawn uniformly from 0 to 32767 by a
 // generator that is never seeded: every run draws the same sequence.
 float random_float(float low, float high);

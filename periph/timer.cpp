@@ -54,6 +54,9 @@ void restart_peripheral_time() {
   timer_state.laps_milli_us = last > now ? last - now : 0;
   timer_state.peripheral_laps_us = timer_state.laps_milli_us / CYCLE_MILLI_US;
   timer_state.peripheral_seen_cycles = current.CYCLES;
+  // The port transfers count with the processor: their times wait until the
+  // count passes them again.
+  timer_state.cycles_set_back_us = timer_state.peripheral_laps_us;
   peripherals_restart();
 }
 
@@ -61,6 +64,7 @@ void timer_reset() {
   timer_state.peripheral_seen_cycles = current.CYCLES;
   timer_state.laps_milli_us = 0;
   timer_state.peripheral_laps_us = 0;
+  timer_state.cycles_set_back_us = 0;
   const uint64_t now_us = current.us;  // 0 after the reset
   timer_state.tcnt_time = now_us * TIMER_TICKS_PER_US;
   timer_state.tcnt_start.all = 0;

@@ -43,6 +43,9 @@ struct TIMER_STATE {
   uint64_t peripheral_laps_us = 0;
   uint64_t laps_milli_us = 0;
   bool tcnt_full_lap = false;  // the counter made a whole lap this step
+  // peripheral_us() less the processor's count extended past its wrap: what
+  // reset Cycles took off (0 after a reset), for the timed port transfers.
+  uint64_t cycles_set_back_us = 0;
 };
 extern TIMER_STATE timer_state;
 
