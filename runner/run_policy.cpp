@@ -263,6 +263,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   for (uint16_t address : o.until) until_table[address] = 1;
 
   install_runner_warnings(err, o.stop_on_warning);
+  show_each_warning(o.warnings == WarningsShown::all);
 
   Run r;
   r.max_instructions = o.max_instructions;

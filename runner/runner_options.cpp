@@ -116,6 +116,8 @@ const char* run_usage() {
          "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
          "  --ports FILE           link the ports to files from a saved port set\n"
          "                         (as the Options menu's \"load ports\" does)\n"
+         PORT_LINK_OPTIONS_HELP
+         "                         over the links of --ports\n"
          RUNNER_SCI_OPTIONS_HELP
          "Start:\n"
          "  --pc ADDR              start address (default: the reset vector in the image,\n"
@@ -132,6 +134,9 @@ const char* run_usage() {
          "  --max-cycles N         stop once N cycles have been counted (default: no\n"
          "                         limit)\n"
          "  --stop-on-warning      stop after the first instruction that raises a warning\n"
+         "  --warnings all|count|none\n"
+         "                         show each warning (default), only their total, or\n"
+         "                         nothing (--json counts them in every case)\n"
          "Pins:\n"
          "  --irq-at N             raise IRQ when the run has counted N cycles\n"
          "                         (repeatable)\n"
@@ -208,6 +213,20 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         return false;
       }
       o.ports = v;
+    } else if (name == "--port") {
+      PortLinkChoice link;
+      if (!value() || !parse_port_link(v, link, error)) return false;
+      o.port_links.push_back(std::move(link));
+    } else if (name == "--warnings") {
+      if (!value()) return false;
+      const std::string_view shown = v;
+      if (shown == "all") o.warnings = WarningsShown::all;
+      else if (shown == "count") o.warnings = WarningsShown::count;
+      else if (shown == "none") o.warnings = WarningsShown::none;
+      else {
+        error = "--warnings takes all, count or none, not '" + std::string(shown) + "'";
+        return false;
+      }
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {

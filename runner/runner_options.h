@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/command_line.h"
+#include "machine/port_links.h"
 #include "machine/sci_link.h"
 
 // The program's name in its messages.
@@ -41,6 +42,9 @@ struct Poke {
 
 constexpr uint64_t DEFAULT_MAX_INSTRUCTIONS = 100'000'000;
 
+// --warnings: each warning on the error stream, only their total, or nothing.
+enum class WarningsShown : uint8_t { all, count, none };
+
 struct RunOptions {
   // The program files in the order they are loaded; "-" is standard input.
   std::vector<std::string> programs;
@@ -49,6 +53,8 @@ struct RunOptions {
   // The settings defaults of the interactive program unless chosen.
   MachineChoice machine;
   std::string ports;  // a saved port set to link the ports from, as "load ports" does
+  std::vector<PortLinkChoice> port_links;  // --port, over the set, in order
+  WarningsShown warnings = WarningsShown::all;
   SciLinkOptions sci;  // --sci-in, --sci-out: the SCI switched on and linked
   std::vector<RegisterSet> sets;
   std::vector<Poke> pokes;

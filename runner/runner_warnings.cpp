@@ -19,7 +19,7 @@ void runner_warning(int code) {
   if (w.muted) return;
   ++w.count;
   if (w.stop_on_warning) w.stop_now = true;
-  if (!w.err) return;
+  if (!w.err || !w.each_shown) return;
   if (w.count <= WARNINGS_SHOWN) {
     const std::string text = warning_line(code);
     std::fprintf(w.err, "%s: cycles=%u PC=$%04X %s (warning %d)\n", RUNNER_NAME, w.step_cycles, w.step_pc,
@@ -39,3 +39,10 @@ void install_runner_warnings(FILE* err, bool stop_on_warning) {
 }
 
 void remove_runner_warnings() { set_warning_handler(nullptr); }
+
+void show_each_warning(bool shown) { warning_state.each_shown = shown; }
+
+void print_warning_total(FILE* err) {
+  const uint64_t n = warning_state.count;
+  std::fprintf(err, "%s: %llu warning%s\n", RUNNER_NAME, static_cast<unsigned long long>(n), n == 1 ? "" : "s");
+}

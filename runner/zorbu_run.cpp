@@ -8,7 +8,9 @@
 
 #include "periph/port_files.h"
 #include "periph/ports.h"
+#include "machine/port_links.h"
 #include "machine/port_set.h"
+#include "runner/runner_warnings.h"
 #include "machine/sci_link.h"
 
 namespace {
@@ -66,6 +68,11 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   // The links come after the load, whose start-up resets the port records.
   if (!options.ports.empty() && !load_port_set(options.ports.c_str()))
     return fail(json, "cannot open port set '" + options.ports + "': " + std::strerror(errno), out, err);
+  // --port over the set's links, in the order given.
+  if (!apply_port_links(options.port_links, error)) {
+    close_all_port_files();
+    return fail(json, error, out, err);
+  }
   // The SCI's links come after the load too, whose reset starts the SCI afresh.
   std::string sci_error;
   if (!sci_link_open(options.sci, SciLinkMode::headless, out, sci_error)) {
@@ -101,6 +108,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   }
 
   RunResult result = run_loaded(options, trace, err);
+  if (options.warnings == WarningsShown::count) print_warning_total(err);
   close_all_port_files();  // every line written out before the report
   const bool sci_written = sci_link_close(sci_error);
   if (result.reason != StopReason::trace_failed && own_trace) {

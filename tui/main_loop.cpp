@@ -33,6 +33,7 @@ void startup(const ZorbuOptions& options) {
   display_screen();
   display_title();
   build_machine();
+  apply_session_port_links(options);
   reset_screen_view();
   set_warning_handler(warning_message);
   if (!options.program.empty()) load_startup_program(options.program.c_str());

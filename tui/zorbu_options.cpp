@@ -1,5 +1,6 @@
 #include "tui/zorbu_options.h"
 
+#include "machine/status_notes.h"
 #include "memory/memory.h"
 #include "tui/interactive_run.h"
 
@@ -12,6 +13,7 @@ const char* zorbu_usage() {
          "\n"
          "Machine, for this session only (default: the settings in ZORBU.CFG;\n"
          "Setup, Save settings keeps them):\n" MACHINE_OPTIONS_HELP ZORBU_SCI_OPTIONS_HELP
+         "Ports:\n" PORT_LINK_OPTIONS_HELP
          "Runs:\n"
          "  --animate-rate N       instructions a second of an animated run (default\n"
          "                         10; 0 draws as fast as the screen goes)\n"
@@ -50,6 +52,10 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
       o.sci.pty = true;
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!args.value(v, error) || !set_sci_link_path(name, v, o.sci, error)) return false;
+    } else if (name == "--port") {
+      PortLinkChoice link;
+      if (!args.value(v, error) || !parse_port_link(v, link, error)) return false;
+      o.port_links.push_back(std::move(link));
     } else if (name == "--animate-rate") {
       uint64_t n;
       if (!args.value(v, error)) return false;
@@ -76,7 +82,8 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
 bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& options, FILE* out, FILE* err,
                             int& status) {
   std::string error;
-  if (!parse_zorbu_options(argc, argv, options, error)) {
+  if (!parse_zorbu_options(argc, argv, options, error) ||
+      (!options.help && !options.version && !port_links_can_open(options.port_links, error))) {
     std::fprintf(err, "%s: %s\nTry '%s --help'.\n", ZORBU_NAME, error.c_str(), ZORBU_NAME);
     status = 2;
     return true;
@@ -100,4 +107,9 @@ void apply_session_choices(const ZorbuOptions& options) {
   if (m.crystal_given) simulation.crystal_freq = m.crystal_freq;
   if (m.pru) simulation.port_replacement_unit = 1;
   animate_rate = options.animate_rate;
+}
+
+void apply_session_port_links(const ZorbuOptions& options) {
+  std::string error;
+  if (!apply_port_links(options.port_links, error)) status_notes().message(error.c_str());
 }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include <vector>
+
 #include "machine/command_line.h"
+#include "machine/port_links.h"
 #include "machine/sci_link.h"
 #include "tui/interactive_run.h"
 
@@ -20,6 +23,7 @@ struct ZorbuOptions {
   std::string program;    // empty: none
   MachineChoice machine;  // only the choices given count
   SciLinkOptions sci;     // --sci-pty, --sci-in, --sci-out
+  std::vector<PortLinkChoice> port_links;  // --port, made after the start-up in order
   unsigned animate_rate = DEFAULT_ANIMATE_RATE;  // --animate-rate: instructions a second of an animated run, 0 as fast as it draws
   bool help = false;
   bool version = false;
@@ -33,8 +37,9 @@ const char* zorbu_usage();
 bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& options, std::string& error);
 
 // What the command line settles before the terminal is touched: --help and
-// --version print on `out`, bad usage on `err`. true when the program ends
-// here, with its exit status in `status` (0, or 2 for bad usage).
+// --version print on `out`, bad usage on `err` (a --port file that cannot
+// be opened too). true when the program ends here, with its exit status in
+// `status` (0, or 2 for bad usage).
 bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& options, FILE* out, FILE* err,
                             int& status);
 
@@ -42,3 +47,6 @@ bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& opt
 // this session: the settings file is not written. The animated run's pace
 // too.
 void apply_session_choices(const ZorbuOptions& options);
+// The --port links over the start-up's port records; a file that cannot be
+// opened after all is told on the status line, its link left closed.
+void apply_session_port_links(const ZorbuOptions& options);
