@@ -13,6 +13,7 @@
 #include "memory/warnings.h"
 #include "periph/clock.h"
 #include "periph/interrupts.h"
+#include "periph/port_files.h"
 #include "periph/sci.h"
 #include "machine/code_buffer.h"
 #include "machine/kept_texts.h"
@@ -569,6 +570,7 @@ void execute_line() {
   lose_listing_order();
   begin_warning_tally(true);
   step_current_line();
+  flush_port_outputs();  // a file followed by tail -f shows the step's line
   warning_tally.in_step = false;
   if (warning_tally.count > 0) show_status_report(step_warning_text(warning_tally).c_str());
 }
@@ -611,6 +613,7 @@ void fastrun(uint8_t animated) {
     interrupted = run_loop<false, Decode::TRACE>(view, pace, ran);
   }
   peripherals_end_run();
+  flush_port_outputs();
   write_status("           ");
   screen_view.refresh_code_window = TRUE;
   screen_view.refresh_mem_window = TRUE;

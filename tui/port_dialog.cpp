@@ -1,5 +1,7 @@
 // The port dialog: a port's value and its input and output file links, and
 // the port chooser of the Modify menu.
+#include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,10 @@ constexpr int VALUE_X = 13, VALUE_Y = 5;
 constexpr int INPUT_NAME_X = 18, INPUT_NAME_Y = 8, OUTPUT_NAME_X = 19, OUTPUT_NAME_Y = 15;
 constexpr int METHOD_X = 43, BRACKET_X = 42;
 constexpr int INPUT_METHOD_ROW = 6, OUTPUT_METHOD_ROW = 13;  // first of three, two rows apart
+// An input's fourth method, "At", on the row below its third.
+constexpr int INPUT_AT_ROW = INPUT_METHOD_ROW + 5;
+// Where a link that acts on nothing says so.
+constexpr int UNUSED_X = 4, INPUT_UNUSED_Y = 10, OUTPUT_UNUSED_Y = 17;
 constexpr int INTERVAL_X = 63, INTERVAL_WIDTH = 14, RANGE_X = 60, RANGE_WIDTH = 17;
 constexpr int INTERVAL_FIELD = 14, RANGE_FIELD = 13;
 constexpr int INPUT_INTERVAL_Y = 8, INPUT_RANGE_Y = 10, OUTPUT_INTERVAL_Y = 15, OUTPUT_RANGE_Y = 17;
@@ -63,7 +69,7 @@ constexpr uint8_t TEE_DOWN = 194, VERTICAL = 179, TEE_RIGHT = 195, HORIZONTAL = 
                   CORNER_BOTTOM_RIGHT = 217, TEE_LEFT = 180, CORNER_TOP_LEFT = 218, CROSS = 197,
                   CORNER_BOTTOM_LEFT = 192;
 
-const char* const method_names[3] = {"Verbose", "Time", "Random"};
+const char* const method_names[PORT_INPUT_METHODS] = {"Verbose", "Time", "Random", "At"};
 
 void put_at(int x, int y, uint8_t ch) {
   goto_xy(x, y);
@@ -111,6 +117,9 @@ void draw_lines() {
   static constexpr uint8_t bracket[5] = {CORNER_TOP_LEFT, VERTICAL, CROSS, VERTICAL, CORNER_BOTTOM_LEFT};
   for (int first : {INPUT_METHOD_ROW, OUTPUT_METHOD_ROW})
     for (int i = 0; i < 5; ++i) put_at(BRACKET_X, first + i, bracket[i]);
+  // The input's bracket goes on to "At".
+  put_at(BRACKET_X, INPUT_AT_ROW - 1, TEE_RIGHT);
+  put_at(BRACKET_X, INPUT_AT_ROW, CORNER_BOTTOM_LEFT);
 }
 
 // The port's name on the top frame, " PORT B ", centred; " PORT " for a
@@ -138,11 +147,27 @@ void draw_name(int x, int y, const char* name) {
 }
 
 void draw_methods(int first_row, uint8_t method) {
-  for (int m = 0; m < 3; ++m) {
+  const bool input = first_row == INPUT_METHOD_ROW;
+  const int methods = input ? PORT_INPUT_METHODS : PORT_OUTPUT_METHODS;
+  for (int m = 0; m < methods; ++m) {
     if (m == method) highlight_text();
     else default_text();
-    goto_xy(METHOD_X, first_row + 2 * m);
+    goto_xy(METHOD_X, m == PORT_AT ? INPUT_AT_ROW : first_row + 2 * m);
     cprintf("%s", method_names[m]);
+  }
+}
+
+// Port B's input and port E's output: kept and saved, but no pin takes
+// them.
+void draw_unused(const PORT_INFO& port) {
+  default_text();
+  if (port_input_unused(port)) {
+    goto_xy(UNUSED_X, INPUT_UNUSED_Y);
+    cprintf("never used: no input pins");
+  }
+  if (port_output_unused(port)) {
+    goto_xy(UNUSED_X, OUTPUT_UNUSED_Y);
+    cprintf("never used: no output pins");
   }
 }
 
@@ -178,6 +203,7 @@ void draw_texts(const PORT_INFO& port) {
   draw_range(INPUT_RANGE_Y, port.input_range);
   draw_interval(OUTPUT_INTERVAL_Y, port.output_interval);
   draw_range(OUTPUT_RANGE_Y, port.output_range);
+  draw_unused(port);
 }
 
 void draw_buttons(int selected) {
@@ -199,7 +225,9 @@ int button_under_pointer() {
   return -1;
 }
 
-uint8_t next_method(uint8_t method) { return method < 2 ? static_cast<uint8_t>(method + 1) : 0; }
+uint8_t next_method(uint8_t method, uint8_t methods) {
+  return method + 1 < methods ? static_cast<uint8_t>(method + 1) : 0;
+}
 
 void edit_value(PORT_INFO& port) {
   uint16_t v;
@@ -238,19 +266,29 @@ void reset_file(PORT_INFO& port, bool input) {
     non_fatal_error(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT);
 }
 
-void edit_interval(float& interval, int y) {
-  float f;
-  if (getfloat(INTERVAL_X, y, INTERVAL_FIELD, s_colors.edit_value_background, s_colors.edit_value_foreground, &f))
-    interval = f;
+// A time typed in a field of `width` cells: seconds, or a number with a
+// unit ("100us", "2ms", "1024cycles"); an empty entry is 0. false on Escape,
+// and for a text that is no time (the reason on the status line): the value
+// stays as it was.
+bool edit_time(int x, int y, int width, float& value) {
+  char text[32];
+  if (!get_name(text, static_cast<size_t>(width) + 1, x, y, width, s_colors.edit_value_background,
+                s_colors.edit_value_foreground))
+    return false;
+  double seconds = 0.0;
+  if (text[0] != '\0' && !parse_port_time(text, SECONDS, &seconds)) {
+    show_status_message("Not a time: seconds, or as 100us, 2ms, 1024cycles");
+    return false;
+  }
+  // A time too large for a float is kept at the largest one, never infinity.
+  value = static_cast<float>(std::clamp(seconds, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+  return true;
 }
 
+void edit_interval(float& interval, int y) { edit_time(INTERVAL_X, y, INTERVAL_FIELD, interval); }
+
 void edit_range(float range[2], int y) {
-  float f;
-  if (!getfloat(RANGE_X, y, RANGE_FIELD, s_colors.edit_value_background, s_colors.edit_value_foreground, &f))
-    return;
-  range[0] = f;
-  if (getfloat(RANGE_X, y + 1, RANGE_FIELD, s_colors.edit_value_background, s_colors.edit_value_foreground, &f))
-    range[1] = f;
+  if (edit_time(RANGE_X, y, RANGE_FIELD, range[0])) edit_time(RANGE_X, y + 1, RANGE_FIELD, range[1]);
 }
 
 // Carries out button n; true when the dialog is done.
@@ -262,7 +300,7 @@ bool act(PORT_INFO& port, int n) {
     case INPUT_METHOD:
     case OUTPUT_METHOD: {
       uint8_t& method = n == INPUT_METHOD ? port.input_method : port.output_method;
-      method = next_method(method);
+      method = next_method(method, n == INPUT_METHOD ? PORT_INPUT_METHODS : PORT_OUTPUT_METHODS);
       update_timed_port_links();
       draw_methods(n == INPUT_METHOD ? INPUT_METHOD_ROW : OUTPUT_METHOD_ROW, method);
       delay_ms(REPEAT_PAUSE_MS);

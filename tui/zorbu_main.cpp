@@ -14,6 +14,17 @@
 #include "tui/status_line.h"
 #include "term/terminal.h"
 
+namespace {
+
+// Whenever the console looks at the terminal: the pseudo-terminal read and
+// the SCI's output written out, and the port files' lines so far too.
+void poll_links() {
+  sci_link_poll();
+  flush_port_outputs();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // The command line is settled, and the serial line opened, before the
   // terminal is touched, so that a problem is a plain message.
@@ -34,8 +45,9 @@ int main(int argc, char** argv) {
   // (or any exit) closes them through atexit.
   install_port_file_exit_handlers();
   // The pseudo-terminal is read and the SCI's output written out whenever
-  // the console looks at the terminal; its name stays on the status line.
-  console_set_poll_hook(sci_link_poll);
+  // the console looks at the terminal (the port files' lines are written
+  // out there too); its name stays on the status line.
+  console_set_poll_hook(poll_links);
   install_screen_notes();
   status_notes().note(sci_link_description().c_str());
   startup(options);

@@ -110,9 +110,14 @@ TEST_F(PortDialogTest, OpeningShowsFrameLinesButtonsAndTexts) {
     EXPECT_EQ(S::attr_at(40, y), border_attr());
   }
   // The brackets and the method names, the current one highlighted.
+  // The input's bracket goes on to its fourth method, At, on row 11.
   const uint8_t bracket[5] = {218, 179, 197, 179, 192};
-  for (int first : {6, 13})
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(S::char_at(42, first + i), bracket[i]) << first + i;
+  const uint8_t input_bracket[6] = {218, 179, 197, 179, 195, 192};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(S::char_at(42, 6 + i), input_bracket[i]) << 6 + i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(S::char_at(42, 13 + i), bracket[i]) << 13 + i;
+  EXPECT_EQ(S::text_at(43, 11, 2), "At");
+  EXPECT_EQ(S::attr_at(43, 11), default_attr());
+  EXPECT_EQ(S::text_at(43, 18, 2), "  ") << "an output has no At";
   for (int first : {6, 13}) {
     EXPECT_EQ(S::text_at(43, first, 7), "Verbose");
     EXPECT_EQ(S::text_at(43, first + 2, 4), "Time");
@@ -478,7 +483,7 @@ TEST_F(PortDialogTest, HoldingTheButtonOnMethodRepeatsAboutEvery150Ms) {
   const int advances = static_cast<int>(held / 150);
   EXPECT_EQ(held % 150, 0u);
   EXPECT_GE(advances, 3);
-  EXPECT_EQ(porta_info.input_method, advances % 3);
+  EXPECT_EQ(porta_info.input_method, advances % 4);  // Verbose, Time, Random, At
 }
 
 TEST_F(PortDialogTest, IntervalAndRangeFields) {
