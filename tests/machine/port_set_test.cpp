@@ -191,4 +191,64 @@ TEST_F(PortSetTest, ShortAndDamagedFilesAreReadWithinTheirBytes) {
   }
 }
 
+TEST_F(PortSetTest, ANameCutByTheEndOfTheFileIsNoneAndNoFileIsCreated) {
+  // A full set whose names are longer than the cut, then the file cut inside
+  // a name: the part of it in the file joined to the old name ("pb" +
+  // "ne" of "none") must open nothing.
+  write_file("pa_input", "01");
+  ASSERT_TRUE(link_port_input(porta_info, "pa_input"));
+  ASSERT_TRUE(link_port_output(portb_info, "pbout.txt"));
+  ASSERT_TRUE(save_port_set("full.set"));
+  const std::string full = read_file("full.set");
+  ASSERT_EQ(full.size(), 430u);
+  struct Case {
+    size_t size;
+    const PORT_INFO* port;
+    bool input;
+    const char* stray;  // the file a joined name would have created
+  };
+  const Case cases[] = {
+      {120, &portb_info, false, "pbne"},   // two bytes into port B's output name
+      {4, &porta_info, true, "pane"},      // two bytes into port A's input name
+      {86 + 32 + 1, &portb_info, false, "pone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    close_all_port_files();
+    port_defaults();
+    std::remove("pbout.txt");
+    write_file("cut.set", full.substr(0, c.size));
+    ASSERT_TRUE(load_port_set("cut.set"));
+    EXPECT_STREQ(c.input ? c.port->input_filename : c.port->output_filename, "none");
+    EXPECT_EQ(c.input ? c.port->input : c.port->output, nullptr);
+    EXPECT_EQ(read_file(c.stray), "<missing>");
+    EXPECT_EQ(read_file("pbout.txt"), "<missing>") << "a name not in the file is the old one, none";
+  }
+  // A name whose terminator is the file's last byte is whole.
+  close_all_port_files();
+  port_defaults();
+  write_file("cut.set", full.substr(0, 86 + 32 + std::strlen("pbout.txt") + 1));
+  ASSERT_TRUE(load_port_set("cut.set"));
+  EXPECT_STREQ(portb_info.output_filename, "pbout.txt");
+  EXPECT_NE(portb_info.output, nullptr);
+}
+
+TEST_F(PortSetTest, AtIsMethodThreeOfAnInputOnly) {
+  write_file("stim.txt", "10 01\n");
+  ASSERT_TRUE(link_port_input(porta_info, "stim.txt"));
+  porta_info.input_method = PORT_AT;
+  portc_info.output_method = PORT_AT;  // no method of an output
+  update_timed_port_links();
+  ASSERT_TRUE(save_port_set("at.set"));
+  const std::string bytes = read_file("at.set");
+  ASSERT_EQ(bytes.size(), 430u);
+  EXPECT_EQ(bytes[19], 3) << "saved as method 3";
+  EXPECT_EQ(bytes[2 * 86 + 49], 3);
+  port_defaults();
+  ASSERT_TRUE(load_port_set("at.set"));
+  EXPECT_EQ(porta_info.input_method, PORT_AT);
+  EXPECT_NE(porta_info.input, nullptr);
+  EXPECT_EQ(portc_info.output_method, PORT_VERBOSE) << "an unknown method is Verbose";
+}
+
 }  // namespace
