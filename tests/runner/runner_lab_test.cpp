@@ -135,6 +135,44 @@ TEST_F(RunnerLabTest, WithoutTheMonitorsStackTheSubroutineCallWritesWhereNoMemor
       << o.err;
 }
 
+TEST_F(RunnerLabTest, WarningsShownCountedOrNeither) {
+  // STAA $E000; BRA back, in internal RAM: every store to ROM raises
+  // warning 2; 7 instructions make 4 of them.
+  const std::vector<std::string> base{"--poke", "$0100=B7E00020FB", "--set", "PC=$0100", "--max-instructions", "7"};
+  struct Case {
+    const char* shown;  // nullptr: the option not given
+    int lines;          // warning lines on the error stream
+    const char* total;  // the error stream's total line, or ""
+  };
+  const Case cases[] = {
+      {nullptr, 4, ""}, {"all", 4, ""}, {"count", 0, "zorbu-run: 4 warnings\n"}, {"none", 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown ? c.shown : "default");
+    for (bool json : {false, true}) {
+      std::vector<std::string> args = base;
+      if (c.shown) args.insert(args.end(), {"--warnings", c.shown});
+      if (json) args.push_back("--json");
+      args.push_back("nop.s19");
+      const RunnerOutput o = run_vector(args);
+      EXPECT_EQ(o.status, RUN_LIMIT) << o.err;
+      int lines = 0;
+      for (size_t at = 0; (at = o.err.find("(warning 2)\n", at)) != std::string::npos; ++at) ++lines;
+      EXPECT_EQ(lines, c.lines) << o.err;
+      if (c.lines == 0) {
+        EXPECT_EQ(o.err, c.total);
+      }
+      if (json) {
+        EXPECT_NE(o.out.find("\"warnings\":4"), std::string::npos) << o.out;
+      } else {
+        EXPECT_EQ(value_of(o.out, "warnings"), "4");
+      }
+    }
+  }
+  const RunnerOutput bad = run_vector({"--warnings", "some", "nop.s19"});
+  EXPECT_EQ(bad.status, RUN_USAGE);
+  EXPECT_NE(bad.err.find("--warnings takes all, count or none, not 'some'"), std::string::npos) << bad.err;
+}
+
 // ---- --stop-on-swi ----
 
 TEST_F(RunnerLabTest, StopOnSwiStopsBeforeAnySwiEvenOneWrittenAsItRuns) {
