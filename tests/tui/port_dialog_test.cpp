@@ -2,6 +2,7 @@
 // twelve buttons by keys and mouse, every action, the error boxes over it,
 // the port chooser, and the right click of the main loop that opens it.
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 
@@ -524,6 +525,76 @@ TEST_F(PortDialogTest, IntervalAndRangeFields) {
   hold_open([] { modify_port(porta_info); });
   EXPECT_EQ(porta_info.output_range[0], 3.0f);
   EXPECT_EQ(porta_info.output_range[1], 5.0f);
+}
+
+TEST_F(PortDialogTest, TimeFieldsTakeUnitsAndRefuseWhatIsNoTime) {
+  simulation.crystal_freq = 2;  // 8 MHz: a cycle is 0.5 us
+  struct Case {
+    int button;
+    const char* typed;
+    bool taken;
+    float value;  // the interval, or the range's low bound
+  };
+  const Case cases[] = {
+      {3, "100us", true, 1e-4f},      {3, "2ms", true, 2e-3f},   {7, "1024cycles", true, 512e-6f},
+      {7, "0.25", true, 0.25f},       {3, "1e40", true, FLT_MAX}, {3, "12 ms", false, 0},
+      {7, "fast", false, 0},          {4, "10us", true, 1e-5f},   {8, "3cycle", true, 1.5e-6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    porta_info.input_interval = porta_info.output_interval = 7.0f;
+    porta_info.input_range[0] = porta_info.output_range[0] = 7.0f;
+    show_status_message("");
+    press_by_keys(c.button);
+    script.type(c.typed).enter();
+    if ((c.button == 4 || c.button == 8) && c.taken) script.type("1ms").enter();  // the high bound
+    hold_open([] { modify_port(porta_info); });
+    const float got = c.button == 3   ? porta_info.input_interval
+                      : c.button == 7 ? porta_info.output_interval
+                      : c.button == 4 ? porta_info.input_range[0]
+                                      : porta_info.output_range[0];
+    EXPECT_FLOAT_EQ(got, c.taken ? c.value : 7.0f);
+    if (c.taken && (c.button == 4 || c.button == 8)) {
+      EXPECT_FLOAT_EQ(c.button == 4 ? porta_info.input_range[1] : porta_info.output_range[1], 1e-3f);
+    }
+    EXPECT_EQ(S::text_at(1, 24, 10) == "Not a time", !c.taken) << S::text_at(1, 24, 58);
+  }
+}
+
+TEST_F(PortDialogTest, TheInputMethodStepsThroughAtTheOutputsDoesNot) {
+  TempDir::write("stim.txt", std::string("10 01\n"));
+  ASSERT_TRUE(link_port_input(porta_info, "stim.txt"));
+  const uint8_t methods[] = {PORT_TIME, PORT_RANDOM, PORT_AT, PORT_VERBOSE};
+  const int rows[] = {6, 8, 10, 11};
+  for (uint8_t method : methods) {
+    SCOPED_TRACE(int{method});
+    press_by_keys(2);
+    hold_open([] { modify_port(porta_info); });
+    EXPECT_EQ(porta_info.input_method, method);
+    EXPECT_EQ(timed_port_links_active, method != PORT_VERBOSE);
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(S::attr_at(43, rows[m]), m == method ? text_attr() : default_attr()) << m;
+  }
+  porta_info.output_method = PORT_RANDOM;
+  press_by_keys(6);
+  hold_open([] { modify_port(porta_info); });
+  EXPECT_EQ(porta_info.output_method, PORT_VERBOSE) << "an output has three methods";
+}
+
+TEST_F(PortDialogTest, PortBsInputAndPortEsOutputSayTheyAreNeverUsed) {
+  struct Case {
+    PORT_INFO* port;
+    bool input_unused, output_unused;
+  };
+  const Case cases[] = {{&portb_info, true, false}, {&porte_info, false, true}, {&porta_info, false, false},
+                        {&portd_info, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port->address);
+    static PORT_INFO* shown;
+    shown = c.port;
+    hold_open([] { modify_port(*shown); });
+    EXPECT_EQ(S::text_at(4, 10, 25), c.input_unused ? "never used: no input pins" : std::string(25, ' '));
+    EXPECT_EQ(S::text_at(4, 17, 26), c.output_unused ? "never used: no output pins" : std::string(26, ' '));
+  }
 }
 
 TEST_F(PortDialogTest, AClickOnALabelPressesItAClickOnItsShadowDoesNot) {

@@ -14,6 +14,9 @@
 #include "machine/s19_loader.h"
 #include "machine/port_set.h"
 #include "tui/interactive_run.h"
+#include "tui/status_line.h"
+#include "machine/status_notes.h"
+#include "tests/support/scripted_backend.h"
 #include "machine/startup.h"
 #include "tui/screen_state.h"
 #include "tests/runner/runner_support.h"
@@ -233,6 +236,34 @@ TEST_F(RunnerPortsTest, PortOptionsThatCannotBeUsed) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(read_file("x"), "<missing>") << "nothing is opened on bad usage";
+}
+
+TEST_F(RunnerPortsTest, LinesReachTheFileAfterEachStepAndWhenARunStops) {
+  // Read while the links are open, as tail -f reads them.
+  ScriptedBackend script;
+  install_screen_notes();
+  reset_for_load();
+  ASSERT_TRUE(read_s19_file(count_program.c_str()));
+  current.PC = COUNT_START;
+  decode_line(current.PC);
+  ASSERT_TRUE(link_port_output(portb_info, "pb.txt"));
+  write_file("e.in", "01\n");
+  ASSERT_TRUE(link_port_input(porte_info, "e.in"));
+  porte_info.input_method = PORT_TIME;
+  porte_info.input_interval = 1e-6f;
+  update_timed_port_links();
+
+  execute_line();  // CLRB
+  execute_line();  // STAB PORTB
+  EXPECT_EQ(read_file("pb.txt"), "1 us 00000000\n");
+  // Port E's file ended in the second step: said once on the status row.
+  EXPECT_EQ(ScriptedBackend::text_at(1, 24, 46), "PORT E input e.in: no more values after line 1");
+
+  map_ptr[COUNT_DONE].breakpoint = 1;
+  fastrun(0);
+  EXPECT_EQ(current.PC, COUNT_DONE);
+  EXPECT_EQ(read_file("pb.txt"), "1 us 00000000\n6 us 00000001\n12 us 00000010\n17 us 00000011\n23 us 00000100\n");
+  set_status_notes(nullptr);
 }
 
 }  // namespace

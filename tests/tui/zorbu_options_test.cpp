@@ -8,6 +8,8 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
+#include "periph/port_files.h"
+#include "periph/ports.h"
 #include "machine/code_buffer.h"
 #include "tui/main_loop.h"
 #include "machine/settings_file.h"
@@ -184,6 +186,23 @@ TEST(ZorbuCommandLine, ProgramsAndMachineOptionsGoOnToTheScreen) {
   }
 }
 
+TEST(ZorbuCommandLine, APortFileThatCannotBeOpenedEndsWithTwoBeforeTheScreen) {
+  TempDir dir;
+  const Ended bad = command_line({"--port", "a:in=absent.txt", "prog.s19"});
+  EXPECT_TRUE(bad.ended);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("zorbu: cannot open port A input file 'absent.txt'"), std::string::npos) << bad.err;
+  const Ended usage = command_line({"--port", "b:out=x,at"});
+  EXPECT_TRUE(usage.ended);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("'at' is a method of an input only"), std::string::npos) << usage.err;
+  // An output file is not emptied by the check.
+  TempDir::write("kept.txt", "1 us 00000000\n");
+  const Ended fine = command_line({"--port", "b:out=kept.txt,time=2ms"});
+  EXPECT_FALSE(fine.ended) << fine.err;
+  EXPECT_EQ(TempDir::read_text("kept.txt"), "1 us 00000000\n");
+}
+
 // ---- the start-up with the command line ----
 
 using Bytes = std::vector<uint8_t>;
@@ -302,6 +321,23 @@ TEST_F(ZorbuStartupTest, AProgramThatCannotBeOpenedShowsErrorOneAndLoadsNothing)
   EXPECT_FALSE(script.showed("Enter new PC value:"));
   EXPECT_EQ(code_buffer.code_position, -1);
   EXPECT_EQ(current.PC, 0);
+}
+
+TEST_F(ZorbuStartupTest, PortOptionsLinkThePortsAfterTheStartUp) {
+  TempDir::write(SETTINGS_FILE, e0_settings);  // 4 MHz: a cycle is 1 us
+  TempDir::write("stim.txt", "100 04\n");
+  script.enter();
+  start({"--port", "a:in=stim.txt,at", "--port", "b:out=pb.txt,time=1024cycles", "--port", "b:out=pb2.txt"});
+  EXPECT_TRUE(script.script_done());
+  EXPECT_STREQ(porta_info.input_filename, "stim.txt");
+  EXPECT_NE(porta_info.input, nullptr);
+  EXPECT_EQ(porta_info.input_method, PORT_AT);
+  // The later --port for port B's output wins; its method is its own.
+  EXPECT_STREQ(portb_info.output_filename, "pb2.txt");
+  EXPECT_EQ(portb_info.output_method, PORT_VERBOSE);
+  EXPECT_FLOAT_EQ(portb_info.output_interval, 1024e-6f);
+  EXPECT_TRUE(timed_port_links_active);
+  close_all_port_files();
 }
 
 }  // namespace
