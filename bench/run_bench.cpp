@@ -120,6 +120,9 @@ void run_to(benchmark::State& state, const bench::Program& p, uint8_t animated, 
   // interrupt off, as a user runs such a program.
   sim_flags.stop_on_interrupt = 0;
   sim_flags.code_method = code_method & 1;
+  // An animated run as fast as the screen draws (zorbu --animate-rate 0):
+  // its own pace would measure the clock.
+  animate_rate = 0;
   int64_t instructions = 0;
   long presents = 0;
   double seconds = 0;
@@ -170,9 +173,7 @@ BENCHMARK(BM_FastrunTrace)->Unit(benchmark::kMillisecond);
 void BM_AnimatedRun(benchmark::State& state) {
   const bench::Program& p = bench::program(0);
   state.SetLabel("busy, first pass");
-  animate_rate = 0;
   run_to(state, p, 1, "next");
-  animate_rate = DEFAULT_ANIMATE_RATE;
 }
 BENCHMARK(BM_AnimatedRun)->Unit(benchmark::kMillisecond);
 
