@@ -96,6 +96,37 @@ bool branch_target(uint16_t address, const char* text, uint16_t* target) {
   return true;
 }
 
+namespace {
+
+// "$" and 2 or 4 hexadecimal digits filling [p, end) exactly.
+bool hex_address(const char* p, const char* end, uint16_t* value) {
+  if (p == end || *p != '$' || (end - p != 3 && end - p != 5)) return false;
+  uint16_t v = 0;
+  for (++p; p < end; ++p) {
+    const int digit = hex_digit(*p);
+    if (digit < 0) return false;
+    v = static_cast<uint16_t>(v << 4 | digit);
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+bool call_target(const char* text, uint16_t* target) {
+  static const char* const jumps[] = {"JSR", "JMP"};
+  const char* space = std::strchr(text, ' ');
+  if (!space) return false;
+  const size_t n = static_cast<size_t>(space - text);
+  const char* end = text + std::strlen(text);
+  if (is_one_of(text, n, jumps, std::size(jumps))) return hex_address(space + 1, end, target);
+  if (n != 3 || std::memcmp(text, "BSR", 3) != 0) return false;
+  // "BSR $FFFC ($E000)": the target in parentheses closes the text.
+  const char* open = std::strrchr(text, '(');
+  if (!open || end[-1] != ')' || end - open != 7) return false;
+  return hex_address(open + 1, end - 1, target);
+}
+
 int code_ahead_color() {
   const int text = s_colors.code_text & 15, background = s_colors.editor_background & 15;
   for (const int c : {7, text ^ 8, 8, 15, 0})

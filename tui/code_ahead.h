@@ -36,6 +36,12 @@ class CodeAhead {
 // target itself.
 bool branch_target(uint16_t address, const char* text, uint16_t* target);
 
+// The address a call or jump goes to, from its line's text, where the text
+// names it: JSR and JMP direct or extended ("JSR $E00C", "JSR $10") and BSR
+// ("BSR $08 ($E00C)"). False for any other text, the indexed forms among
+// them (their target depends on X or Y).
+bool call_target(const char* text, uint16_t* target);
+
 // The colour of the code ahead: light grey, or when that is the code text's
 // or the background's colour, the code text's colour in the other intensity
 // (yellow 14 and brown 6), dark grey, white or black, the first that differs

@@ -41,9 +41,11 @@ constexpr Pos REGISTERS_TITLE{34, REGISTER_TITLE_ROW};
 constexpr int CODE_BLANK_COLUMN = 1, CODE_BLANK_WIDTH = 43;
 constexpr int CODE_TEXT_COLUMN = 3;
 
-// MEMORY: "$addr", "$xx" and "(d)" per row.
+// MEMORY: "$addr", "$xx" and "(d)" per row, and the address's name if it
+// has one.
 constexpr int MEM_BLANK_COLUMN = 47, MEM_BLANK_WIDTH = 30;
 constexpr int MEM_ADDRESS_COLUMN = 47, MEM_HEX_COLUMN = 54, MEM_DEC_COLUMN = 60;
+constexpr int MEM_NAME_COLUMN = 66;
 
 // ---- REGISTERS: labels and values ----
 

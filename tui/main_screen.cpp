@@ -9,6 +9,7 @@
 #include "machine/code_buffer.h"
 #include "machine/command_line.h"
 #include "machine/sim_flags.h"
+#include "machine/symbols.h"
 #include "tui/screen_state.h"
 #include "machine/colors.h"
 #include "term/console.h"
@@ -75,14 +76,47 @@ struct CellWriter {
   }
 };
 
-// " -> $E00C" after a branch's text, as much of it as the window's width
-// leaves (the instruction's text is never cut for it).
-void branch_target_note(CellWriter& w, uint16_t address, const char* text) {
+constexpr int CODE_END_COLUMN = CODE_BLANK_COLUMN + CODE_BLANK_WIDTH;  // the first past the window
+
+// Characters from the writer's column up to the window's edge.
+void put_cut(CellWriter& w, const char* text) {
+  for (; *text && w.col < CODE_END_COLUMN; ++text) w.put(*text);
+}
+
+// Where a line goes besides the next line: " -> delay" after a branch, a
+// jump or a call whose target has a name; " -> $E00C" after a branch whose
+// target has none (a jump's or call's text names its address itself). As
+// much of it as the window's width leaves: the instruction's text is never
+// cut for it.
+void target_note(CellWriter& w, uint16_t address, const char* text) {
   uint16_t target;
-  if (!branch_target(address, text, &target)) return;
-  char note[] = " -> $....";
-  for (int i = 0; i < 4; ++i) note[5 + i] = "0123456789ABCDEF"[(target >> (12 - 4 * i)) & 15];
-  for (int i = 0; note[i] && w.col < CODE_BLANK_COLUMN + CODE_BLANK_WIDTH; ++i) w.put(note[i]);
+  const bool branch = branch_target(address, text, &target);
+  if (!branch && !call_target(text, &target)) return;
+  const Symbol* name = program_symbols.at(target);
+  if (name) {
+    put_cut(w, " -> ");
+    put_cut(w, name->name.c_str());
+  } else if (branch) {
+    char note[] = " -> $....";
+    for (int i = 0; i < 4; ++i) note[5 + i] = "0123456789ABCDEF"[(target >> (12 - 4 * i)) & 15];
+    put_cut(w, note);
+  }
+}
+
+// The name of the line's own address as a label, "delay:", at the window's
+// right edge, a blank at least between it and what the row shows before it;
+// a long name is cut to the room left (its colon stays), and without room
+// for one character of it and the colon it is not shown.
+void line_name(CellWriter& w, uint16_t address) {
+  const Symbol* symbol = program_symbols.at(address);
+  if (!symbol) return;
+  const int room = CODE_END_COLUMN - w.col - 1;
+  if (room < 2) return;
+  const int length = static_cast<int>(symbol->name.size());
+  const int shown = length + 1 <= room ? length : room - 1;
+  w.col = CODE_END_COLUMN - shown - 1;
+  for (int i = 0; i < shown; ++i) w.put(symbol->name[static_cast<size_t>(i)]);
+  w.put(':');
 }
 
 void breakpoint_mark(int row, uint16_t address) {
@@ -124,7 +158,8 @@ void draw_code_window() {
                    current_line ? make_attr(s_colors.code_highlight_background, s_colors.code_text) : plain};
       code_text(w, address, text);
       w.attr = plain;
-      branch_target_note(w, address, text);
+      target_note(w, address, text);
+      line_name(w, address);
       continue;
     }
 
@@ -143,7 +178,8 @@ void draw_code_window() {
     breakpoint_mark(row, address);
     CellWriter w{CODE_TEXT_COLUMN, row, make_attr(s_colors.editor_background, code_ahead_color())};
     code_text(w, address, text);
-    branch_target_note(w, address, text);
+    target_note(w, address, text);
+    line_name(w, address);
   }
 }
 
@@ -173,6 +209,12 @@ void memory_line(int row, uint16_t address) {
   cprintf("$%2.2X", emul_ptr[address]);
   goto_xy(MEM_DEC_COLUMN, row);
   cprintf("(%d)", emul_ptr[address]);
+  if (const Symbol* symbol = program_symbols.at(address)) {
+    // The address's name after the value, as much of it as the window holds.
+    text_color(s_colors.memory_labels);
+    goto_xy(MEM_NAME_COLUMN, row);
+    cprintf("%.*s", MEM_BLANK_COLUMN + MEM_BLANK_WIDTH - MEM_NAME_COLUMN, symbol->name.c_str());
+  }
 }
 
 bool watched(uint16_t address) { return map_ptr[address].watchpoint; }
