@@ -35,6 +35,12 @@ bool field(layout::Pos at, int n, uint16_t* out) {
   return get_value(at.col, at.row, n, s_colors.edit_value_background, s_colors.edit_value_foreground, out);
 }
 
+// The same for an address: a number or a symbol's name. An unknown name
+// stores nothing, as Escape does.
+bool address_field(layout::Pos at, uint16_t* out) {
+  return get_address(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground, out);
+}
+
 // The same for a byte: the low byte of what was typed.
 void byte_field(layout::Pos at, uint8_t& destination) {
   uint16_t v;
@@ -86,7 +92,7 @@ void modify_index() {
 }
 
 void modify_sp() {
-  field(layout::SP_VALUE, 4, &current.SP);
+  address_field(layout::SP_VALUE, &current.SP);
   screen_view.refresh_reg_window = TRUE;
 }
 
@@ -107,7 +113,7 @@ void modify_memory() {
   cprintf("Enter location: ");
   uint16_t address, v;
   // Escape in either field closes the box with memory as it was.
-  if (field({28, 7}, 4, &address)) {
+  if (address_field({28, 7}, &address)) {
     // The prompt and the address field give way to the value prompt, under
     // the byte the location holds now.
     text_color(s_colors.window_text_highlight);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "machine/symbols.h"
 #include "term/console.h"
+#include "tui/status_line.h"
 
 namespace {
 
@@ -49,11 +51,37 @@ bool is_float_char(uint8_t c) { return std::strchr("+-.0123456789Ee", c) != null
 
 }  // namespace
 
-NumberEntry read_number(int x, int y, int n, int background, int foreground) {
+namespace {
+
+bool is_name_char(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+bool starts_name(uint8_t c) {
+  const char first = static_cast<char>(c);
+  return names_a_symbol(std::string_view(&first, 1));
+}
+
+// The end of `text` that fits in `width` cells from (x, y), the rest of them
+// blank, the output cursor just after the last character shown; in the
+// colours the field was opened in.
+void show_tail(int x, int y, int width, const std::string& text) {
+  const size_t shown = std::min(text.size(), static_cast<size_t>(width));
+  const size_t first = text.size() - shown;
+  goto_xy(x, y);
+  for (size_t i = 0; i < static_cast<size_t>(width); ++i)
+    put_ch(i < shown ? static_cast<uint8_t>(text[first + i]) : static_cast<uint8_t>(' '));
+  goto_xy(x + static_cast<int>(shown), y);
+}
+
+// A number field; with `name` given, also a name field (read_address): a
+// name typed goes to *name, the entry's value left 0.
+NumberEntry read_entry(int x, int y, int n, int background, int foreground, std::string* name) {
   if (n < 0) n = 0;
   open_field(x, y, n + 1, background, foreground);
   Entry entry{x, y, {}};
   bool hexadecimal = false;
+  bool naming = false;
   const int limit = n + 1;  // "$" and n digits, or n + 1 decimal digits
 
   for (;;) {
@@ -62,6 +90,18 @@ NumberEntry read_number(int x, int y, int n, int background, int foreground) {
     if (c == KEY_ESCAPE) return NumberEntry{true, true, 0};
     if (c == 0) {
       get_key();  // scan code of an extended key: ignored with it
+    } else if (naming) {
+      if (c == KEY_BACKSPACE) {
+        entry.text.pop_back();
+        naming = !entry.text.empty();  // emptied, the field takes a number again
+        show_tail(x, y, limit, entry.text);
+      } else if (is_name_char(c) && entry.text.size() < ADDRESS_NAME_MAX) {
+        entry.text += static_cast<char>(c);
+        show_tail(x, y, limit, entry.text);
+      }
+    } else if (name && entry.size() == 0 && starts_name(c)) {
+      naming = true;
+      entry.append(static_cast<char>(c));
     } else if (c == '$') {
       if (entry.size() == 0) {
         entry.append('$');
@@ -77,6 +117,10 @@ NumberEntry read_number(int x, int y, int n, int background, int foreground) {
   }
 
   NumberEntry result;
+  if (naming) {
+    *name = entry.text;
+    return result;
+  }
   result.empty = entry.size() == (hexadecimal ? 1 : 0);
   if (hexadecimal) {
     result.value = value(entry.text.c_str() + 1, entry.size() - 1);
@@ -88,8 +132,32 @@ NumberEntry read_number(int x, int y, int n, int background, int foreground) {
   return result;
 }
 
+}  // namespace
+
+NumberEntry read_number(int x, int y, int n, int background, int foreground) {
+  return read_entry(x, y, n, background, foreground, nullptr);
+}
+
 bool get_value(int x, int y, int n, int background, int foreground, uint16_t* out) {
   const NumberEntry entry = read_number(x, y, n, background, foreground);
+  if (entry.cancelled) return false;
+  *out = entry.value;
+  return true;
+}
+
+NumberEntry read_address(int x, int y, int n, int background, int foreground) {
+  std::string name;
+  NumberEntry entry = read_entry(x, y, n, background, foreground, &name);
+  if (name.empty()) return entry;
+  if (!program_symbols.find(name, entry.value)) {
+    show_status_report(unknown_symbol_message(program_symbols, name).c_str());
+    return NumberEntry{true, true, 0};
+  }
+  return entry;
+}
+
+bool get_address(int x, int y, int n, int background, int foreground, uint16_t* out) {
+  const NumberEntry entry = read_address(x, y, n, background, foreground);
   if (entry.cancelled) return false;
   *out = entry.value;
   return true;

@@ -31,5 +31,16 @@ NumberEntry read_number(int x, int y, int n, int background, int foreground);
 // The same for a caller that only stores the number: TRUE with it in *out,
 // FALSE on Escape with *out as it was.
 bool get_value(int x, int y, int n, int background, int foreground, uint16_t* out);
+// An address field of n + 1 cells: a number as read_number takes it, or a
+// name of the loaded program's symbols (machine/symbols.h): an entry that
+// starts with a letter, '_' or '.' goes on with letters, digits, '_' and
+// '.', up to ADDRESS_NAME_MAX of them; longer than the field, it scrolls (the
+// field shows its last n + 1 characters). A name the program has no symbol
+// of is cancelled as Escape is, with the nearest names on the status line.
+constexpr size_t ADDRESS_NAME_MAX = 64;
+NumberEntry read_address(int x, int y, int n, int background, int foreground);
+// The same for a caller that only stores the address: TRUE with it in *out,
+// FALSE on Escape or an unknown name with *out as it was.
+bool get_address(int x, int y, int n, int background, int foreground, uint16_t* out);
 BOOLEAN getfloat(int x, int y, int w, int background, int foreground, float* result);
 uint16_t value(const char* text, int count);

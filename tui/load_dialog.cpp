@@ -55,7 +55,7 @@ void get_new_pc(const ProgramStart& start) {
   goto_xy(32, 7);
   cprintf("%5s", "");
   const NumberEntry entry =
-      read_number(32, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
+      read_address(32, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground);
   current.PC = entry.cancelled || entry.empty ? start.pc : entry.value;
   screen_view.refresh_reg_window = TRUE;
   restore_video(10, 46, 5, 11, 0);

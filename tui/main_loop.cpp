@@ -50,6 +50,12 @@ bool edit_field(Pos value, int n, uint16_t* out) {
   return get_value(value.col, value.row, n, 4, 14, out);  // red background, yellow text
 }
 
+// The same for an address register: a symbol's name is taken too; an
+// unknown one stores nothing, as Escape does.
+bool edit_address(Pos value, uint16_t* out) {
+  return get_address(value.col, value.row, 4, 4, 14, out);  // red background, yellow text
+}
+
 // The same for a byte register: the low byte of what was typed.
 void edit_byte(Pos value, uint8_t& destination) {
   uint16_t v;
@@ -130,7 +136,7 @@ void edit_pc(int) {
   text_background(4);
   goto_xy(PC_VALUE.col, PC_VALUE.row);
   cprintf("     ");
-  if (!edit_field(PC_VALUE, 4, &current.PC)) return;
+  if (!edit_address(PC_VALUE, &current.PC)) return;
   if (code_buffer.code_position != -1) decode_line(current.PC);
   screen_view.refresh_code_window = TRUE;
 }

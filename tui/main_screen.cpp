@@ -506,7 +506,7 @@ void memory_position() {
   spaces(34, 7, 5);
   uint16_t address;
   // Escape: the window stays where it stands.
-  if (get_value(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground, &address)) {
+  if (get_address(34, 7, 4, s_colors.edit_value_background, s_colors.edit_value_foreground, &address)) {
     if (sim_flags.memory_watches)
       screen_view.mem_first_watch = address;
     else

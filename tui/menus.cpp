@@ -230,8 +230,8 @@ void edit_pc() {
   cprintf("     ");
   // Escape: the PC as it was, its cells drawn again.
   screen_view.refresh_reg_window = TRUE;
-  if (!get_value(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground,
-                 &current.PC))
+  if (!get_address(at.col, at.row, 4, s_colors.edit_value_background, s_colors.edit_value_foreground,
+                   &current.PC))
     return;
   if (code_buffer.code_position != -1) decode_line(current.PC);
   screen_view.refresh_code_window = TRUE;

@@ -243,8 +243,9 @@ class MarkDialog {
     return command;
   }
 
-  // ADD or REMOVE: ask for the location and change its mark at once.
-  // Escape, or Enter without a digit, changes no mark.
+  // ADD or REMOVE: ask for the location (a number or a symbol's name) and
+  // change its mark at once. Escape, Enter without a digit, or a name the
+  // program has no symbol of changes no mark.
   void edit_location() {
     text_color(s_colors.window_text_highlight);
     text_background(s_colors.menu_background);
@@ -253,8 +254,8 @@ class MarkDialog {
     text_color(s_colors.edit_value_foreground);
     text_background(s_colors.edit_value_background);
     blanks(FIELD_COL, FIELD_ROW, FIELD_DIGITS + 1);
-    const NumberEntry entry = read_number(FIELD_COL, FIELD_ROW, FIELD_DIGITS,
-                                          s_colors.edit_value_background, s_colors.edit_value_foreground);
+    const NumberEntry entry = read_address(FIELD_COL, FIELD_ROW, FIELD_DIGITS,
+                                           s_colors.edit_value_background, s_colors.edit_value_foreground);
     // Back to the window's own look.
     text_color(BLACK);
     text_background(s_colors.menu_background);
