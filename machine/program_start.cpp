@@ -10,6 +10,7 @@ ProgramStart program_start(const S19Load& load) {
   const uint16_t vector = reset_vector_address();
   if (s19_wrote(load, vector) && s19_wrote(load, static_cast<uint16_t>(vector + 1)))
     return {ProgramStart::RESET_VECTOR, peek_word(vector)};
+  if (load.elf && load.has_s9) return {ProgramStart::ELF_ENTRY, load.s9_address};
   if (load.has_s9 && load.s9_address != 0) return {ProgramStart::S9_RECORD, load.s9_address};
   return {};
 }

@@ -14,7 +14,9 @@
 #include "memory/memory.h"
 #include "periph/interrupts.h"
 #include "machine/code_buffer.h"
+#include "machine/elf_loader.h"
 #include "machine/status_notes.h"
+#include "machine/symbol_files.h"
 
 namespace {
 
@@ -275,6 +277,11 @@ S19Load load_s19_file(const char* path) {
   return load_s19_bytes(bytes.data(), bytes.size());
 }
 
+void set_load_ranges(S19Load& load, Ranges written) {
+  load.written = merged(std::move(written));
+  load.unmapped = without_memory(load.written);
+}
+
 bool s19_wrote(const S19Load& load, uint16_t address) {
   for (const auto& [first, last] : load.written)
     if (address >= first && address <= last) return true;
@@ -287,7 +294,7 @@ std::string unmapped_message(const S19Load& load) {
   for (size_t i = 0; i < load.unmapped.size() && i < RANGES_NAMED; ++i) ranges.push_back(range_text(load.unmapped[i]));
   if (load.unmapped.size() > RANGES_NAMED)
     ranges.push_back(std::to_string(load.unmapped.size() - RANGES_NAMED) + " more ranges");
-  std::string text = "records at " + join_and(ranges) + " fall outside the memory of ";
+  std::string text = (load.elf ? "segments at " : "records at ") + join_and(ranges) + " fall outside the memory of ";
   if (load.chip >= 1 && load.chip <= 8) {
     text += std::string("the ") + chip_names[load.chip];
   } else {
@@ -357,14 +364,35 @@ bool load_s19_noted(const char* name, S19Load& load, void (*before_records)()) {
     status_notes().message((std::string(name) + ": " + error).c_str());
     return false;
   }
-  if (before_records) before_records();
-  load = load_s19_bytes(bytes.data(), bytes.size());
+  if (is_elf(bytes.data(), bytes.size())) {
+    // Checked whole before the reset: a file refused changes nothing.
+    ElfProgram program;
+    if (!read_elf_program(bytes.data(), bytes.size(), program, error)) {
+      load = S19Load{};
+      load.chip = simulation.chip;
+      load.mode = simulation.mode;
+      load.elf = true;
+      load.error = error;
+      status_notes().message((std::string(name) + ": " + error + "; nothing loaded").c_str());
+      return false;
+    }
+    if (before_records) before_records();
+    load = load_elf_bytes(bytes.data(), bytes.size());
+  } else {
+    if (before_records) before_records();
+    load = load_s19_bytes(bytes.data(), bytes.size());
+  }
+  std::string symbols_note;
+  if (load.ok) take_program_symbols(name, bytes, symbols_note);
   if (!load.ok) {
     // Read, but without a single S1 record: nothing is loaded, and the start
     // is asked for all the same.
     status_notes().message((std::string(name) + ": " + load.error + "; nothing loaded").c_str());
   } else {
-    const std::string note = load_status_text(load, STATUS_NOTE_WIDTH);
+    std::string note = load_status_text(load, STATUS_NOTE_WIDTH);
+    // What the symbols found wrong comes after what the load did.
+    if (!symbols_note.empty()) note += (note.empty() ? "" : "; ") + symbols_note;
+    if (note.size() > STATUS_NOTE_WIDTH) note = note.substr(0, STATUS_NOTE_WIDTH - 3) + "...";
     if (!note.empty()) status_notes().message(note.c_str());
   }
   return true;

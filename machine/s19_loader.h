@@ -35,7 +35,17 @@ struct S19Load {
   // (the memory map as it stood, which reset_for_load builds).
   std::vector<std::pair<uint16_t, uint16_t>> unmapped;
   uint8_t chip = 0, mode = 0;  // simulation.chip and .mode at the load
+  // An ELF executable (machine/elf_loader.h) rather than S-records: its
+  // loadable segments stand for the S1 records (`s1_records` stays 0) and
+  // its entry point for the S9 address (`has_s9` set, whatever the value).
+  bool elf = false;
+  unsigned segments = 0;  // the ELF segments that put bytes into memory
 };
+
+// A load's `written` ranges from the ranges its records or segments wrote
+// (sorted and merged), and its `unmapped` part under the memory map as it
+// stands.
+void set_load_ranges(S19Load& load, std::vector<std::pair<uint16_t, uint16_t>> written);
 
 // Files larger than this are refused ("too large").
 constexpr size_t S19_MAX_FILE_SIZE = size_t{16} << 20;
@@ -75,4 +85,8 @@ BOOLEAN read_s19_file(const char* path);
 // was read. `before_records`, when given, is called once the file has been
 // read and before its records go into memory (the reset of a load): a file
 // that cannot be read leaves everything as it was.
+// A file that starts as ELF does is loaded as one (load_elf_bytes): one
+// that is refused is said as the others are, returns false and, checked
+// before `before_records`, has changed nothing. A program that loads takes
+// its symbols (take_program_symbols, machine/symbol_files.h).
 bool load_s19_noted(const char* name, S19Load& load, void (*before_records)() = nullptr);

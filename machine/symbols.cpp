@@ -1,7 +1,9 @@
 #include "machine/symbols.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <unordered_set>
 
 #include "machine/command_line.h"
 
@@ -16,6 +18,24 @@ void SymbolTable::add(std::string name, uint16_t address) {
   const auto place = std::upper_bound(by_address_.begin(), by_address_.end(), address,
                                       [](uint16_t a, const Symbol& s) { return a < s.address; });
   by_address_.insert(place, Symbol{std::move(name), address});
+}
+
+void SymbolTable::add_all(std::vector<Symbol> symbols) {
+  std::unordered_set<std::string> names;
+  for (const Symbol& s : by_address_) names.insert(s.name);
+  std::vector<Symbol> fresh;
+  for (Symbol& s : symbols)
+    if (!s.name.empty() && names.insert(s.name).second) fresh.push_back(std::move(s));
+  // By address, each address's names in the order given, after the names
+  // already there (std::merge takes equal ones from its first range first).
+  const auto by_address = [](const Symbol& a, const Symbol& b) { return a.address < b.address; };
+  std::stable_sort(fresh.begin(), fresh.end(), by_address);
+  std::vector<Symbol> all;
+  all.reserve(by_address_.size() + fresh.size());
+  std::merge(std::make_move_iterator(by_address_.begin()), std::make_move_iterator(by_address_.end()),
+             std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(all),
+             by_address);
+  by_address_ = std::move(all);
 }
 
 const Symbol* SymbolTable::at(uint16_t address) const {

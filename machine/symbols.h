@@ -21,6 +21,8 @@ class SymbolTable {
   void clear();
   // Adds a name; a name already there keeps its first address.
   void add(std::string name, uint16_t address);
+  // The same as `add` of each in turn, in one pass however many there are.
+  void add_all(std::vector<Symbol> symbols);
   bool empty() const { return by_address_.empty(); }
   size_t size() const { return by_address_.size(); }
   // Every symbol, by address (names of one address in the order added).

@@ -48,7 +48,7 @@ void get_new_pc(const ProgramStart& start) {
   goto_xy(12, 7);
   cprintf("Enter new PC value: ");
   // What an empty Enter (or Escape) takes.
-  static const char* const sources[] = {" (reset vector)", " (S9 record)", ""};
+  static const char* const sources[] = {" (reset vector)", " (S9 record)", "", " (ELF entry)"};
   goto_xy(12, 8);
   cprintf("Enter: $%4.4X%s", start.pc, sources[start.source]);
   text_background(s_colors.edit_value_background);
