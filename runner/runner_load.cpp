@@ -7,9 +7,11 @@
 
 #include "core/cpu.h"
 #include "memory/memory.h"
-#include "machine/s19_loader.h"
+#include "machine/elf_loader.h"
 #include "machine/program_start.h"
+#include "machine/s19_loader.h"
 #include "machine/startup.h"
+#include "machine/symbol_files.h"
 
 namespace {
 
@@ -32,8 +34,8 @@ std::string quoted_list(const std::vector<std::string>& names) {
 
 // Standard input read to its end (no further than one byte past the
 // loader's limit, which then refuses it as too large) and loaded.
-S19Load load_stream(FILE* in) {
-  std::string bytes;
+S19Load load_stream(FILE* in, std::string& bytes) {
+  bytes.clear();
   char chunk[65536];
   while (bytes.size() <= S19_MAX_FILE_SIZE) {
     const size_t n = std::fread(chunk, 1, sizeof chunk, in);
@@ -45,7 +47,20 @@ S19Load load_stream(FILE* in) {
     load.error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
     return load;
   }
-  return load_s19_bytes(bytes.data(), bytes.size());
+  return load_program_bytes(bytes.data(), bytes.size());
+}
+
+// A program file read and loaded, S-records or ELF by its content.
+S19Load load_file(const std::string& path, std::string& bytes) {
+  std::string error;
+  if (!read_program_file(path.c_str(), bytes, error)) {
+    S19Load load;
+    load.chip = simulation.chip;
+    load.mode = simulation.mode;
+    load.error = error;
+    return load;
+  }
+  return load_program_bytes(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -63,14 +78,31 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
   // The load itself, as the interactive loader does it, once for every
   // program, each read once and laid over what the ones before it left.
   reset_for_load();
+  // The symbols: --symbols FILE, else those each program brings.
+  SymbolTable symbols;
+  if (!o.symbols.empty()) {
+    const SymbolRead read = add_symbol_file(o.symbols, symbols);
+    if (!read.ok) {
+      failure = "symbols '" + o.symbols + "': " + read.error;
+      return false;
+    }
+    const std::string note = bad_lines_note(o.symbols, read);
+    if (!note.empty()) std::fprintf(err, "%s: %s\n", RUNNER_NAME, note.c_str());
+  }
   std::vector<S19Load> loads;
   for (const std::string& program : o.programs) {
     const std::string label = program_label(program);
-    loads.push_back(program == "-" ? load_stream(in) : load_s19_file(program.c_str()));
+    std::string bytes;
+    loads.push_back(program == "-" ? load_stream(in, bytes) : load_file(program, bytes));
     const S19Load& load = loads.back();
     if (!load.ok) {
       failure = "program " + label + ": " + load.error;
       return false;
+    }
+    if (o.symbols.empty()) {
+      std::string note;
+      add_program_symbols(program, bytes, symbols, note);
+      if (!note.empty()) std::fprintf(err, "%s: %s\n", RUNNER_NAME, note.c_str());
     }
     // What is wrong with a program that loads is said, and the run goes on.
     for (const std::string& line : checksum_messages(load, CHECKSUM_LINES_SHOWN))
@@ -78,6 +110,7 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
     const std::string unmapped = unmapped_message(load);
     if (!unmapped.empty()) std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, label.c_str(), unmapped.c_str());
   }
+  program_symbols = std::move(symbols);
 
   if (o.pc_given) {
     current.PC = o.pc;
@@ -98,10 +131,10 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
     current.PC = peek_word(vector);
     return true;
   }
-  // Else the last program's S9 record. $0000 there is what the tools write
-  // for a program without a start address.
+  // Else the last program's S9 record (or ELF entry point). $0000 in an S9
+  // record is what the tools write for a program without a start address.
   const S19Load& last = loads.back();
-  if (last.has_s9 && last.s9_address != 0) {
+  if (last.has_s9 && (last.elf || last.s9_address != 0)) {
     current.PC = last.s9_address;
     return true;
   }

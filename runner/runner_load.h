@@ -14,7 +14,11 @@
 // vector the programs set, or the last program's S9 address. false with a
 // message in `failure` (naming the file) when a program cannot be loaded or
 // there is no start. Notes about programs that load (bad checksums, records
-// outside memory) go to `err`, and the run goes on.
+// outside memory) go to `err`, and the run goes on. A program is read as
+// ELF or as S-records by its content. program_symbols becomes the symbols
+// of --symbols FILE (which must read: else a failure), or those every
+// program brings (an ELF file's own, an S19's NAME.sym or NAME.map), all
+// of them together.
 bool load_program(const RunOptions& options, FILE* err, std::string& failure, FILE* in = stdin);
 
 // The command line's --poke bytes (straight into the image, as the memory

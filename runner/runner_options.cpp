@@ -110,7 +110,8 @@ const char* run_usage() {
   return "Usage: zorbu-run [options] PROGRAM.s19...\n"
          "Runs an MC68HC11 program without a screen and prints its final state.\n"
          "Several programs are loaded in the order given (a monitor, then a user\n"
-         "program); - reads one from standard input.\n"
+         "program); - reads one from standard input. A program is an S19 file or\n"
+         "an ELF executable from m68hc11-ld, whatever its name.\n"
          "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
          "\n"
          "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
@@ -121,7 +122,10 @@ const char* run_usage() {
          RUNNER_SCI_OPTIONS_HELP
          "Start:\n"
          "  --pc ADDR              start address (default: the reset vector in the image,\n"
-         "                         else the last program's S9 record)\n"
+         "                         else the last program's S9 record or ELF entry)\n"
+         "  --symbols FILE         the programs' symbols from FILE: an ELF file, an nm\n"
+         "                         listing or a linker map (default: an ELF program's\n"
+         "                         own; NAME.sym, else NAME.map, beside NAME.s19)\n"
          "  --set REG=VALUE        after the load, set PC, SP, A, B, D, X, Y or CCR\n"
          "                         (repeatable)\n"
          "  --poke ADDR=HEXBYTES   after the load, write bytes into memory without side\n"
@@ -227,6 +231,13 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         error = "--warnings takes all, count or none, not '" + std::string(shown) + "'";
         return false;
       }
+    } else if (name == "--symbols") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--symbols needs a file name";
+        return false;
+      }
+      o.symbols = v;
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {

@@ -55,6 +55,7 @@ struct RunOptions {
   std::string ports;  // a saved port set to link the ports from, as "load ports" does
   std::vector<PortLinkChoice> port_links;  // --port, over the set, in order
   WarningsShown warnings = WarningsShown::all;
+  std::string symbols;  // --symbols FILE: the program's symbols from FILE; "" each program's own
   SciLinkOptions sci;  // --sci-in, --sci-out: the SCI switched on and linked
   std::vector<RegisterSet> sets;
   std::vector<Poke> pokes;

@@ -1,6 +1,7 @@
 #include "tui/zorbu_options.h"
 
 #include "machine/status_notes.h"
+#include "machine/symbol_files.h"
 #include "memory/memory.h"
 #include "tui/interactive_run.h"
 
@@ -8,12 +9,17 @@ const char* zorbu_usage() {
   return "Usage: zorbu [options] [PROGRAM.s19]\n"
          "The MC68HC11 simulator, full screen in the terminal. A PROGRAM is loaded\n"
          "after the title box, as F2 loads it, and starts at its reset vector; a\n"
-         "program that sets none asks for its start PC.\n"
+         "program that sets none asks for its start PC. A program is an S19 file or\n"
+         "an ELF executable from m68hc11-ld, whatever its name.\n"
          "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
          "\n"
          "Machine, for this session only (default: the settings in ZORBU.CFG;\n"
          "Setup, Save settings keeps them):\n" MACHINE_OPTIONS_HELP ZORBU_SCI_OPTIONS_HELP
          "Ports:\n" PORT_LINK_OPTIONS_HELP
+         "Programs:\n"
+         "  --symbols FILE         every load's symbols from FILE: an ELF file, an nm\n"
+         "                         listing or a linker map (default: an ELF program's\n"
+         "                         own; NAME.sym, else NAME.map, beside NAME.s19)\n"
          "Runs:\n"
          "  --animate-rate N       instructions a second of an animated run (default\n"
          "                         10; 0 draws as fast as the screen goes)\n"
@@ -56,6 +62,13 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
       PortLinkChoice link;
       if (!args.value(v, error) || !parse_port_link(v, link, error)) return false;
       o.port_links.push_back(std::move(link));
+    } else if (name == "--symbols") {
+      if (!args.value(v, error)) return false;
+      if (!*v) {
+        error = "--symbols needs a file name";
+        return false;
+      }
+      o.symbols = v;
     } else if (name == "--animate-rate") {
       uint64_t n;
       if (!args.value(v, error)) return false;
@@ -107,6 +120,7 @@ void apply_session_choices(const ZorbuOptions& options) {
   if (m.crystal_given) simulation.crystal_freq = m.crystal_freq;
   if (m.pru) simulation.port_replacement_unit = 1;
   animate_rate = options.animate_rate;
+  symbols_file_option = options.symbols;
 }
 
 void apply_session_port_links(const ZorbuOptions& options) {

@@ -24,6 +24,7 @@ struct ZorbuOptions {
   MachineChoice machine;  // only the choices given count
   SciLinkOptions sci;     // --sci-pty, --sci-in, --sci-out
   std::vector<PortLinkChoice> port_links;  // --port, made after the start-up in order
+  std::string symbols;    // --symbols FILE: every load's symbols from FILE; "" each program's own
   unsigned animate_rate = DEFAULT_ANIMATE_RATE;  // --animate-rate: instructions a second of an animated run, 0 as fast as it draws
   bool help = false;
   bool version = false;

@@ -63,7 +63,7 @@ TEST(Manual, ZorbuHelpAndManualNameTheSameOptions) {
   EXPECT_EQ(usage_options(zorbu_usage()), manual_options(manual));
   EXPECT_EQ(usage_options(zorbu_usage()),
             (std::set<std::string>{"--chip", "--mode", "--crystal", "--pru", "--sci-pty", "--sci-in", "--sci-out",
-                                   "--port", "--animate-rate", "--help", "--version"}));
+                                   "--port", "--symbols", "--animate-rate", "--help", "--version"}));
   EXPECT_EQ("Usage: " + synopsis(manual) + "\n", std::string(zorbu_usage()).substr(0, synopsis(manual).size() + 8));
 }
 
@@ -72,8 +72,8 @@ TEST(Manual, RunnerHelpAndManualNameTheSameOptions) {
   ASSERT_NE(manual, "");
   const std::set<std::string> options = usage_options(run_usage());
   EXPECT_EQ(options, manual_options(manual));
-  for (const char* option :
-       {"--set", "--poke", "--stop-on-swi", "--version", "--pc", "--json", "--until", "--port", "--warnings"})
+  for (const char* option : {"--set", "--poke", "--stop-on-swi", "--version", "--pc", "--json", "--until", "--port",
+                             "--warnings", "--symbols"})
     EXPECT_EQ(options.count(option), 1u) << option;
   EXPECT_EQ("Usage: " + synopsis(manual) + "\n", std::string(run_usage()).substr(0, synopsis(manual).size() + 8));
 }
