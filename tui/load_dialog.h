@@ -24,7 +24,8 @@ void get_new_pc(const ProgramStart& start);
 // colour (window_border, or edit_value_foreground for the Options menu).
 BOOLEAN file_name_box(char* name, size_t size, int border);
 // Reads the program file of a load and tells the user how it went: a note on
-// the status line, ERR_OPEN_FILE when it cannot be read. FALSE when nothing
+// the status line, ERR_OPEN_FILE when it cannot be read (or is an ELF file
+// that is refused, the reason on the status line). FALSE when nothing
 // was read, and then nothing was reset; otherwise reset_view_for_load came
 // before the records went into memory.
 BOOLEAN load_with_notes(const char* name, S19Load& load);
