@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/cpu.h"
@@ -15,6 +16,8 @@
 #include "periph/timer.h"
 #include "machine/code_buffer.h"
 #include "machine/kept_texts.h"
+#include "machine/symbols.h"
+#include "runner/runner_profile.h"
 #include "runner/runner_trace.h"
 #include "runner/runner_warnings.h"
 
@@ -48,6 +51,7 @@ struct Run {
   uint64_t reset_total = 0;
   TraceWriter* trace = nullptr;
   int trace_errno = 0;  // nonzero once a trace line could not be written
+  Profiler* profile = nullptr;
 };
 
 void update_next_event(Run& r) {
@@ -77,10 +81,11 @@ void raise_next_events(Run& r) {
 }
 
 // One dispatcher step. `Checked` is for steps that may perform a reset, which
-// sets the count back to 0 and adds no cycles of its own.
+// sets the count back to 0 and adds no cycles of its own. `Trace` writes the
+// step's line, `Profile` counts it in its stretch.
 // `steps` and `total` are the run's counts, which the run loop keeps in
 // locals of its own between its slower paths.
-template <bool Trace, bool Checked>
+template <bool Trace, bool Profile, bool Checked>
 inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   const uint16_t pc = current.PC;
   const uint32_t cycles = current.CYCLES;
@@ -89,7 +94,7 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   bool executes = true;
   bool resetting = false;
   if constexpr (Checked) resetting = interrupt_flags.reset;
-  if constexpr (Trace) executes = !interrupt_flags.reset && !halted();
+  if constexpr (Trace || Profile) executes = !interrupt_flags.reset && !halted();
   dispatch.instruct_flag = EXECUTE;
   dispatch.instruct_mem = pc;
   execute_instruction(pc);  // call_instruction() in execute mode
@@ -100,6 +105,11 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
     r.base = 0;
     r.reset_total = total;
   }
+  if constexpr (Profile) {
+    const uint32_t spent = resetting ? 0 : static_cast<uint32_t>(current.CYCLES - cycles);
+    if (executes) [[likely]] r.profile->executed(pc, spent);
+    else r.profile->halted(spent);
+  }
   if constexpr (Trace) {
     if (executes && !r.trace->line(cycles, pc, code_buffer.code_array[TRACE_CODE_LINE])) [[unlikely]]
       r.trace_errno = errno ? errno : EIO;
@@ -107,9 +117,9 @@ inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   }
 }
 
-template <bool Trace, bool Checked>
+template <bool Trace, bool Profile, bool Checked>
 inline void step(Run& r) {
-  step<Trace, Checked>(r, r.steps, r.total);
+  step<Trace, Profile, Checked>(r, r.steps, r.total);
 }
 
 // Steps until one that the checks after a step must see (execute_stretch),
@@ -141,7 +151,7 @@ inline void plain_steps(uint64_t& steps, uint64_t& total, uint64_t max_instructi
 // (a cycle a step), so the pin events come at their own cycles; a wait that
 // neither an enabled internal source nor a pin event to come can end ends
 // the run.
-template <bool Trace>
+template <bool Trace, bool Profile>
 StopReason run_halted(Run& r) {
   while (halted()) {
     if (r.steps >= r.max_instructions) return StopReason::max_instructions;
@@ -149,7 +159,7 @@ StopReason run_halted(Run& r) {
     if (r.total >= r.next_event) raise_due_events(r);
     const bool resetting = interrupt_flags.reset;
     const uint32_t before = current.CYCLES;
-    step<Trace, true>(r);
+    step<Trace, Profile, true>(r);
     if (Trace && r.trace_errno) return StopReason::trace_failed;
     if (warning_state.stop_now) return StopReason::warning;
     if (resetting || !halted()) continue;
@@ -171,7 +181,7 @@ StopReason run_halted(Run& r) {
 // address. The counts live in locals, so they stay in registers across the
 // dispatcher call; the slower paths get them through the Run and hand them
 // back.
-template <bool Trace>
+template <bool Trace, bool Profile>
 StopReason run_loop(Run& r) {
   uint64_t steps = r.steps;
   uint64_t total = r.total;
@@ -192,11 +202,12 @@ StopReason run_loop(Run& r) {
       r.total = total;
       raise_due_events(r);
       cycle_check = r.cycle_check;
-      step<Trace, true>(r, steps, total);
-    } else if (!Trace && !stop_on_swi) {
+      step<Trace, Profile, true>(r, steps, total);
+    } else if (!Trace && !Profile && !stop_on_swi) {
+      // (A profile counts every step in its stretch: one at a time.)
       plain_steps(steps, total, max_instructions, cycle_check);
     } else {
-      step<Trace, false>(r, steps, total);
+      step<Trace, Profile, false>(r, steps, total);
     }
     if (Trace && r.trace_errno) [[unlikely]] {
       reason = StopReason::trace_failed;
@@ -209,7 +220,7 @@ StopReason run_loop(Run& r) {
     if (halted()) [[unlikely]] {
       r.steps = steps;
       r.total = total;
-      reason = run_halted<Trace>(r);
+      reason = run_halted<Trace, Profile>(r);
       steps = r.steps;
       total = r.total;
       cycle_check = r.cycle_check;
@@ -275,6 +286,10 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   r.stop_on_swi = o.stop_on_swi;
   r.base = current.CYCLES;
 
+  std::unique_ptr<Profiler> profiler;
+  if (o.profile) profiler = std::make_unique<Profiler>(program_symbols);
+  r.profile = profiler.get();
+
   RunResult result;
   peripherals_begin_run();
   if (o.stop_on_swi && swi_at(current.PC)) {
@@ -285,7 +300,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
     forget_kept_texts();
     r.trace = &writer;
     decode_for_trace();
-    result.reason = run_loop<true>(r);
+    result.reason = profiler ? run_loop<true, true>(r) : run_loop<true, false>(r);
     // The lines still buffered: a run too short to fill the buffer meets a
     // full disk here first, and the reason must not be lost.
     if (std::fflush(trace) != 0 && result.reason != StopReason::trace_failed) {
@@ -293,7 +308,7 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
       result.reason = StopReason::trace_failed;
     }
   } else {
-    result.reason = run_loop<false>(r);
+    result.reason = profiler ? run_loop<false, true>(r) : run_loop<false, false>(r);
   }
   peripherals_end_run();  // TCNT, us and the rest as the report shows them
   remove_runner_warnings();
@@ -303,5 +318,6 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   result.us = peripheral_us();
   result.trace_errno = r.trace_errno;
   result.warnings = warning_state.count;
+  if (profiler) result.profile = profiler->lines();
   return result;
 }

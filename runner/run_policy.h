@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "runner/runner_options.h"
+#include "runner/runner_profile.h"
 
 enum class StopReason : uint8_t {
   none,              // still running (internal)
@@ -30,6 +32,7 @@ struct RunResult {
   uint64_t us = 0;
   uint64_t warnings = 0;
   int trace_errno = 0;  // with trace_failed: why the write failed
+  std::vector<ProfileLine> profile;  // with --profile: the stretches that ran
 };
 
 // Exit statuses.
@@ -42,5 +45,6 @@ int exit_status(StopReason reason);
 
 // Runs the loaded program. Warnings go to `err`; with a non-null `trace`,
 // one line per executed instruction goes there, and the run stops at the
-// first line that cannot be written (trace_failed).
+// first line that cannot be written (trace_failed). With --profile the
+// steps are counted in the stretches of `program_symbols`.
 RunResult run_loaded(const RunOptions& options, FILE* trace, FILE* err);

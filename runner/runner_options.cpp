@@ -32,13 +32,32 @@ bool number_option(std::string_view option, const char* text, uint64_t max, uint
   return false;
 }
 
-bool address_option(std::string_view option, const char* text, uint16_t& address, std::string& error) {
+// An address, or a symbol's name kept in `symbol` (its address comes once
+// the programs are loaded).
+bool address_option(std::string_view option, const char* text, uint16_t& address, std::string& symbol,
+                    std::string& error) {
+  if (names_a_symbol(text)) {
+    symbol = text;
+    address = 0;
+    return true;
+  }
   uint64_t value;
   if (parse_number(text, 0xFFFF, value)) {
     address = static_cast<uint16_t>(value);
     return true;
   }
-  error = std::string(option) + ": '" + text + "' is not an address ($0000 to $FFFF, decimal, 0x.. or $..)";
+  error = std::string(option) + ": '" + text +
+          "' is not an address ($0000 to $FFFF, decimal, 0x.. or $.., or a symbol)";
+  return false;
+}
+
+// The --poke bytes from `poke.address` stay below $10000.
+bool poke_fits(const Poke& poke, std::string& error) {
+  if (poke.address + poke.bytes.size() <= 0x10000) return true;
+  char at[8];
+  std::snprintf(at, sizeof at, "$%04X", poke.address);
+  error = "--poke: " + std::to_string(poke.bytes.size()) + " bytes from " +
+          (poke.symbol.empty() ? std::string(at) : poke.symbol + " (" + at + ")") + " run past $FFFF";
   return false;
 }
 
@@ -67,9 +86,13 @@ bool set_option(const char* text, RegisterSet& set, std::string& error) {
   const std::string_view name = t.substr(0, eq);
   for (const RegisterName& r : register_names) {
     if (!equal_ignoring_case(name, r.name)) continue;
+    if (r.reg == SetRegister::PC && names_a_symbol(text + eq + 1)) {
+      set = {r.reg, 0, text + eq + 1};
+      return true;
+    }
     uint64_t value;
     if (!number_option("--set " + std::string(name), text + eq + 1, r.max, value, error)) return false;
-    set = {r.reg, static_cast<uint16_t>(value)};
+    set = {r.reg, static_cast<uint16_t>(value), ""};
     return true;
   }
   error = "--set: '" + std::string(name) + "' is not a register (PC, SP, A, B, D, X, Y or CCR)";
@@ -84,7 +107,8 @@ bool poke_option(const char* text, Poke& poke, std::string& error) {
     error = "--poke: '" + t + "' is not ADDR=HEXBYTES";
     return false;
   }
-  if (!address_option("--poke", t.substr(0, eq).c_str(), poke.address, error)) return false;
+  poke.symbol.clear();
+  if (!address_option("--poke", t.substr(0, eq).c_str(), poke.address, poke.symbol, error)) return false;
   const std::string hex = t.substr(eq + 1);
   bool digits = !hex.empty() && hex.size() % 2 == 0;
   for (size_t i = 0; digits && i < hex.size(); ++i) digits = hex_digit(hex[i]) >= 0;
@@ -95,13 +119,8 @@ bool poke_option(const char* text, Poke& poke, std::string& error) {
   poke.bytes.clear();
   for (size_t i = 0; i < hex.size(); i += 2)
     poke.bytes.push_back(static_cast<uint8_t>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1])));
-  if (poke.address + poke.bytes.size() > 0x10000) {
-    char at[8];
-    std::snprintf(at, sizeof at, "$%04X", poke.address);
-    error = "--poke: " + std::to_string(poke.bytes.size()) + " bytes from " + at + " run past $FFFF";
-    return false;
-  }
-  return true;
+  // From a symbol, once its address is known.
+  return !poke.symbol.empty() || poke_fits(poke, error);
 }
 
 }  // namespace
@@ -113,6 +132,8 @@ const char* run_usage() {
          "program); - reads one from standard input. A program is an S19 file or\n"
          "an ELF executable from m68hc11-ld, whatever its name.\n"
          "Numbers are decimal, or hexadecimal as 0x.. or $.. (quote $ in a shell).\n"
+         "An ADDR may also be a symbol of the programs (a name: it starts with a\n"
+         "letter, _ or .).\n"
          "\n"
          "Machine (default: MC68HC711E9, single chip, 8 MHz, no PRU):\n" MACHINE_OPTIONS_HELP
          "  --ports FILE           link the ports to files from a saved port set\n"
@@ -127,7 +148,7 @@ const char* run_usage() {
          "                         listing or a linker map (default: an ELF program's\n"
          "                         own; NAME.sym, else NAME.map, beside NAME.s19)\n"
          "  --set REG=VALUE        after the load, set PC, SP, A, B, D, X, Y or CCR\n"
-         "                         (repeatable)\n"
+         "                         (repeatable; PC=SYMBOL too)\n"
          "  --poke ADDR=HEXBYTES   after the load, write bytes into memory without side\n"
          "                         effects, e.g. --poke '$202E=05' (repeatable)\n"
          "Stopping:\n"
@@ -151,12 +172,39 @@ const char* run_usage() {
          "  --dump ADDR:LEN        also print LEN bytes of memory from ADDR (repeatable)\n"
          "  --trace FILE           one line per executed instruction to FILE (- for\n"
          "                         standard output)\n"
+         "  --profile FILE         per symbol, the instructions and cycles from its\n"
+         "                         address up to the next symbol's, most cycles first,\n"
+         "                         as NAME INSTRUCTIONS CYCLES lines to FILE (- for\n"
+         "                         standard output)\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
          "Exit status: 0 stop address or SWI reached, or STOP/WAI that nothing can end;\n"
          "1 instruction or cycle limit reached; 2 bad usage or unreadable program;\n"
          "3 warning raised with --stop-on-warning; 130 ended by Ctrl+C.\n";
+}
+
+bool resolve_address_names(RunOptions& o, const SymbolTable& table, std::string& error) {
+  auto resolve = [&](const char* option, const std::string& name, uint16_t& address) {
+    if (table.find(name, address)) return true;
+    error = std::string(option) + ": " + unknown_symbol_message(table, name);
+    return false;
+  };
+  if (!o.pc_symbol.empty() && !resolve("--pc", o.pc_symbol, o.pc)) return false;
+  for (const std::string& name : o.until_symbols) {
+    uint16_t address;
+    if (!resolve("--until", name, address)) return false;
+    o.until.push_back(address);
+  }
+  o.until_symbols.clear();
+  for (DumpRange& dump : o.dumps)
+    if (!dump.symbol.empty() && !resolve("--dump", dump.symbol, dump.address)) return false;
+  for (Poke& poke : o.pokes)
+    if (!poke.symbol.empty() && (!resolve("--poke", poke.symbol, poke.address) || !poke_fits(poke, error)))
+      return false;
+  for (RegisterSet& set : o.sets)
+    if (!set.symbol.empty() && !resolve("--set PC", set.symbol, set.value)) return false;
+  return true;
 }
 
 bool asks_for_json(int argc, const char* const* argv) {
@@ -200,7 +248,8 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
       if (!flag()) return false;
       o.version = true;
     } else if (name == "--pc") {
-      if (!value() || !address_option(name, v, o.pc, error)) return false;
+      o.pc_symbol.clear();
+      if (!value() || !address_option(name, v, o.pc, o.pc_symbol, error)) return false;
       o.pc_given = true;
     } else if (name == "--set") {
       RegisterSet set;
@@ -246,8 +295,10 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
       if (!value() || !number_option(name, v, UINT64_MAX, o.max_instructions, error)) return false;
     } else if (name == "--until") {
       uint16_t address;
-      if (!value() || !address_option(name, v, address, error)) return false;
-      o.until.push_back(address);
+      std::string symbol;
+      if (!value() || !address_option(name, v, address, symbol, error)) return false;
+      if (symbol.empty()) o.until.push_back(address);
+      else o.until_symbols.push_back(symbol);
     } else if (name == "--stop-on-warning") {
       if (!flag()) return false;
       o.stop_on_warning = true;
@@ -266,17 +317,18 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
       const std::string text = v;
       const size_t colon = text.find(':');
       uint16_t address;
+      std::string symbol;
       if (colon == std::string::npos) {
         error = "--dump: '" + text + "' is not ADDR:LEN";
         return false;
       }
-      if (!address_option(name, text.substr(0, colon).c_str(), address, error)) return false;
+      if (!address_option(name, text.substr(0, colon).c_str(), address, symbol, error)) return false;
       const std::string length = text.substr(colon + 1);
       if (!parse_number(length.c_str(), 0x10000, n) || n == 0) {
         error = "--dump: '" + length + "' is not a length from 1 to 65536";
         return false;
       }
-      o.dumps.push_back({address, static_cast<uint32_t>(n)});
+      o.dumps.push_back({address, static_cast<uint32_t>(n), symbol});
     } else if (name == "--trace") {
       if (!value()) return false;
       if (!*v) {
@@ -285,6 +337,14 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
       }
       o.trace = true;
       o.trace_path = v;
+    } else if (name == "--profile") {
+      if (!value()) return false;
+      if (!*v) {
+        error = "--profile needs a file name (or - for standard output)";
+        return false;
+      }
+      o.profile = true;
+      o.profile_path = v;
     } else {
       error = "unknown option '" + name + "'";
       return false;
@@ -293,6 +353,10 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
   if (o.help || o.version) return true;
   if (o.trace && o.trace_path == "-" && o.sci.out == "-") {
     error = "--trace - and --sci-out - cannot both write to standard output";
+    return false;
+  }
+  if (o.profile && o.profile_path == "-" && o.sci.out == "-") {
+    error = "--profile - and --sci-out - cannot both write to standard output";
     return false;
   }
   if (standard_input && o.sci.in == "-") {

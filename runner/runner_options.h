@@ -7,6 +7,7 @@
 #include "machine/command_line.h"
 #include "machine/port_links.h"
 #include "machine/sci_link.h"
+#include "machine/symbols.h"
 
 // The program's name in its messages.
 constexpr const char* RUNNER_NAME = "zorbu-run";
@@ -19,9 +20,14 @@ struct PinEvent {
   Pin pin;
 };
 
+// An address option may name a symbol: the name is kept as given, in
+// `symbol`, and its address is filled in once the programs are loaded
+// (resolve_address_names).
+
 struct DumpRange {
   uint16_t address;
   uint32_t length;  // 1 to 65536; wraps past $FFFF
+  std::string symbol;
 };
 
 // The registers --set can give a value.
@@ -31,6 +37,7 @@ enum class SetRegister : uint8_t { PC, SP, A, B, D, X, Y, CCR };
 struct RegisterSet {
   SetRegister reg;
   uint16_t value;
+  std::string symbol;  // PC only
 };
 
 // --poke ADDR=HEXBYTES: bytes written into the image from the address on;
@@ -38,6 +45,7 @@ struct RegisterSet {
 struct Poke {
   uint16_t address;
   std::vector<uint8_t> bytes;
+  std::string symbol;
 };
 
 constexpr uint64_t DEFAULT_MAX_INSTRUCTIONS = 100'000'000;
@@ -50,6 +58,7 @@ struct RunOptions {
   std::vector<std::string> programs;
   bool pc_given = false;
   uint16_t pc = 0;
+  std::string pc_symbol;
   // The settings defaults of the interactive program unless chosen.
   MachineChoice machine;
   std::string ports;  // a saved port set to link the ports from, as "load ports" does
@@ -62,6 +71,7 @@ struct RunOptions {
   uint64_t max_cycles = UINT64_MAX;
   uint64_t max_instructions = DEFAULT_MAX_INSTRUCTIONS;
   std::vector<uint16_t> until;
+  std::vector<std::string> until_symbols;  // added to `until` once resolved
   bool stop_on_warning = false;
   bool stop_on_swi = false;
   std::vector<PinEvent> events;
@@ -69,6 +79,8 @@ struct RunOptions {
   std::vector<DumpRange> dumps;
   bool trace = false;
   std::string trace_path;  // "-" for the output stream
+  bool profile = false;
+  std::string profile_path;  // "-" for the output stream
   bool help = false;
   bool version = false;
 };
@@ -79,6 +91,13 @@ const char* run_usage();
 // Parses the command line (argv[0] is the program name). false with a
 // message in `error` on bad usage.
 bool parse_run_options(int argc, const char* const* argv, RunOptions& options, std::string& error);
+
+// The addresses of the symbols that address options name, from `table`
+// (the loaded programs' symbols): --pc's into `pc`, --until's appended to
+// `until`, those of --dump, --poke and --set PC= into their entries. false
+// with a message naming the option when a name is unknown (or a --poke's
+// bytes from its symbol would run past $FFFF).
+bool resolve_address_names(RunOptions& options, const SymbolTable& table, std::string& error);
 
 // Whether the command line asks for JSON output (a "--json" word before any
 // "--"), also when it cannot be parsed: its failure is then reported as JSON.

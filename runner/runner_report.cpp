@@ -46,6 +46,17 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out, const
       std::fputs("]}", out);
     }
     std::fputc(']', out);
+    if (o.profile) {
+      std::fputs(",\"profile\":[", out);
+      for (size_t i = 0; i < r.profile.size(); ++i) {
+        std::fputs(i ? ",{\"name\":" : "{\"name\":", out);
+        put_json_string(out, r.profile[i].name.c_str());
+        std::fprintf(out, ",\"instructions\":%llu,\"cycles\":%llu}",
+                     static_cast<unsigned long long>(r.profile[i].instructions),
+                     static_cast<unsigned long long>(r.profile[i].cycles));
+      }
+      std::fputc(']', out);
+    }
     if (!failure.empty()) {
       std::fputs(",\"message\":", out);
       put_json_string(out, failure.c_str());

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/cpu.h"
+#include "machine/symbols.h"
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "machine/port_links.h"
@@ -15,12 +17,13 @@
 
 namespace {
 
-// Whether the trace's path names a file the run reads or writes already: a
-// program, the port set, a serial line file or a linked port file. Writing
-// the trace there would destroy it.
-const char* trace_clash(const RunOptions& options) {
+// Whether an output's path (the trace's, the profile's) names a file the run
+// reads or writes already: a program, the port set, a serial line file or a
+// linked port file, or the trace for the profile. Writing the output there
+// would destroy it.
+const char* output_clash(const RunOptions& options, const std::string& path, FILE* trace_file = nullptr) {
   struct stat trace;
-  if (stat(options.trace_path.c_str(), &trace) != 0) return nullptr;  // a new file: no clash
+  if (stat(path.c_str(), &trace) != 0) return nullptr;  // a new file: no clash
   auto same = [&](const struct stat& other) { return other.st_dev == trace.st_dev && other.st_ino == trace.st_ino; };
   struct stat other;
   for (const std::string& program : options.programs)
@@ -32,6 +35,7 @@ const char* trace_clash(const RunOptions& options) {
   for (const PORT_INFO* p : all_port_records)
     for (FILE* f : {p->input, p->output})
       if (f && fstat(fileno(f), &other) == 0 && same(other)) return "a linked port file";
+  if (trace_file && fstat(fileno(trace_file), &other) == 0 && same(other)) return "the trace file";
   return nullptr;
 }
 
@@ -65,6 +69,9 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   const bool json = options.json;
 
   if (!load_program(options, err, error, in)) return fail(json, error, out, err);
+  // Names in address options are the loaded programs' symbols.
+  if (!resolve_address_names(options, program_symbols, error)) return fail(json, error, out, err, true);
+  if (!options.pc_symbol.empty()) current.PC = options.pc;
   // The links come after the load, whose start-up resets the port records.
   if (!options.ports.empty() && !load_port_set(options.ports.c_str()))
     return fail(json, "cannot open port set '" + options.ports + "': " + std::strerror(errno), out, err);
@@ -89,7 +96,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   if (options.trace) {
     if (options.trace_path == "-") {
       trace = out;
-    } else if (const char* clash = trace_clash(options)) {
+    } else if (const char* clash = output_clash(options, options.trace_path)) {
       close_all_port_files();
       sci_link_close(sci_error);
       return fail(json, "the trace file '" + options.trace_path + "' is " + clash + "; choose another name", out,
@@ -104,6 +111,26 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
       }
       own_trace = true;
       std::setvbuf(trace, nullptr, _IOFBF, 1 << 20);
+    }
+  }
+  // The profile's file likewise, written once the run is over.
+  FILE* profile = nullptr;
+  if (options.profile) {
+    const char* clash = options.profile_path == "-" ? nullptr : output_clash(options, options.profile_path, trace);
+    if (options.profile_path == "-") {
+      profile = out;
+    } else if (!clash) {
+      profile = std::fopen(options.profile_path.c_str(), "w");
+    }
+    if (!profile) {
+      const std::string reason = clash ? "" : std::strerror(errno);
+      close_all_port_files();
+      sci_link_close(sci_error);
+      if (own_trace) std::fclose(trace);
+      return fail(json,
+                  clash ? "the profile file '" + options.profile_path + "' is " + clash + "; choose another name"
+                        : "cannot open profile file '" + options.profile_path + "': " + reason,
+                  out, err);
     }
   }
 
@@ -125,6 +152,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
     // The run stopped at the first line that could not be written: no
     // final state, as for a run that could not start.
     if (own_trace) std::fclose(trace);
+    if (profile && profile != out) std::fclose(profile);
     if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
     const std::string reason = std::strerror(result.trace_errno);
     return fail(json,
@@ -135,8 +163,24 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   // Output of the SCI that could not be written fails the run; the final
   // state is still reported (with --json in the same object, with the status
   // and the message).
-  const std::string failure = sci_written ? "" : sci_error;
+  std::string failure = sci_written ? "" : sci_error;
   if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+  // The profile, before the final state (on standard output, lines first and
+  // the final state after them, as with the trace); one that cannot be
+  // written fails the run the same way.
+  if (profile) {
+    errno = 0;
+    bool written = write_profile(profile, result.profile);
+    written = (profile == out ? std::fflush(out) == 0 : std::fclose(profile) == 0) && written;
+    if (!written) {
+      const std::string reason = std::strerror(errno ? errno : EIO);
+      const std::string message = options.profile_path == "-"
+                                      ? "cannot write the profile to standard output: " + reason
+                                      : "cannot write profile file '" + options.profile_path + "': " + reason;
+      std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+      if (failure.empty()) failure = message;
+    }
+  }
   // With the SCI's bytes on standard output, the final state goes to the
   // error stream, so that the two never mix.
   FILE* report = options.sci.out == "-" ? err : out;
@@ -147,5 +191,5 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
     std::fprintf(err, "%s: cannot write to standard output\n", RUNNER_NAME);
     return RUN_USAGE;
   }
-  return sci_written ? exit_status(result.reason) : RUN_USAGE;
+  return failure.empty() ? exit_status(result.reason) : RUN_USAGE;
 }

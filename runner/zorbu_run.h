@@ -6,12 +6,14 @@
 //   runner_load     start-up and the load   runner_trace    the trace lines
 //   runner_warnings the warnings            runner_report   the final state,
 //                                                           key=value or JSON
+//   runner_profile  the counts per symbol
 // and machine/chip_names for the variants' names.
 #pragma once
 #include <cstdio>
 
 #include "runner/runner_load.h"
 #include "runner/runner_options.h"
+#include "runner/runner_profile.h"
 #include "runner/runner_report.h"
 #include "runner/run_policy.h"
 #include "runner/runner_trace.h"

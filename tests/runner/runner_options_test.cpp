@@ -140,7 +140,7 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"-x", "p.s19"}, "unknown option '-x'"},
       {{"p.s19", "--pc"}, "--pc needs a value"},
       {{"--pc", "0x10000", "p.s19"}, "--pc: '0x10000' is not an address"},
-      {{"--pc", "start", "p.s19"}, "--pc: 'start' is not an address"},
+      {{"--pc", "9start", "p.s19"}, "--pc: '9start' is not an address"},  // a name starts with a letter
       {{"--until", "-3", "p.s19"}, "--until: '-3'"},
       {{"--chip", "0", "p.s19"}, "--chip: '0'"},
       {{"--chip", "9", "p.s19"}, "--chip: '9'"},
@@ -174,6 +174,7 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--set", "PC=0x10000", "p.s19"}, "--set PC: '0x10000' is not a number from 0 to 65535"},
       {{"--set", "X=", "p.s19"}, "--set X: '' is not a number"},
       {{"--set", "Y=-1", "p.s19"}, "--set Y: '-1' is not a number"},
+      {{"--set", "SP=stack", "p.s19"}, "--set SP: 'stack' is not a number"},  // a symbol for PC alone
       {{"p.s19", "--set"}, "--set needs a value"},
       {{"--poke", "2000", "p.s19"}, "--poke: '2000' is not ADDR=HEXBYTES"},
       {{"--poke", "$2000=123", "p.s19"}, "--poke: '123' is not bytes as pairs of hexadecimal digits"},
@@ -182,7 +183,7 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--poke", "$2000=$05", "p.s19"}, "--poke: '$05' is not bytes as pairs"},
       {{"--poke", "$2000=05 06", "p.s19"}, "--poke: '05 06' is not bytes as pairs"},
       {{"--poke", "$10000=05", "p.s19"}, "--poke: '$10000' is not an address"},
-      {{"--poke", "ram=05", "p.s19"}, "--poke: 'ram' is not an address"},
+      {{"--poke", "$ram=05", "p.s19"}, "--poke: '$ram' is not an address"},
       {{"--poke", "$FFFF=0102", "p.s19"}, "--poke: 2 bytes from $FFFF run past $FFFF"},
       {{"--poke", "0xFFF0=000102030405060708090A0B0C0D0E0F10", "p.s19"}, "--poke: 17 bytes from $FFF0 run past"},
       {{"--version=2"}, "--version takes no value"},
