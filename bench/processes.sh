@@ -26,6 +26,7 @@ cases=(
   "interrupt --until 0xE034 interrupt.s19"
   "port      --until 0xE017 --ports portb.ports port.s19"
   "trace     --until 0xE00B --trace /dev/null short.s19"
+  "profile   --until 0xE00B --profile /dev/null busy.s19"
   "ram       --until 0x010B ram.s19"
   "calls     --until 0xE011 calls.s19"
 )

@@ -10,12 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "bench/bench_programs.h"
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "runner/zorbu_run.h"
 #include "machine/port_set.h"
+#include "machine/symbols.h"
 
 namespace {
 
@@ -38,9 +40,10 @@ bool start_and_load(const RunOptions& o) {
   return o.ports.empty() || load_port_set(o.ports.c_str());
 }
 
-void run(benchmark::State& state, const bench::Program& p, FILE* trace) {
+void run(benchmark::State& state, const bench::Program& p, FILE* trace, bool profile = false) {
   bench::enter_work_directory();
-  const RunOptions o = options_for(p);
+  RunOptions o = options_for(p);
+  o.profile = profile;
   int64_t instructions = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -79,6 +82,26 @@ void BM_RunnerTrace(benchmark::State& state) {
   std::fclose(sink);
 }
 BENCHMARK(BM_RunnerTrace)->Unit(benchmark::kMillisecond);
+
+// The program's symbol list ("0000e00b t done" lines) as its symbols.
+void use_symbols(const bench::Program& p) {
+  program_symbols.clear();
+  std::ifstream in(bench::program_dir() + p.name + ".sym");
+  std::string address, kind, name;
+  while (in >> address >> kind >> name)
+    program_symbols.add(name, static_cast<uint16_t>(std::stoul(address, nullptr, 16)));
+}
+
+// --profile on the busy loop and on the loop that calls a subroutine, with
+// the programs' symbols.
+void BM_RunnerProfile(benchmark::State& state) {
+  const bench::Program& p = bench::program(static_cast<int>(state.range(0)));
+  state.SetLabel(std::string(p.name) + ", --profile");
+  use_symbols(p);
+  run(state, p, nullptr, true);
+  program_symbols.clear();
+}
+BENCHMARK(BM_RunnerProfile)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 
 // The start-up and load alone.
 void BM_RunnerStartAndLoad(benchmark::State& state) {
