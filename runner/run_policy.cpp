@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "core/cpu.h"
@@ -182,7 +181,7 @@ StopReason run_halted(Run& r) {
 // dispatcher call; the slower paths get them through the Run and hand them
 // back.
 template <bool Trace, bool Profile>
-StopReason run_loop(Run& r) {
+[[gnu::noinline]] StopReason run_loop(Run& r) {
   uint64_t steps = r.steps;
   uint64_t total = r.total;
   uint64_t cycle_check = r.cycle_check;
@@ -237,6 +236,34 @@ StopReason run_loop(Run& r) {
   return reason;
 }
 
+// The run with a trace to `trace`.
+template <bool Profile>
+StopReason run_traced(Run& r, FILE* trace) {
+  TraceWriter writer(trace);
+  forget_kept_texts();
+  r.trace = &writer;
+  decode_for_trace();
+  StopReason reason = run_loop<true, Profile>(r);
+  // The lines still buffered: a run too short to fill the buffer meets a
+  // full disk here first, and the reason must not be lost.
+  if (std::fflush(trace) != 0 && reason != StopReason::trace_failed) {
+    r.trace_errno = errno ? errno : EIO;
+    reason = StopReason::trace_failed;
+  }
+  return reason;
+}
+
+// The run with a profile (and a trace, when `trace` is not null), apart from
+// the others: the run without a profile is compiled as it was without it.
+[[gnu::noinline]] StopReason run_profiled(Run& r, FILE* trace, std::vector<ProfileLine>& lines) {
+  Profiler profiler(program_symbols);
+  r.profile = &profiler;
+  const StopReason reason = trace ? run_traced<true>(r, trace) : run_loop<false, true>(r);
+  r.profile = nullptr;
+  lines = profiler.lines();
+  return reason;
+}
+
 }  // namespace
 
 const char* stop_reason_name(StopReason reason) {
@@ -286,29 +313,17 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   r.stop_on_swi = o.stop_on_swi;
   r.base = current.CYCLES;
 
-  std::unique_ptr<Profiler> profiler;
-  if (o.profile) profiler = std::make_unique<Profiler>(program_symbols);
-  r.profile = profiler.get();
-
   RunResult result;
   peripherals_begin_run();
   if (o.stop_on_swi && swi_at(current.PC)) {
     // The first instruction is already the SWI: nothing runs.
     result.reason = StopReason::swi;
+  } else if (o.profile) {
+    result.reason = run_profiled(r, trace, result.profile);
   } else if (trace) {
-    TraceWriter writer(trace);
-    forget_kept_texts();
-    r.trace = &writer;
-    decode_for_trace();
-    result.reason = profiler ? run_loop<true, true>(r) : run_loop<true, false>(r);
-    // The lines still buffered: a run too short to fill the buffer meets a
-    // full disk here first, and the reason must not be lost.
-    if (std::fflush(trace) != 0 && result.reason != StopReason::trace_failed) {
-      r.trace_errno = errno ? errno : EIO;
-      result.reason = StopReason::trace_failed;
-    }
+    result.reason = run_traced<false>(r, trace);
   } else {
-    result.reason = profiler ? run_loop<false, true>(r) : run_loop<false, false>(r);
+    result.reason = run_loop<false, false>(r);
   }
   peripherals_end_run();  // TCNT, us and the rest as the report shows them
   remove_runner_warnings();
@@ -318,6 +333,5 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
   result.us = peripheral_us();
   result.trace_errno = r.trace_errno;
   result.warnings = warning_state.count;
-  if (profiler) result.profile = profiler->lines();
   return result;
 }
