@@ -57,30 +57,25 @@ TEST(Profiler, EachAddressCountsInTheStretchOfTheLastSymbolAtOrBelowIt) {
   t.add("main", 0x1000);
   t.add("entry", 0x1000);  // a second name of $1000: the stretch is main's
   t.add("sub", 0x1010);
-  t.add("tail", 0xFFFF);
+  t.add("after", 0xFFFF);
+  t.add("unused", 0x2000);  // never runs: no line
   Profiler p(t);
   p.executed(0x0FFF, 4);  // below every symbol
   p.executed(0x1000, 3);
   p.executed(0x100F, 2);  // the last address of main's stretch
   p.executed(0x1010, 6);
-  p.halted(1);  // a halted step: where the last instruction ran
+  p.halted(1);  // halted steps: where the last instruction ran
   p.halted(1);
   p.executed(0xFFFF, 5);
   const std::vector<ProfileLine> lines = p.lines();
   ASSERT_EQ(lines.size(), 4u);
-  // Most cycles first; main and sub tie at 8 cycles: the lower address first.
-  const ProfileLine expected[] = {{"main", 2, 5}, {"sub", 1, 8}, {"tail", 1, 5}, {"(none)", 1, 4}};
-  // (main's 5 and tail's 5 tie as well: main lies lower.)
-  const ProfileLine sorted[] = {expected[1], expected[0], expected[2], expected[3]};
-  for (size_t i = 0; i < lines.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(lines[i].name, sorted[i].name);
-    EXPECT_EQ(lines[i].instructions, sorted[i].instructions);
-    EXPECT_EQ(lines[i].cycles, sorted[i].cycles);
-  }
+  EXPECT_EQ(lines[1].name, "main");
+  EXPECT_EQ(lines[1].instructions, 2u);
+  EXPECT_EQ(lines[1].cycles, 5u);
+  // Most cycles first; main and after tie at 5: the lower address first.
   CapturedStream out;
   ASSERT_TRUE(write_profile(out.file(), lines));
-  EXPECT_EQ(out.text(), "sub 1 8\nmain 2 5\ntail 1 5\n(none) 1 4\n");
+  EXPECT_EQ(out.text(), "sub 1 8\nmain 2 5\nafter 1 5\n(none) 1 4\n");
 }
 
 TEST(Profiler, WithoutSymbolsEverythingIsNone) {
