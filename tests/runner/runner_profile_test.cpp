@@ -203,6 +203,7 @@ TEST_F(RunnerProfileTest, WithJsonTheProfileIsAlsoAnArray) {
 TEST_F(RunnerProfileTest, TheProfileFileIsNeverAFileTheRunNeeds) {
   TempDir dir;
   TempDir::write("copy.s19", read_file(PROFILE));
+  TempDir::write("copy.sym", read_file(runner_program("profile.sym")));  // its symbols, beside it
   TempDir::write("keep.txt", "kept\n");  // emptied as the trace file, then refused as the profile's
   struct Case {
     std::vector<std::string> args;
