@@ -38,10 +38,27 @@ bool receiver_ready() {
   return !(host_paced() && ((reg(SCSR) & SCSR_RDRF) || sci.tx_busy));
 }
 
+// When the program last did something on the line: its last character went
+// out, or it read the last byte.
+uint64_t busy_until() { return std::max(sci.tx_idle_since, sci.last_taken); }
+
+// A paced sender's next byte may start from then on: the program has been
+// quiet for SCI_PACED_QUIET_CHARACTERS.
+uint64_t paced_start() {
+  return busy_until() + uint64_t{SCI_PACED_QUIET_CHARACTERS} * sci_character_cycles();
+}
+
 // The next byte may start at `t`, or when the line is free if that is later.
+// A paced sender starts a byte when the program waits for it: at its next
+// poll of SCSR once it has been quiet long enough (sci_read), or, when it
+// takes its input by the receive interrupt, once it has been quiet.
 void ask_from(uint64_t t) {
   sci.rx_asking = receiver_ready();
   sci.rx_ask_at = std::max(t, sci.line_free);
+  if (sci.rx_asking && host_paced()) {
+    sci.rx_asking = (sci.sccr2 & SCCR2_RIE) != 0;
+    sci.rx_ask_at = std::max(sci.rx_ask_at, paced_start());
+  }
 }
 
 void start_shift(uint64_t t, uint8_t byte) {
@@ -79,6 +96,10 @@ bool program_quiet(uint64_t t) {
 void ask(uint64_t t) {
   sci.rx_asking = false;
   if (!receiver_ready()) return;
+  if (host_paced() && t < paced_start()) {
+    ask_from(t);  // the program read or sent something since this was set
+    return;
+  }
   int next = sci.host->peek_input();
   if (next == SCI_NO_BYTE_YET && program_quiet(t) && sci.host->wait_for_input()) next = sci.host->peek_input();
   if (next == SCI_INPUT_END) {
@@ -89,11 +110,12 @@ void ask(uint64_t t) {
   if (next < 0) {
     // Not there yet: asked again a character time on, or when it comes.
     sci.rx_host_waiting = true;
-    sci.rx_asking = true;
+    sci.rx_asking = !host_paced() || (sci.sccr2 & SCCR2_RIE);  // a polling program asks at its polls
     sci.rx_ask_at = t + sci_character_cycles();
     return;
   }
   sci.rx_host_waiting = false;
+  sci.polls = 0;
   sci.rx_busy = true;
   sci.rx_byte = static_cast<uint8_t>(next);
   sci.rx_end = t + sci_character_cycles();
@@ -155,6 +177,7 @@ void control_write(uint64_t now, uint8_t v) {
 
 void data_write(uint64_t now, uint8_t v) {
   if (!transmitter_on()) return;  // nothing is sent while TE is clear
+  sci.polls = 0;
   uint8_t& status = reg(SCSR);
   if (!sci.tx_busy) {
     start_shift(now, v);
@@ -197,11 +220,29 @@ void sci_read(uint8_t offset) {
   const uint64_t now = catch_up();
   if (offset == SCSR) {
     sci.armed = reg(SCSR);
+    // A paced sender types once the program polls for a byte, has read the
+    // one before and has been quiet for a while: as a person at a terminal
+    // waits for the answer to end before typing on.
+    if (host_paced() && !(sci.armed & SCSR_RDRF) && !sci.tx_busy) {
+      const uint64_t character = sci_character_cycles();
+      if (sci.polls == 0 || now - sci.last_poll > character) sci.polling_since = now;  // a new run of polls
+      sci.last_poll = now;
+      if (sci.polls < SCI_PACED_POLLS) ++sci.polls;
+      const bool waits = now - sci.polling_since >= uint64_t{SCI_PACED_QUIET_CHARACTERS} * character ||
+                         now >= busy_until() + uint64_t{SCI_PACED_SPARSE_CHARACTERS} * character;
+      if (sci.polls >= SCI_PACED_POLLS && waits && now >= paced_start() && now >= sci.line_free && receiver_ready()) {
+        ask(now);
+        schedule();
+      }
+    }
   } else if (offset == SCDR) {
     const uint8_t cleared = sci.armed & SCSR_RECEIVE_FLAGS & reg(SCSR);
     sci.armed &= static_cast<uint8_t>(~SCSR_RECEIVE_FLAGS);
     if (cleared) {
-      if (cleared & SCSR_RDRF) sci.last_taken = now;
+      if (cleared & SCSR_RDRF) {
+        sci.last_taken = now;
+        sci.polls = 0;
+      }
       reg(SCSR) &= static_cast<uint8_t>(~cleared);
       if ((cleared & SCSR_RDRF) && !sci.rx_asking) ask_from(now);  // a paced sender sends the next
       schedule();
@@ -291,4 +332,15 @@ bool sci_may_interrupt() {
   if (enables & SCCR2_ILIE && sci.idle_armed) return true;
   if ((enables & (SCCR2_RIE | SCCR2_ILIE)) && receiver_on() && (sci.rx_busy || !sci.rx_ended)) return true;
   return false;
+}
+
+bool sci_input_done_and_quiet(uint32_t quiet_characters) {
+  if (!sci_active || !sci.host) return false;
+  const uint64_t now = catch_up();
+  if (sci.rx_busy || sci.tx_busy || (reg(SCSR) & SCSR_RDRF)) return false;
+  // A program that stopped asking after its last byte has not yet been told
+  // of the end; the host knows it.
+  if (!sci.rx_ended && sci.host->peek_input() != SCI_INPUT_END) return false;
+  const uint64_t last = std::max({sci.tx_idle_since, sci.last_taken, sci.line_free});
+  return now >= last + uint64_t{quiet_characters} * sci_character_cycles();
 }

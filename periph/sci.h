@@ -19,9 +19,8 @@
 //    transmitter is busy, so the write alone clears them (the SCSR read
 //    before it is not needed).
 //  - Receiver: with RE set a byte of input starts on the line once the line
-//    is free (and, from a paced host, once the program has read the byte
-//    before, at a time when the transmitter is idle) and arrives one
-//    character time later: RDRF is set and SCDR
+//    is free (and, from a paced host, once the program waits for it: see
+//    SCI_PACED_QUIET_CHARACTERS) and arrives one character time later: RDRF is set and SCDR
 //    holds it, or, when RDRF is still set, OR is set and the byte is lost.
 //    IDLE is set when the line has been idle for a whole character time
 //    after a character. Reading SCSR and then SCDR clears the receive flags
@@ -84,14 +83,31 @@ class SciHost {
   // A byte that has been sent.
   virtual void output(uint8_t byte) = 0;
   // true: the sender types as a person would (a file): it sends the next
-  // byte once the program has read the one before, and only at a time when
-  // the program is not sending, so no byte is lost to an overrun or read
-  // away while output is still going on (a monitor that looks for a key to
-  // stop its output). false: it sends as fast as the line allows whatever the
+  // byte once the program waits for it, as SCI_PACED_QUIET_CHARACTERS says,
+  // so no byte is lost to an overrun or read away while output is still
+  // going on (a monitor that looks for a key to stop its output). May change
+  // from byte to byte. false: it sends as fast as the line allows whatever the
   // program does (a terminal at a pseudo-terminal), and a byte that comes
   // before the last was read is an overrun.
   virtual bool paced() const { return true; }
 };
+
+// A paced sender (SciHost::paced) types its next byte as a person at a
+// terminal would: once the program's answer has ended and it waits for a
+// key. A key that came during the answer would be read away by a monitor's
+// check for an abort key, or come while the program does not listen.
+// Waiting is: the program has read the byte before, has sent nothing and
+// read nothing for SCI_PACED_QUIET_CHARACTERS character times, and has
+// polled SCSR (seeing RDRF clear) at least once every character time all
+// that while, as a loop that waits for a key does; the byte starts at such a
+// poll. A program that polls less often, between the steps of a slow job (a
+// block fill of EEPROM, which checks for a key after every byte), is taken
+// to wait only once it has been quiet for SCI_PACED_SPARSE_CHARACTERS. A
+// program that takes its input by the receive interrupt (RIE) waits once it
+// has been quiet for SCI_PACED_QUIET_CHARACTERS.
+constexpr uint32_t SCI_PACED_QUIET_CHARACTERS = 20;
+constexpr uint32_t SCI_PACED_SPARSE_CHARACTERS = 1000;
+constexpr uint8_t SCI_PACED_POLLS = 2;
 
 // The SCI's bookkeeping. Times are on the SCI's clock (sci_now()).
 struct SCI_STATE {
@@ -119,6 +135,9 @@ struct SCI_STATE {
   bool rx_host_waiting = false;  // the host had nothing at the last ask
   bool rx_ended = false;         // the host's input has ended
   uint64_t last_taken = 0;       // when the program last read a byte (or RE came on)
+  uint8_t polls = 0;             // SCSR reads with RDRF clear while quiet (up to SCI_PACED_POLLS)
+  uint64_t polling_since = 0;    // the first of the latest run of them, none a character apart
+  uint64_t last_poll = 0;        // the last of them
   bool idle_armed = false;       // a character came and the line may go idle at idle_at
   uint64_t idle_at = 0;
 };
@@ -161,6 +180,12 @@ bool sci_line_busy();
 // write of the program: an interrupt is enabled and a character is on its
 // way, or input may still come.
 bool sci_may_interrupt();
+
+// Whether the program has read every byte its host will ever send (the
+// host's input has ended, nothing is on its way in and RDRF is clear) and
+// nothing has gone either way on the line for `quiet_characters` character
+// times since. false while the SCI is off.
+bool sci_input_done_and_quiet(uint32_t quiet_characters);
 
 // After every executed step: the events that are due, and the interrupt
 // request. Inline: one comparison while nothing is due.

@@ -52,7 +52,7 @@ class SciProgramTest : public MachineTest {
   // cycle counts at which the SCI interrupt was entered with RDRF set.
   std::vector<uint32_t> run_echo(size_t bytes) {
     std::vector<uint32_t> receptions;
-    while ((line.sent.size() < bytes || sci_line_busy()) && current.CYCLES < 200000) {
+    while ((line.sent.size() < bytes || sci_line_busy()) && current.CYCLES < 1000000) {
       step();
       if (events.interrupt_occurred) {
         EXPECT_EQ(current.PC, peek_word(0xFFD6));
@@ -81,14 +81,15 @@ TEST_F(SciProgramTest, InterruptDrivenEchoOfATypist) {
   // Each byte: one interrupt for the byte (which sends its echo at once),
   // one on TDRE that finds the queue empty and ends TIE.
   EXPECT_EQ(emul_ptr[0x0003], 12) << "interrupts";
-  // The typist sends each byte when the routine has read the one before,
-  // before the echo goes out: a character and the routine's few cycles
-  // from one byte to the next.
+  // The typist sends each byte once the routine has read the one before and
+  // its echo is out, and the line has then been quiet for 20 characters:
+  // from one byte to the next the echo, the quiet time, the byte itself and
+  // the routine's few cycles.
   ASSERT_EQ(receptions.size(), 6u);
   for (size_t k = 1; k < receptions.size(); ++k) {
     SCOPED_TRACE(k);
-    EXPECT_GT(receptions[k] - receptions[k - 1], CHARACTER);
-    EXPECT_LT(receptions[k] - receptions[k - 1], CHARACTER + 120);
+    EXPECT_GT(receptions[k] - receptions[k - 1], (2 + SCI_PACED_QUIET_CHARACTERS) * CHARACTER);
+    EXPECT_LT(receptions[k] - receptions[k - 1], (2 + SCI_PACED_QUIET_CHARACTERS) * CHARACTER + 120);
   }
   EXPECT_EQ(emul_ptr[0x102E] & 0x08, 0) << "no overrun";
 }

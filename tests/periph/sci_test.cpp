@@ -203,6 +203,7 @@ TEST_F(SciTest, TransmitterSwitchedOffSendsWhatItHasAndThenNothing) {
 // ---- receiver ----
 
 TEST_F(SciTest, ReceiverTakesAByteACharacterTimeAfterTheLineStarts) {
+  line.typist = false;
   wr(BAUD, 0x00);
   line.input = {'x', 'y'};
   wr(SCCR2, RE);
@@ -211,26 +212,22 @@ TEST_F(SciTest, ReceiverTakesAByteACharacterTimeAfterTheLineStarts) {
   step(1);  // 160
   EXPECT_EQ(status(), TDRE | TC | RDRF);
   EXPECT_EQ(reg(SCDR), 'x');
-  // A typist waits until x has been read: the line goes idle a character
-  // after x, and y is still with the sender.
-  run_to(319);
-  EXPECT_EQ(status() & IDLE, 0);
-  step(1);  // 320
-  EXPECT_EQ(status(), TDRE | TC | RDRF | IDLE);
-  run_to(1000);
-  EXPECT_EQ(line.input.size(), 1u);
   // The clearing sequence: SCSR, then SCDR, clears what the SCSR read saw.
-  EXPECT_EQ(rd(SCSR), TDRE | TC | RDRF | IDLE);
+  run_to(200);
+  EXPECT_EQ(rd(SCSR), TDRE | TC | RDRF);
   EXPECT_EQ(rd(SCDR), 'x');
   EXPECT_EQ(status(), TDRE | TC);
-  // y starts now and comes in one character later.
-  EXPECT_EQ(until_set(RDRF), 1160u);
+  // y followed x on the line at once, and comes in one character later.
+  EXPECT_EQ(until_set(RDRF), 320u);
   EXPECT_EQ(reg(SCDR), 'y');
   EXPECT_TRUE(line.input.empty());
+  // The line goes idle a character after y.
+  EXPECT_EQ(until_set(IDLE), 480u);
   EXPECT_TRUE(warnings_seen.empty());
 }
 
 TEST_F(SciTest, OnlyAStatusReadThatSawTheFlagLetsTheDataReadClearIt) {
+  line.typist = false;
   wr(BAUD, 0x00);
   line.input = {'q'};
   wr(SCCR2, RE);
@@ -250,14 +247,70 @@ TEST_F(SciTest, OnlyAStatusReadThatSawTheFlagLetsTheDataReadClearIt) {
   EXPECT_EQ(status() & RDRF, 0);
 }
 
-TEST_F(SciTest, ATypistWaitsUntilTheProgramHasStoppedSending) {
-  wr(BAUD, 0x00);
-  line.input = {'k'};
-  wr(SCCR2, TE | RE);
-  wr(SCDR, 'A');  // after the preamble: the transmitter is busy until 320
-  EXPECT_EQ(until_set(RDRF), 480u);
-  EXPECT_EQ(line.text(), "A");
-  EXPECT_EQ(line.sent_at[0], 320u);
+// ---- a typist: the next byte once the program waits for it ----
+
+struct TypistCase {
+  const char* what;
+  uint32_t poll_every;  // cycles between the program's SCSR reads; 0: none
+  bool echo;            // the program sends a byte after the preamble
+  bool interrupt;       // RIE set
+  bool reads;           // the program reads each byte that comes
+  uint32_t first;       // when the first byte is in (RDRF set); 0: never
+  uint32_t second;      // and the second; 0: never
+};
+
+TEST_F(SciTest, ATypistTypesOnceTheProgramHasBeenQuietAndPolling) {
+  // 160 cycles a character: 20 quiet characters are 3200 cycles, 1000 are
+  // 160000. The preamble ends at 160, an echo behind it at 320.
+  const TypistCase cases[] = {
+      // k starts at the poll at 3360 and is in at 3520; read at 3540, so l
+      // starts at the first poll from 6740 on (6760).
+      {"a polling loop: from the first poll after the preamble, 20 characters", 40, false, false, true, 3520,
+       6920},
+      // The echo is out at 320; k read at 3700, l from 6900 on.
+      {"after an echo the quiet time starts again", 40, true, false, true, 3680, 7080},
+      {"a poll less often than once a character: 1000 characters of quiet", 200, false, false, true, 160360,
+       0},
+      {"no polls and no interrupt: nobody waits", 0, false, false, true, 0, 0},
+      // k read by the interrupt routine as it comes, at 3520; l 20 characters on.
+      {"the receive interrupt: 20 quiet characters, no polls needed", 0, false, true, false, 3520, 6880},
+      {"a byte not read: the next one waits", 40, false, false, false, 3520, 0},
+  };
+  for (const TypistCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    wr(BAUD, 0x00);
+    line.input = {'k', 'l'};
+    wr(SCCR2, static_cast<uint8_t>(TE | RE | (c.interrupt ? RIE : 0)));
+    if (c.echo) wr(SCDR, 'A');
+    std::vector<uint32_t> arrivals;
+    uint32_t read_at = 0;
+    while (current.CYCLES < 170000 && arrivals.size() < 2) {
+      const uint32_t now = current.CYCLES;
+      if (c.poll_every && now % c.poll_every == 0) {
+        const uint8_t seen = rd(SCSR);
+        // Read 20 cycles after it came, as a program's loop does.
+        if ((seen & RDRF) && c.reads && read_at == 0) read_at = now + 20;
+      }
+      if (read_at && now >= read_at) {
+        rd(SCDR);
+        read_at = 0;
+      }
+      const bool had = status() & RDRF;
+      step(1);
+      if (!had && (status() & RDRF)) arrivals.push_back(current.CYCLES);
+      if (c.interrupt && (status() & RDRF)) {
+        rd(SCSR);
+        rd(SCDR);
+      }
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t at : {c.first, c.second})
+      if (at) expected.push_back(at);
+    EXPECT_EQ(arrivals, expected);
+    EXPECT_EQ(status() & OR, 0) << "never an overrun";
+  }
 }
 
 TEST_F(SciTest, ATerminalKeepsSendingAndUnreadBytesAreOverruns) {
@@ -300,6 +353,7 @@ TEST_F(SciTest, InputThatIsNotThereYetComesWhenTheHostHasIt) {
 }
 
 TEST_F(SciTest, AtTheEndOfTheInputNoMoreBytesArriveAndIdleComesOnce) {
+  line.typist = false;
   wr(BAUD, 0x00);
   line.input = {'e'};
   wr(SCCR2, RE | ILIE);
@@ -337,29 +391,40 @@ TEST_F(SciTest, AHostWaitsForInputOnlyOnceTheProgramHasGoneQuiet) {
   sci_attach(&host);
   wr(BAUD, 0x00);
   wr(SCCR2, TE | RE);
-  // The preamble ends at 160; a character later nothing has been sent or
-  // read, so the host waits, and a comes.
-  EXPECT_EQ(until_set(RDRF), 480u);
-  EXPECT_EQ(host.waits, std::vector<uint64_t>{320});
-  // Read at 500 and echoed at 520: no wait while the program answers; the
-  // echo is out at 680, and a character later the host waits again.
-  run_to(500);
+  // The program polls SCSR every 40 cycles. The preamble ends at 160; 20
+  // characters later the program has been quiet and polling, so the host
+  // waits, and a comes.
+  auto poll_to = [](uint32_t cycle) {
+    while (current.CYCLES < cycle) {
+      if (current.CYCLES % 40 == 0) rd(SCSR);
+      step(1);
+    }
+  };
+  poll_to(3360);
+  EXPECT_TRUE(host.waits.empty());
+  poll_to(3361);
+  EXPECT_EQ(host.waits, std::vector<uint64_t>{3360});
+  EXPECT_EQ(until_set(RDRF), 3520u);
+  // Read at 3540 and echoed at 3560: no wait while the program answers; the
+  // echo is out at 3720, and 20 characters later the host waits again.
+  run_to(3540);
   rd(SCSR);
   EXPECT_EQ(rd(SCDR), 'a');
-  run_to(520);
+  run_to(3560);
   wr(SCDR, 'a');
-  run_to(839);
-  EXPECT_EQ(host.waits, std::vector<uint64_t>{320});
-  step(1);
-  EXPECT_EQ(host.waits, (std::vector<uint64_t>{320, 840}));
+  poll_to(6920);
+  EXPECT_EQ(host.waits, std::vector<uint64_t>{3360});
+  poll_to(6921);
+  EXPECT_EQ(host.waits, (std::vector<uint64_t>{3360, 6920}));
   EXPECT_EQ(host.sent, std::vector<uint8_t>{'a'});
   // The input has ended: no more waits.
-  run_to(5000);
+  poll_to(20000);
   EXPECT_EQ(host.waits.size(), 2u);
   sci_detach();
 }
 
 TEST_F(SciTest, ReceiverSwitchedOffAbandonsTheByteOnItsWay) {
+  line.typist = false;
   wr(BAUD, 0x00);
   line.input = {'z'};
   wr(SCCR2, RE);

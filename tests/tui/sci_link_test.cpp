@@ -65,7 +65,7 @@ TEST_F(SciLinkTest, FilesAreReadAsTheLineAsksAndWrittenOutAtEachPoll) {
   EXPECT_TRUE(sci_active);
   EXPECT_EQ(sci_link_description(), "SCI: in keys.txt, out answers.txt");
   load_monitor();
-  while (current.CYCLES < 300000) steps(100);
+  while (current.CYCLES < 1000000) steps(100);  // each key 20 quiet characters after the echo before it
   sci_link_poll();
   EXPECT_EQ(read_file("answers.txt"), "ZMON 1.0\r\n> M E000\r\nE000: 8E 00 FF CE 10 00 86 30\r\n> ");
   EXPECT_TRUE(sci_link_close(error)) << error;
