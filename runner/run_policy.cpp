@@ -40,7 +40,8 @@ struct Run {
   std::vector<PinEvent> events;  // in cycle order
   size_t next = 0;               // first event not raised
   uint64_t next_event = UINT64_MAX;
-  uint64_t cycle_check = UINT64_MAX;  // the smaller of max_cycles and next_event
+  uint64_t sci_check = UINT64_MAX;    // with --stop-on-sci-idle: when the line is looked at next
+  uint64_t cycle_check = UINT64_MAX;  // the smallest of max_cycles, next_event and sci_check
   uint64_t steps = 0;
   uint64_t total = 0;  // cycles counted by this run
   bool stop_on_swi = false;
@@ -55,7 +56,17 @@ struct Run {
 
 void update_next_event(Run& r) {
   r.next_event = r.next < r.events.size() ? r.events[r.next].cycle : UINT64_MAX;
-  r.cycle_check = std::min(r.max_cycles, r.next_event);
+  r.cycle_check = std::min({r.max_cycles, r.next_event, r.sci_check});
+}
+
+// With --stop-on-sci-idle, once a character time: whether the program has
+// read all its input and the line has been quiet since.
+bool sci_idle_due(Run& r) {
+  if (r.total < r.sci_check) return false;
+  if (sci_input_done_and_quiet(SCI_IDLE_CHARACTERS)) return true;
+  r.sci_check = r.total + std::max<uint64_t>(sci_character_cycles(), 1);
+  update_next_event(r);
+  return false;
 }
 
 void raise_pin(Pin pin) {
@@ -156,6 +167,7 @@ StopReason run_halted(Run& r) {
     if (r.steps >= r.max_instructions) return StopReason::max_instructions;
     if (r.total >= r.max_cycles) return StopReason::max_cycles;
     if (r.total >= r.next_event) raise_due_events(r);
+    if (r.total >= r.sci_check && sci_idle_due(r)) return StopReason::sci_idle;
     const bool resetting = interrupt_flags.reset;
     const uint32_t before = current.CYCLES;
     step<Trace, Profile, true>(r);
@@ -199,6 +211,10 @@ template <bool Trace, bool Profile>
         break;
       }
       r.total = total;
+      if (total >= r.sci_check && sci_idle_due(r)) {
+        reason = StopReason::sci_idle;
+        break;
+      }
       raise_due_events(r);
       cycle_check = r.cycle_check;
       step<Trace, Profile, true>(r, steps, total);
@@ -277,6 +293,7 @@ const char* stop_reason_name(StopReason reason) {
     case StopReason::warning: return "warning";
     case StopReason::swi: return "swi";
     case StopReason::trace_failed: return "trace-failed";
+    case StopReason::sci_idle: return "sci-idle";
   }
   return "none";
 }
@@ -286,7 +303,8 @@ int exit_status(StopReason reason) {
     case StopReason::until:
     case StopReason::swi:
     case StopReason::stop:
-    case StopReason::wait: return RUN_OK;
+    case StopReason::wait:
+    case StopReason::sci_idle: return RUN_OK;
     case StopReason::max_instructions:
     case StopReason::max_cycles: return RUN_LIMIT;
     case StopReason::warning: return RUN_WARNING;
@@ -311,6 +329,8 @@ RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
                    [](const PinEvent& a, const PinEvent& b) { return a.cycle < b.cycle; });
   update_next_event(r);
   r.stop_on_swi = o.stop_on_swi;
+  if (o.stop_on_sci_idle) r.sci_check = 0;
+  update_next_event(r);
   r.base = current.CYCLES;
 
   RunResult result;

@@ -19,7 +19,12 @@ enum class StopReason : uint8_t {
   warning,           // a warning, with --stop-on-warning
   swi,               // the next instruction is an SWI, with --stop-on-swi
   trace_failed,      // a trace line could not be written
+  sci_idle,          // the SCI's input all read and the line quiet, with --stop-on-sci-idle
 };
+
+// With --stop-on-sci-idle: the character times the line must stay quiet
+// after the program has read the last byte of its input.
+constexpr uint32_t SCI_IDLE_CHARACTERS = 100;
 
 struct RunResult {
   StopReason reason = StopReason::none;
@@ -39,7 +44,7 @@ struct RunResult {
 enum : int { RUN_OK = 0, RUN_LIMIT = 1, RUN_USAGE = 2, RUN_WARNING = 3 };
 
 // "until", "stop", "wait", "max-instructions", "max-cycles", "warning",
-// "trace-failed", "swi".
+// "trace-failed", "swi", "sci-idle".
 const char* stop_reason_name(StopReason reason);
 int exit_status(StopReason reason);
 

@@ -162,6 +162,9 @@ const char* run_usage() {
          "  --warnings all|count|none\n"
          "                         show each warning (default), only their total, or\n"
          "                         nothing (--json counts them in every case)\n"
+         "  --stop-on-sci-idle     stop once the program has read all of --sci-in and\n"
+         "                         the serial line has then been quiet for 100\n"
+         "                         character times (status 0)\n"
          "Pins:\n"
          "  --irq-at N             raise IRQ when the run has counted N cycles\n"
          "                         (repeatable)\n"
@@ -179,7 +182,8 @@ const char* run_usage() {
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
-         "Exit status: 0 stop address or SWI reached, or STOP/WAI that nothing can end;\n"
+         "Exit status: 0 stop address or SWI reached, STOP/WAI that nothing can end, or\n"
+         "the serial line idle with --stop-on-sci-idle;\n"
          "1 instruction or cycle limit reached; 2 bad usage or unreadable program;\n"
          "3 warning raised with --stop-on-warning; 130 ended by Ctrl+C.\n";
 }
@@ -305,6 +309,9 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     } else if (name == "--stop-on-swi") {
       if (!flag()) return false;
       o.stop_on_swi = true;
+    } else if (name == "--stop-on-sci-idle") {
+      if (!flag()) return false;
+      o.stop_on_sci_idle = true;
     } else if (name == "--irq-at" || name == "--xirq-at" || name == "--reset-at") {
       if (!value() || !number_option(name, v, UINT64_MAX, n, error)) return false;
       const Pin pin = name == "--irq-at" ? Pin::irq : name == "--xirq-at" ? Pin::xirq : Pin::reset;
@@ -357,6 +364,10 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
   }
   if (o.profile && o.profile_path == "-" && o.sci.out == "-") {
     error = "--profile - and --sci-out - cannot both write to standard output";
+    return false;
+  }
+  if (o.stop_on_sci_idle && o.sci.in.empty()) {
+    error = "--stop-on-sci-idle needs --sci-in: it stops once that input has all been read";
     return false;
   }
   if (standard_input && o.sci.in == "-") {

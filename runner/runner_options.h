@@ -74,6 +74,7 @@ struct RunOptions {
   std::vector<std::string> until_symbols;  // added to `until` once resolved
   bool stop_on_warning = false;
   bool stop_on_swi = false;
+  bool stop_on_sci_idle = false;  // needs --sci-in
   std::vector<PinEvent> events;
   bool json = false;
   std::vector<DumpRange> dumps;

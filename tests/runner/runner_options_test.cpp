@@ -62,7 +62,7 @@ TEST(RunnerOptions, EveryOptionLandsInItsField) {
   std::string error;
   ASSERT_TRUE(parse({"--pc", "0xE000", "--chip", "711e20", "--mode", "bootstrap", "--crystal", "4", "--pru",
                      "--max-cycles=5000", "--max-instructions", "$100", "--until", "0xE0FF", "--until=57600",
-                     "--stop-on-warning", "--irq-at", "100", "--xirq-at", "$20", "--reset-at", "300", "--json",
+                     "--stop-on-warning", "--stop-on-sci-idle", "--sci-in", "keys.txt", "--irq-at", "100", "--xirq-at", "$20", "--reset-at", "300", "--json",
                      "--dump", "$0040:16", "--dump=0xFFFE:2", "--trace", "-", "prog.s19"},
                     o, error))
       << error;
@@ -77,6 +77,8 @@ TEST(RunnerOptions, EveryOptionLandsInItsField) {
   EXPECT_EQ(o.max_instructions, 256u);
   EXPECT_EQ(o.until, (std::vector<uint16_t>{0xE0FF, 0xE100}));
   EXPECT_TRUE(o.stop_on_warning);
+  EXPECT_TRUE(o.stop_on_sci_idle);
+  EXPECT_EQ(o.sci.in, "keys.txt");
   ASSERT_EQ(o.events.size(), 3u);
   EXPECT_EQ(o.events[0].cycle, 100u);
   EXPECT_EQ(o.events[0].pin, Pin::irq);
@@ -165,6 +167,8 @@ TEST(RunnerOptions, BadUsageIsRefusedWithAMessageNamingTheProblem) {
       {{"--trace", "", "p.s19"}, "--trace needs a file name"},
       {{"--json=yes", "p.s19"}, "--json takes no value"},
       {{"--stop-on-swi=1", "p.s19"}, "--stop-on-swi takes no value"},
+      {{"--stop-on-sci-idle", "p.s19"}, "--stop-on-sci-idle needs --sci-in"},
+      {{"--stop-on-sci-idle=1", "--sci-in", "k.txt", "p.s19"}, "--stop-on-sci-idle takes no value"},
       {{"--set", "PC", "p.s19"}, "--set: 'PC' is not REG=VALUE"},
       {{"--set", "Q=1", "p.s19"}, "--set: 'Q' is not a register (PC, SP, A, B, D, X, Y or CCR)"},
       {{"--set", "=1", "p.s19"}, "--set: '' is not a register"},
@@ -294,7 +298,7 @@ TEST(RunnerOptions, HelpNamesEveryOptionAndNeedsNoProgram) {
   for (const char* option : {"--pc", "--chip", "--mode", "--crystal", "--pru", "--max-cycles", "--max-instructions",
                              "--until", "--stop-on-warning", "--irq-at", "--xirq-at", "--reset-at", "--json",
                              "--dump", "--trace", "--help", "--version", "--set", "--poke", "--stop-on-swi",
-                             "Exit status"})
+                             "--stop-on-sci-idle", "Exit status"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

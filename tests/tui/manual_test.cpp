@@ -72,8 +72,8 @@ TEST(Manual, RunnerHelpAndManualNameTheSameOptions) {
   ASSERT_NE(manual, "");
   const std::set<std::string> options = usage_options(run_usage());
   EXPECT_EQ(options, manual_options(manual));
-  for (const char* option : {"--set", "--poke", "--stop-on-swi", "--version", "--pc", "--json", "--until", "--port",
-                             "--warnings", "--symbols", "--profile"})
+  for (const char* option : {"--set", "--poke", "--stop-on-swi", "--stop-on-sci-idle", "--version", "--pc", "--json",
+                             "--until", "--port", "--warnings", "--symbols", "--profile"})
     EXPECT_EQ(options.count(option), 1u) << option;
   EXPECT_EQ("Usage: " + synopsis(manual) + "\n", std::string(run_usage()).substr(0, synopsis(manual).size() + 8));
 }
