@@ -63,6 +63,41 @@ TEST_F(RunnerSciTest, AKeyTypedAheadOfTheBannerIsNotLost) {
   EXPECT_EQ(r.out, "ZMON 1.0\r\n> Q\r\n?\r\n> ");
 }
 
+TEST_F(RunnerSciTest, StopOnSciIdleEndsOnceEveryKeyIsReadAndTheLineIsQuiet) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::string program;
+    const char* stop;
+    int status;
+  };
+  const Case cases[] = {
+      {"the monitor has answered every key", "M E000\rX\r", monitor, "sci-idle", 0},
+      {"no keys at all: quiet from the start", "", monitor, "sci-idle", 0},
+      {"keys that a program without the SCI never reads", "M\r", runner_program("busy.s19"), "max-cycles", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::write("keys.txt", c.keys);
+    const RunnerOutput r = run_runner(
+        {"--sci-in", "keys.txt", "--sci-out", "answers.txt", "--stop-on-sci-idle", "--max-cycles", "3000000", c.program});
+    EXPECT_EQ(value_of(r.out, "stop"), c.stop);
+    EXPECT_EQ(r.status, c.status);
+  }
+  // The run ends 100 character times (of 2080 cycles) after the last byte
+  // of the answer went out, give or take the character time between looks.
+  TempDir::write("keys.txt", "M E000\rX\r");
+  const RunnerOutput r = run_runner({"--sci-in", "keys.txt", "--sci-out", "answers.txt", "--stop-on-sci-idle", monitor});
+  EXPECT_EQ(read_file("answers.txt"), transcript);
+  const uint64_t ended = std::stoull(value_of(r.out, "cycles"));
+  ASSERT_GT(ended, 102u * 2080u);
+  for (const uint64_t before : {100u, 102u}) {
+    run_runner({"--sci-in", "keys.txt", "--sci-out", "answers.txt", "--max-cycles",
+                std::to_string(ended - before * 2080u), monitor});
+    EXPECT_EQ(read_file("answers.txt") == transcript, before == 100u) << before << " characters before the end";
+  }
+}
+
 TEST_F(RunnerSciTest, OutputAloneAndNoInput) {
   const RunnerOutput r = run_runner({"--sci-out", "answers.txt", "--max-cycles", "200000", monitor});
   EXPECT_EQ(r.status, 1);
