@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "memory/memory.h"
 #include "periph/sci.h"
 #include "base/signal_chain.h"
 
@@ -65,6 +69,8 @@ class Input {
   Input(int fd, bool own, bool pty, SciLinkMode mode) : fd_(fd), own_(own), pty_(pty), mode_(mode) {
     struct stat st;
     regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    nonblocking_ = flags >= 0 && (flags & O_NONBLOCK) != 0;
   }
   ~Input() {
     if (own_ && fd_ >= 0) close(fd_);
@@ -73,44 +79,76 @@ class Input {
   Input& operator=(const Input&) = delete;
 
   int peek() {
-    if (pos_ < len_) return buf_[pos_];
+    if (pos_ < buf_.size()) return static_cast<uint8_t>(buf_[pos_]);
     if (ended_) return SCI_INPUT_END;
     // A regular file never keeps anyone waiting; zorbu-run may look at a
     // pipe or a terminal whenever the line asks (once a character time at
     // most). zorbu reads those only when the console polls.
     if (regular_ || mode_ == SciLinkMode::headless) fill();
-    if (pos_ < len_) return buf_[pos_];
+    if (pos_ < buf_.size()) return static_cast<uint8_t>(buf_[pos_]);
     return ended_ ? SCI_INPUT_END : SCI_NO_BYTE_YET;
   }
   void take() {
-    if (pos_ < len_) ++pos_;
+    if (pos_ < buf_.size()) ++pos_;
   }
   // Reads what has come, without waiting; true when there is something new
-  // for the SCI (a byte, or the end).
-  bool poll_new() {
-    if (pos_ < len_ || ended_) return false;
+  // for the SCI (a byte, or the end). `typed_ahead`: what comes now was
+  // typed while the program did not run, and is paced.
+  bool poll_new(bool typed_ahead) {
+    if (ended_ || (!pty_ && pos_ < buf_.size())) return false;
+    const size_t before = buf_.size() - pos_;
     fill();
-    return pos_ < len_ || ended_;
+    if (typed_ahead) paced_end_ = buf_.size();
+    return buf_.size() - pos_ > before || (before == 0 && ended_);
   }
   // Waits until input or its end comes (zorbu-run, a pipe or a terminal).
   bool wait() {
-    if (mode_ != SciLinkMode::headless || regular_ || pos_ < len_ || ended_) return false;
+    if (mode_ != SciLinkMode::headless || regular_ || pos_ < buf_.size() || ended_) return false;
     struct pollfd p = {fd_, POLLIN, 0};
     while (poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
     fill();
     return true;
   }
-  bool pty() const { return pty_; }
+  // Whether the next byte was typed while the program did not run.
+  bool typed_ahead() const { return pos_ < paced_end_; }
+  // The pseudo-terminal's far end flushed what it had not read yet (a
+  // terminal program that sets its modes as it attaches); once.
+  bool take_flushed() {
+    const bool f = flushed_;
+    flushed_ = false;
+    return f;
+  }
 
  private:
+  // The pseudo-terminal keeps what is typed ahead here, up to a limit;
+  // the rest waits in the system.
+  static constexpr size_t PTY_LIMIT = 1 << 16;
+
   void fill() {
-    struct pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return;
-    const ssize_t n = read(fd_, buf_, sizeof buf_);
+    if (pos_ == buf_.size()) {
+      buf_.clear();
+      pos_ = paced_end_ = 0;
+    }
+    if (pty_ && buf_.size() - pos_ >= PTY_LIMIT) return;
+    // A descriptor of our own is non-blocking, and a read tells the end of
+    // a pipe whose writer has gone even when poll() would not (a named pipe
+    // opened after its writer closed it).
+    if (!nonblocking_) {
+      struct pollfd p = {fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return;
+    }
+    char chunk[4096];
+    const ssize_t n = read(fd_, chunk, sizeof chunk);
     if (n > 0) {
-      pos_ = 0;
-      len_ = static_cast<size_t>(n);
+      if (!pty_) {
+        buf_.append(chunk, static_cast<size_t>(n));
+      } else if (chunk[0] == TIOCPKT_DATA) {
+        // The master in packet mode: a status byte before the data.
+        buf_.append(chunk + 1, static_cast<size_t>(n - 1));
+      } else if (chunk[0] & TIOCPKT_FLUSHREAD) {
+        flushed_ = true;
+      }
     } else if (n == 0) {
       if (!pty_) ended_ = true;
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && !(pty_ && errno == EIO)) {
@@ -123,9 +161,12 @@ class Input {
   bool pty_;
   SciLinkMode mode_;
   bool regular_ = false;
+  bool nonblocking_ = false;
   bool ended_ = false;
-  uint8_t buf_[4096];
-  size_t pos_ = 0, len_ = 0;
+  bool flushed_ = false;
+  std::string buf_;
+  size_t pos_ = 0;
+  size_t paced_end_ = 0;  // the bytes before it were typed ahead
 };
 
 // ---- output ---------------------------------------------------------------------
@@ -169,9 +210,14 @@ class StreamOutput : public Output {
   bool line_flush_;
 };
 
+// What was written to the pseudo-terminal and not read yet stays in the
+// system while our own end of the far side is open: a terminal program that
+// attaches later reads it. Most terminal programs flush that input as they
+// set their modes, though, so the bytes that were still unread are kept
+// here too (the system says how many), and written again after a flush.
 class PtyOutput : public Output {
  public:
-  explicit PtyOutput(int fd) : fd_(fd) {}
+  PtyOutput(int fd, int far_end) : fd_(fd), far_end_(far_end) {}
   void put(uint8_t byte) override {
     if (pending_.size() < LIMIT) pending_.push_back(static_cast<char>(byte));
   }
@@ -182,17 +228,43 @@ class PtyOutput : public Output {
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
+    unread_.append(pending_, 0, done);
+    last_written_ = done;
+    if (unread_.size() > LIMIT) unread_.erase(0, unread_.size() - LIMIT);
     pending_.erase(0, done);
   }
   bool finish() override {
     flush();
     return true;
   }
+  // How many bytes the far end has not read yet, as the system counts them;
+  // asked before a look for its flushes.
+  size_t queued_in_system() const {
+    int queued = 0;
+    if (ioctl(far_end_, TIOCINQ, &queued) != 0 || queued < 0) return SIZE_MAX;
+    return static_cast<size_t>(queued);
+  }
+  // No flush since `queued` was counted: what is not queued has been read.
+  // The bytes of the last write may not be counted by the system yet.
+  void forget_read(size_t queued) {
+    const size_t keep = std::max(queued, last_written_);
+    if (unread_.size() > keep) unread_.erase(0, unread_.size() - keep);
+  }
+  // The far end flushed its input: what it had not read is written again.
+  void flushed() {
+    pending_.insert(0, unread_);
+    if (pending_.size() > LIMIT) pending_.resize(LIMIT);
+    unread_.clear();
+    last_written_ = 0;
+  }
 
  private:
   static constexpr size_t LIMIT = 1 << 20;
   int fd_;
+  int far_end_;
   std::string pending_;
+  std::string unread_;       // written, and not read by the far end as far as known
+  size_t last_written_ = 0;  // the bytes of the last write
 };
 
 // ---- the link -------------------------------------------------------------------
@@ -200,7 +272,9 @@ class Link : public SciHost {
  public:
   std::unique_ptr<Input> in;
   std::unique_ptr<Output> out;
+  PtyOutput* pty_out = nullptr;  // out, for the pseudo-terminal
   bool paced_input = true;
+  uint64_t polled_at = 0;        // the SCI's clock at the last poll
 
   int peek_input() override { return in ? in->peek() : SCI_NO_BYTE_YET; }
   void take_input() override {
@@ -214,7 +288,9 @@ class Link : public SciHost {
   void output(uint8_t byte) override {
     if (out) out->put(byte);
   }
-  bool paced() const override { return paced_input; }
+  // A terminal's keys come as fast as the line allows, but those typed
+  // while the program did not run come as typed, not as one burst.
+  bool paced() const override { return paced_input || (in && in->typed_ahead()); }
 };
 
 std::unique_ptr<Link> the_link;
@@ -258,6 +334,9 @@ bool open_pty(std::string& error) {
     tcsetattr(slave, TCSANOW, &modes);
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  // Packet mode: a read also tells when the far end flushed its input.
+  int on = 1;
+  ioctl(master, TIOCPKT, &on);
   pty_master = master;
   pty_slave = slave;
   pty_name = name;
@@ -297,7 +376,9 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
   if (o.pty) {
     if (!open_pty(error)) return false;
     made->in = std::make_unique<Input>(pty_master, false, true, mode);
-    made->out = std::make_unique<PtyOutput>(pty_master);
+    auto out = std::make_unique<PtyOutput>(pty_master, pty_slave);
+    made->pty_out = out.get();
+    made->out = std::move(out);
     made->paced_input = false;
     description += " " + pty_name;
   }
@@ -350,8 +431,24 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
 
 void sci_link_poll() {
   if (!the_link) return;
-  if (the_link->in && the_link->in->poll_new()) sci_input_ready();
-  if (the_link->out) the_link->out->flush();
+  Link& link = *the_link;
+  // Less than a character time since the last poll: the program is stopped
+  // (or single steps), and what is typed now is typed ahead of it. So is
+  // all that comes before the machine is there (the title box).
+  const uint64_t now = sci_now();
+  const bool typed_ahead = !emul_ptr || now - link.polled_at < sci_character_cycles();
+  link.polled_at = now;
+  // What the far end has not read is counted before its flushes are looked
+  // at: a flush in between is then seen, and nothing unread is forgotten.
+  const size_t queued = link.pty_out ? link.pty_out->queued_in_system() : 0;
+  if (link.in && link.in->poll_new(typed_ahead)) sci_input_ready();
+  if (link.pty_out) {
+    if (link.in->take_flushed())
+      link.pty_out->flushed();
+    else
+      link.pty_out->forget_read(queued);
+  }
+  if (link.out) link.out->flush();
 }
 
 bool sci_link_close(std::string& error) {

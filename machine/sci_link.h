@@ -3,11 +3,18 @@
 // terminal program can attach to (zorbu). Opening a link switches the SCI on
 // (periph/sci.h); without one it stays off.
 //
-// Input from a file or a pipe is paced as a typist would type: the next byte
-// is sent once the program has read the one before, and only at a time when
-// the program is not sending, so a script of keystrokes is never lost to an
-// overrun, nor read away by a monitor that looks for a key while it prints. A pseudo-terminal sends as a terminal does, as fast as the
-// line allows, and a byte that comes before the last was read is an overrun.
+// Input from a file or a pipe is paced as a person would type: the next
+// byte is sent once the program waits for it, its answer ended and polling
+// for a key (SCI_PACED_QUIET_CHARACTERS, periph/sci.h), so a script of
+// keystrokes is never lost to an overrun, nor read away by a monitor that
+// looks for a key while it prints. A pseudo-terminal sends as a terminal
+// does, as fast as the line allows, and a byte that comes before the last
+// was read is an overrun; but keys typed while the program is stopped (the
+// SCI's clock has moved on by less than a character time since the last
+// poll) are paced as a file's, and do not come as one burst when the run
+// goes on. What the program sends before a terminal program attaches waits
+// for it, also when the terminal program flushes its input as it sets its
+// modes.
 //
 // zorbu-run reads a pipe or a terminal when the line asks for a byte; when
 // none is there and the program has gone quiet (nothing sent and nothing

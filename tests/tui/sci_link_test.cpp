@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,6 +118,71 @@ TEST_F(SciLinkTest, PseudoTerminalCarriesTheMonitorBothWays) {
   ASSERT_EQ(write(far_end, "M E000\r", 7), 7);
   EXPECT_EQ(collect(far_end, "30\r\n> "), "M E000\r\nE000: 8E 00 FF CE 10 00 86 30\r\n> ");
   EXPECT_EQ(emul_ptr[0x102E] & 0x08, 0) << "the monitor kept up: no overrun";
+  close(far_end);
+  EXPECT_TRUE(sci_link_close(error));
+}
+
+// Opens the terminal program's end as terminal programs do: raw modes set
+// with TCSAFLUSH, which drops the input not read yet.
+int attach(const std::string& name) {
+  const int far_end = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(far_end, 0);
+  struct termios modes;
+  EXPECT_EQ(tcgetattr(far_end, &modes), 0);
+  cfmakeraw(&modes);
+  EXPECT_EQ(tcsetattr(far_end, TCSAFLUSH, &modes), 0);
+  return far_end;
+}
+
+TEST_F(SciLinkTest, PseudoTerminalKeepsWhatWasSentBeforeATerminalAttached) {
+  SciLinkOptions o;
+  o.pty = true;
+  std::string error;
+  ASSERT_TRUE(sci_link_open(o, SciLinkMode::interactive, nullptr, error)) << error;
+  load_monitor();
+  // The banner and the prompt go out with nobody there.
+  while (current.CYCLES < 100000) {
+    steps(2000);
+    sci_link_poll();
+  }
+  const int far_end = attach(sci_link_pty_name());
+  EXPECT_EQ(collect(far_end, "> "), "ZMON 1.0\r\n> ");
+  // And the line goes on as before.
+  ASSERT_EQ(write(far_end, "Q\r", 2), 2);
+  EXPECT_EQ(collect(far_end, "?\r\n> "), "Q\r\n?\r\n> ");
+  close(far_end);
+  EXPECT_TRUE(sci_link_close(error));
+}
+
+TEST_F(SciLinkTest, KeysTypedWhileTheProgramIsStoppedComeAsTyped) {
+  SciLinkOptions o;
+  o.pty = true;
+  std::string error;
+  ASSERT_TRUE(sci_link_open(o, SciLinkMode::interactive, nullptr, error)) << error;
+  const int far_end = attach(sci_link_pty_name());
+  load_monitor();
+  EXPECT_EQ(collect(far_end, "> "), "ZMON 1.0\r\n> ");
+  // Stopped: the console keeps polling, the machine does not run.
+  const char keys[] = "M E000\rM E008\rX\r";
+  ASSERT_EQ(write(far_end, keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    sci_link_poll();
+    struct pollfd p = {far_end, POLLIN, 0};
+    poll(&p, 1, 1);
+    int queued = 1;
+    // Until the system has handed every key over.
+    if (ioctl(far_end, TIOCOUTQ, &queued) == 0 && queued == 0) {
+      for (int i = 0; i < 5; ++i) sci_link_poll();
+      break;
+    }
+  }
+  // Run again: every command is answered in full, none lost to an overrun.
+  EXPECT_EQ(collect(far_end, "?\r\n> "),
+            "M E000\r\nE000: 8E 00 FF CE 10 00 86 30\r\n> "
+            "M E008\r\nE008: A7 2B 6F 2C 86 0C A7 2D\r\n> "
+            "X\r\n?\r\n> ");
+  EXPECT_EQ(emul_ptr[0x102E] & 0x08, 0) << "no overrun";
   close(far_end);
   EXPECT_TRUE(sci_link_close(error));
 }
