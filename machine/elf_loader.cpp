@@ -170,11 +170,7 @@ S19Load load_program_bytes(const char* data, size_t size) {
 S19Load load_program_file(const char* path) {
   std::string bytes, error;
   if (!read_program_file(path, bytes, error)) {
-    S19Load load;
-    load.chip = simulation.chip;
-    load.mode = simulation.mode;
-    load.error = error;
-    return load;
+    return unread_load(error);
   }
   return load_program_bytes(bytes.data(), bytes.size());
 }

@@ -265,14 +265,18 @@ bool read_program_file(const char* path, std::string& bytes, std::string& error)
   return true;
 }
 
+S19Load unread_load(const std::string& error) {
+  S19Load load;
+  load.chip = simulation.chip;
+  load.mode = simulation.mode;
+  load.error = error;
+  return load;
+}
+
 S19Load load_s19_file(const char* path) {
   std::string bytes, error;
   if (!read_program_file(path, bytes, error)) {
-    S19Load load;
-    load.chip = simulation.chip;
-    load.mode = simulation.mode;
-    load.error = error;
-    return load;
+    return unread_load(error);
   }
   return load_s19_bytes(bytes.data(), bytes.size());
 }

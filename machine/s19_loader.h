@@ -56,6 +56,9 @@ constexpr size_t S19_MAX_FILE_SIZE = size_t{16} << 20;
 // `error` ("cannot open: ...", "not a regular file (...)", ...). Memory is
 // not touched.
 bool read_program_file(const char* path, std::string& bytes, std::string& error);
+// The load of a file that could not be read: nothing loaded, `error` the
+// reason, the chip and mode as they stand.
+S19Load unread_load(const std::string& error);
 // read_program_file, then load_s19_bytes; a file that cannot be read gives
 // the reason in `error`.
 S19Load load_s19_file(const char* path);

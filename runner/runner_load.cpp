@@ -54,11 +54,7 @@ S19Load load_stream(FILE* in, std::string& bytes) {
 S19Load load_file(const std::string& path, std::string& bytes) {
   std::string error;
   if (!read_program_file(path.c_str(), bytes, error)) {
-    S19Load load;
-    load.chip = simulation.chip;
-    load.mode = simulation.mode;
-    load.error = error;
-    return load;
+    return unread_load(error);
   }
   return load_program_bytes(bytes.data(), bytes.size());
 }
