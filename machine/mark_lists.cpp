@@ -1,8 +1,13 @@
 #include "machine/mark_lists.h"
 
 #include <bitset>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "base/session_files.h"
+#include "machine/session_output.h"
 #include "machine/text_lines.h"
 #include "memory/memory.h"
 
@@ -12,21 +17,27 @@ uint8_t* raw_map() { return reinterpret_cast<uint8_t*>(map_ptr); }
 
 }  // namespace
 
-BOOLEAN save_mark_file(const char* path, uint8_t mark) {
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) return FALSE;
+BOOLEAN save_mark_file(const char* path, uint8_t mark, std::string* error) {
   const uint8_t* m = raw_map();
-  bool written = true;
-  for (uint32_t a = 0; a < 0x10000 && written; ++a)
-    if (m[a] & mark) written = std::fprintf(f, "%x\n", static_cast<unsigned>(a)) > 0;
-  const bool closed = std::fclose(f) == 0;
-  return written && closed ? TRUE : FALSE;
+  std::string text;
+  char line[8];
+  for (uint32_t a = 0; a < 0x10000; ++a)
+    if (m[a] & mark) text.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "%x\n", a)));
+  return write_session_output(path, mark == MAP_BREAKPOINT ? "the breakpoint list" : "the watch list", text.data(),
+                              text.size(), error)
+             ? TRUE
+             : FALSE;
 }
 
-BOOLEAN load_mark_file(const char* path, uint8_t mark) {
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return FALSE;
+BOOLEAN load_mark_file(const char* path, uint8_t mark, std::string* error) {
+  std::string reason;
+  std::FILE* f = open_regular_stream(path, "r", reason);
+  if (!f) {
+    if (error) *error = reason;
+    return FALSE;
+  }
   const BOOLEAN loaded = load_mark_stream(f, mark);
+  if (!loaded && error) *error = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
   std::fclose(f);
   return loaded;
 }

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/session_files.h"
 #include "machine/port_links.h"
 
 #include <cerrno>
@@ -129,7 +133,9 @@ bool apply_port_links(const std::vector<PortLinkChoice>& links, std::string& err
     }
     errno = 0;
     if (!(l.input ? link_port_input(p, l.file.c_str()) : link_port_output(p, l.file.c_str()))) {
-      error = "cannot open " + who(l) + " file '" + l.file + "': " + std::strerror(errno ? errno : ENOENT);
+      error = !port_link_error().empty() ? port_link_error()
+                                         : "cannot open " + who(l) + " file '" + l.file + "': " +
+                                               std::strerror(errno ? errno : ENOENT);
       update_timed_port_links();
       return false;
     }
@@ -144,13 +150,22 @@ bool apply_port_links(const std::vector<PortLinkChoice>& links, std::string& err
 bool port_links_can_open(const std::vector<PortLinkChoice>& links, std::string& error) {
   for (const PortLinkChoice& l : links) {
     if (port_name_is_none(l.file.c_str())) continue;
-    errno = 0;
-    std::FILE* f = std::fopen(l.file.c_str(), l.input ? "r" : "a");
-    if (!f) {
-      error = "cannot open " + who(l) + " file '" + l.file + "': " + std::strerror(errno ? errno : ENOENT);
+    // Without waiting: an input must be a regular file, and an output that
+    // is a FIFO nobody reads fails at once. An output is not emptied here.
+    std::string reason;
+    int fd;
+    if (l.input) {
+      fd = open_regular_file(l.file.c_str(), reason);
+      reason = open_reason(reason);
+    } else {
+      fd = open(l.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0) reason = std::strerror(errno ? errno : ENOENT);
+    }
+    if (fd < 0) {
+      error = "cannot open " + who(l) + " file '" + l.file + "': " + reason;
       return false;
     }
-    std::fclose(f);
+    close(fd);
   }
   return true;
 }

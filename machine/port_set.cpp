@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "machine/status_notes.h"
+#include "base/session_files.h"
+#include "machine/session_output.h"
 #include "periph/port_files.h"
 #include "periph/ports.h"
 
@@ -39,38 +41,57 @@ void tell_input_stop(char port, const char* file, uint32_t line, bool bad_token)
 
 void install_port_input_notes() { set_port_input_stop_handler(tell_input_stop); }
 
-BOOLEAN save_port_set(const char* name) {
+BOOLEAN save_port_set(const char* name, std::string* error) {
   if (name == nullptr) return FALSE;
   uint8_t bytes[SET_SIZE];
   for (size_t i = 0; i < PORTS; ++i) encode_port_record(*all_port_records[i], bytes + i * PORT_RECORD_SIZE);
-  std::FILE* f = std::fopen(name, "wb");
-  if (!f) return FALSE;
-  const bool written = std::fwrite(bytes, 1, SET_SIZE, f) == SET_SIZE;
-  const bool closed = std::fclose(f) == 0;
-  return written && closed ? TRUE : FALSE;
+  return write_session_output(name, "the port set", bytes, SET_SIZE, error) ? TRUE : FALSE;
 }
 
-BOOLEAN load_port_set(const char* name) {
+static bool plain_set_name(const char* name) {
+  return std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+BOOLEAN load_port_set(const char* name, PortSetReport* report) {
+  PortSetReport ignored;
+  PortSetReport& r = report ? *report : ignored;
   if (name == nullptr) return FALSE;
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return FALSE;
-  uint8_t bytes[SET_SIZE];
-  const size_t got = std::fread(bytes, 1, SET_SIZE, f);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  // A name that opens but cannot be read (a directory) is no port set: the
-  // links stay as they are (reopening them would empty the output files).
-  if (failed) return FALSE;
+  std::string bytes;
+  // A name that is no regular file (a directory, a FIFO) is no port set:
+  // the links stay as they are (reopening them would empty the output files).
+  if (!read_regular_file(name, size_t{1} << 20, bytes, r.error)) return FALSE;
 
   close_all_port_files();
-  take_port_set_bytes(bytes, got);
+  take_port_set_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  // The set itself is one of the files its links must not write.
+  const int token = 0;
+  remember_session_path(name, "the port set '" + std::string(name) + "'", &token);
   for (PORT_INFO* p : all_port_records) {
     char name_in[FILE_NAME_SIZE], name_out[FILE_NAME_SIZE];
     std::memcpy(name_in, p->input_filename, sizeof name_in);
     std::memcpy(name_out, p->output_filename, sizeof name_out);
-    link_port_input(*p, name_in);  // a failure leaves the link closed, named "none"
-    link_port_output(*p, name_out);
+    for (const bool output : {false, true}) {
+      const char* file = output ? name_out : name_in;
+      // A name read from a set is a file of the working directory: any
+      // other could write anywhere the user can.
+      if (!plain_set_name(file)) {
+        r.links.push_back(std::string("port ") + port_letter(*p) + (output ? " output '" : " input '") + file +
+                          "' of the set is refused: a name in a port set is a file of the working directory");
+        if (output) {
+          link_port_output(*p, "none");
+        } else {
+          link_port_input(*p, "none");
+        }
+        continue;
+      }
+      const bool linked = output ? link_port_output(*p, file) : link_port_input(*p, file);
+      if (!linked) {
+        r.links.push_back(port_link_error());
+        if (port_link_clashed()) r.clash = true;
+      }
+    }
   }
+  forget_session_files(&token);
   update_timed_port_links();
   return TRUE;
 }

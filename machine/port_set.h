@@ -3,17 +3,33 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/types.h"
 
-// Writes the five records. FALSE when the file cannot be created or written.
-BOOLEAN save_port_set(const char* name);
+// Writes the five records. FALSE, with the reason in `error` when given,
+// when the file is one the session uses, or cannot be created or written.
+BOOLEAN save_port_set(const char* name, std::string* error = nullptr);
+
+// What a load of a set found: why the set could not be read, and the links
+// it could not make (a name that is not a plain file name of the working
+// directory, a file that cannot be opened, an output that is a file the
+// session uses: `clash`).
+struct PortSetReport {
+  std::string error;
+  std::vector<std::string> links;
+  bool clash = false;
+};
 // Reads the five records over the port records, closes every open link
 // first, sets the timing fields to 0 and opens the files the records name
 // (input for reading, output for writing, which empties it); a file that
-// cannot be opened leaves its link closed and its name "none". FALSE, with
-// nothing changed, when the file cannot be opened.
-BOOLEAN load_port_set(const char* name);
+// cannot be opened, a name with a "/" (or "." or ".."), and an output that
+// is the set itself or another file of the session leave the link closed
+// and its name "none", each said in `report`. FALSE, with nothing changed
+// and the reason in report->error, when the set is no regular file or
+// cannot be read.
+BOOLEAN load_port_set(const char* name, PortSetReport* report = nullptr);
 // The records from a port set file's bytes (`size` of them, at most five
 // records; a shorter set changes only the fields it holds), the addresses
 // the ports' own, unknown methods "Verbose" (an input knows "At" too), the

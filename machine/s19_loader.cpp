@@ -17,6 +17,7 @@
 #include "machine/elf_loader.h"
 #include "machine/status_notes.h"
 #include "machine/symbol_files.h"
+#include "base/session_files.h"
 
 namespace {
 
@@ -212,57 +213,9 @@ S19Load load_s19_bytes(const char* data, size_t size) {
 }
 
 bool read_program_file(const char* path, std::string& bytes, std::string& error) {
-  bytes.clear();
-  // Not blocking on the open: a FIFO without a writer must not hang the
-  // load before it can be refused.
-  const int fd = open(path ? path : "", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode)    ? "it is a directory"
-                       : S_ISFIFO(st.st_mode) ? "it is a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "it is a socket"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device"
-                                                                      : "it is a special file";
-    error = std::string("not a regular file (") + kind + ")";
-    close(fd);
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > S19_MAX_FILE_SIZE) {
-    error = TOO_LARGE;
-    close(fd);
-    return false;
-  }
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("cannot read: ") + std::strerror(errno);
-      close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
-    if (bytes.size() > S19_MAX_FILE_SIZE) {  // it grew while it was read
-      error = TOO_LARGE;
-      close(fd);
-      bytes.clear();
-      return false;
-    }
-  }
-  close(fd);
-  return true;
+  if (read_regular_file(path, S19_MAX_FILE_SIZE, bytes, error)) return true;
+  if (error.rfind("too large", 0) == 0) error = TOO_LARGE;
+  return false;
 }
 
 S19Load unread_load(const std::string& error) {

@@ -17,6 +17,7 @@
 
 #include "memory/memory.h"
 #include "periph/sci.h"
+#include "base/session_files.h"
 #include "base/signal_chain.h"
 
 namespace {
@@ -170,6 +171,10 @@ class Input {
 };
 
 // ---- output ---------------------------------------------------------------------
+std::string output_name;
+// The link's files among the session's (base/session_files.h).
+const int link_files = 0;
+
 // A file (or standard output) through stdio, or the pseudo-terminal through
 // its descriptor, which never waits: what it cannot take yet stays here (up
 // to a limit, as a terminal that nobody reads loses what is sent to it).
@@ -191,23 +196,46 @@ class StreamOutput : public Output {
   StreamOutput(const StreamOutput&) = delete;
   StreamOutput& operator=(const StreamOutput&) = delete;
   void put(uint8_t byte) override {
-    std::fputc(byte, f_);
-    if (line_flush_ && (byte == '\n' || byte == '\r')) std::fflush(f_);
+    if (failed_) return;  // the link is closed: nothing more goes out
+    errno = 0;
+    bool ok = std::fputc(byte, f_) != EOF;
+    if (ok && line_flush_ && (byte == '\n' || byte == '\r')) ok = std::fflush(f_) == 0;
+    if (!ok) fail();
   }
-  void flush() override { std::fflush(f_); }
+  void flush() override {
+    if (failed_) return;
+    errno = 0;
+    if (std::fflush(f_) != 0) fail();
+  }
   bool finish() override {
-    bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
-    const int e = errno;
-    if (own_) ok = std::fclose(f_) == 0 && ok;
+    if (!failed_) {
+      errno = 0;
+      if (std::fflush(f_) != 0 || std::ferror(f_)) fail();
+    }
+    errno = 0;
+    const bool closed = !own_ || std::fclose(f_) == 0;
+    if (!closed && !failed_) {
+      failed_ = true;
+      errno_ = errno ? errno : EIO;
+    }
     f_ = nullptr;
-    if (!ok && errno == 0) errno = e ? e : EIO;
-    return ok;
+    if (failed_) errno = errno_;
+    return !failed_;
   }
 
  private:
+  // The first write that fails, with its own reason, is reported at once.
+  void fail() {
+    failed_ = true;
+    errno_ = errno ? errno : EIO;
+    report_output_failure("cannot write SCI output '" + output_name + "': " + std::strerror(errno_));
+  }
+
   FILE* f_;
   bool own_;
   bool line_flush_;
+  bool failed_ = false;
+  int errno_ = 0;
 };
 
 // What was written to the pseudo-terminal and not read yet stays in the
@@ -298,7 +326,6 @@ int pty_master = -1;
 int pty_slave = -1;  // kept open, so the line stays up between terminal programs
 std::string pty_name;
 std::string description;
-std::string output_name;
 
 void close_pty() {
   if (pty_slave >= 0) close(pty_slave);
@@ -389,7 +416,7 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
       fd = STDIN_FILENO;
       own = false;
     } else {
-      fd = open(o.in.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      fd = open(o.in.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         error = "cannot open SCI input '" + o.in + "': " + std::strerror(errno);
         close_pty();
@@ -403,6 +430,7 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
         return false;
       }
     }
+    remember_session_fd(fd, fd == STDIN_FILENO ? "standard input" : "the SCI input '" + o.in + "'", &link_files);
     made->in = std::make_unique<Input>(fd, own, false, mode);
     made->paced_input = true;
     if (fd == STDIN_FILENO && mode == SciLinkMode::headless && isatty(fd)) keys_as_typed(fd);
@@ -412,13 +440,17 @@ bool sci_link_open(const SciLinkOptions& o, SciLinkMode mode, FILE* standard_out
     if (o.out == "-") {
       made->out = std::make_unique<StreamOutput>(standard_output, false, mode == SciLinkMode::headless);
     } else {
-      FILE* f = std::fopen(o.out.c_str(), "wb");
+      const SessionFile* clash = session_clash(o.out.c_str());
+      FILE* f = clash ? nullptr : open_output_stream(o.out.c_str(), "wb");
       if (!f) {
-        error = "cannot open SCI output '" + o.out + "': " + std::strerror(errno);
+        error = clash ? "the SCI output '" + o.out + "' is " + clash->what + "; choose another name"
+                      : "cannot open SCI output '" + o.out + "': " + std::strerror(errno);
+        forget_session_files(&link_files);
         restore_terminal_modes();
         close_pty();
         return false;
       }
+      remember_session_fd(fileno(f), "the SCI output '" + o.out + "'", &link_files);
       made->out = std::make_unique<StreamOutput>(f, true, mode == SciLinkMode::headless);
     }
     output_name = o.out;
@@ -464,6 +496,7 @@ bool sci_link_close(std::string& error) {
     }
     the_link.reset();
   }
+  forget_session_files(&link_files);
   restore_terminal_modes();
   close_pty();
   description.clear();

@@ -2,15 +2,18 @@
 
 #include <cstdio>
 
+#include "base/session_files.h"
+
 namespace {
 
-// Without a screen: every note and message on a line of its own.
+// Without a screen: every note and message on a line of its own, its
+// control characters escaped.
 class ErrorStreamNotes final : public StatusNotes {
  public:
   void note(const char* text) override {
-    if (*text) std::fprintf(stderr, "%s\n", text);
+    if (*text) std::fprintf(stderr, "%s\n", escape_controls(text).c_str());
   }
-  void message(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+  void message(const char* text) override { std::fprintf(stderr, "%s\n", escape_controls(text).c_str()); }
   void clear_message() override {}
 };
 

@@ -151,13 +151,19 @@ bool default_port_input(PORT_INFO& port, uint8_t* value) {
 }
 
 void default_port_output(PORT_INFO& port, uint8_t value) {
-  PortFileWork work;
-  write_port_line(port.output, current.us, value, 8);
-  port_line_written(port);
+  {
+    PortFileWork work;
+    write_port_line(port.output, current.us, value, 8);
+    port_line_written(port);
+  }
+  check_port_output(port);
 }
 
 void default_portd_output(PORT_INFO& port, uint8_t value) {
-  PortFileWork work;
-  write_port_line(port.output, current.us, value, 6);
-  port_line_written(port);
+  {
+    PortFileWork work;
+    write_port_line(port.output, current.us, value, 6);
+    port_line_written(port);
+  }
+  check_port_output(port);
 }

@@ -2,12 +2,15 @@
 // way the program ends.
 #include <strings.h>
 
+#include <cerrno>
 #include <csignal>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
 #include "periph/port_files.h"
 #include "periph/ports.h"
+#include "base/session_files.h"
 #include "base/signal_chain.h"
 #include "memory/port_hooks.h"
 
@@ -22,17 +25,70 @@ void set_name(char (&field)[FILE_NAME_SIZE], const char* name) {
   field[n] = '\0';
 }
 
-bool link(FILE*& stream, char (&field)[FILE_NAME_SIZE], const char* name, const char* mode) {
-  char chosen[FILE_NAME_SIZE];
-  set_name(chosen, name);  // name may be the field itself (a reopen)
+std::string link_error;
+bool link_clash = false;
+
+std::string link_text(const PORT_INFO& port, bool output, const char* name) {
+  return std::string("port ") + port_letter(port) + (output ? " output '" : " input '") + name + "'";
+}
+
+// Closes an output stream, its last lines written out first; a write that
+// fails there is reported like one that fails on the way.
+void close_output(PORT_INFO& port) {
+  if (!port.output) return;
+  bool written;
+  int error_number;
   {
     PortFileWork work;
-    if (stream) std::fclose(stream);
+    errno = 0;
+    written = std::fflush(port.output) == 0 && !std::ferror(port.output);
+    error_number = errno ? errno : EIO;
+    std::fclose(port.output);
+    port.output = nullptr;
+  }
+  forget_session_files(&port.output);
+  if (!written)
+    report_output_failure("cannot write " + link_text(port, true, port.output_filename) + ": " +
+                          std::strerror(error_number));
+}
+
+bool link(PORT_INFO& port, bool output, const char* name) {
+  FILE*& stream = output ? port.output : port.input;
+  char (&field)[FILE_NAME_SIZE] = output ? port.output_filename : port.input_filename;
+  char chosen[FILE_NAME_SIZE];
+  set_name(chosen, name);  // name may be the field itself (a reopen)
+  link_error.clear();
+  link_clash = false;
+  if (output) {
+    close_output(port);
+  } else if (stream) {
+    PortFileWork work;
+    std::fclose(stream);
     stream = nullptr;
-    std::memcpy(field, chosen, sizeof chosen);
-    if (!port_name_is_none(chosen)) {
-      stream = std::fopen(chosen, mode);
-      if (!stream) std::strcpy(field, "none");
+  }
+  forget_session_files(&stream);
+  std::memcpy(field, chosen, sizeof chosen);
+  if (!port_name_is_none(chosen)) {
+    FILE* opened = nullptr;
+    if (!output) {
+      std::string reason;
+      opened = open_regular_stream(chosen, "r", reason);
+      if (!opened) link_error = "cannot open " + link_text(port, false, chosen) + ": " + reason;
+    } else if (const SessionFile* clash = session_clash(chosen)) {
+      link_error = link_text(port, true, chosen) + " is " + clash->what + "; choose another name";
+      link_clash = true;
+    } else {
+      opened = open_output_stream(chosen, "w");
+      if (!opened) link_error = "cannot open " + link_text(port, true, chosen) + ": " + std::strerror(errno);
+    }
+    {
+      PortFileWork work;
+      stream = opened;
+    }
+    if (opened) {
+      remember_session_fd(fileno(opened), link_text(port, output, chosen), &stream);
+    } else {
+      std::strcpy(field, "none");
     }
   }
   update_timed_port_links();
@@ -46,6 +102,7 @@ void close_stream(FILE*& stream) {
     std::fclose(stream);
     stream = nullptr;
   }
+  forget_session_files(&stream);
   update_timed_port_links();
 }
 
@@ -90,11 +147,28 @@ bool link_port_input(PORT_INFO& port, const char* name) {
   port.input_stop_told = false;
   port.at_held = false;
   port.at_done = false;
-  return link(port.input, port.input_filename, name, "r");
+  return link(port, false, name);
 }
 
-bool link_port_output(PORT_INFO& port, const char* name) {
-  return link(port.output, port.output_filename, name, "w");
+bool link_port_output(PORT_INFO& port, const char* name) { return link(port, true, name); }
+
+const std::string& port_link_error() { return link_error; }
+bool port_link_clashed() { return link_clash; }
+
+void check_port_output(PORT_INFO& port) {
+  if (!port.output || !ferror_unlocked(port.output)) [[likely]] return;
+  const int error_number = errno ? errno : EIO;
+  {
+    PortFileWork work;
+    std::fclose(port.output);  // what is still buffered cannot be written either
+    port.output = nullptr;
+  }
+  forget_session_files(&port.output);
+  const std::string message =
+      "cannot write " + link_text(port, true, port.output_filename) + ": " + std::strerror(error_number);
+  std::strcpy(port.output_filename, "none");
+  update_timed_port_links();
+  report_output_failure(message);
 }
 
 void close_port_input(PORT_INFO& port) { close_stream(port.input); }
@@ -147,13 +221,17 @@ void flush_port_outputs() {
   for (PORT_INFO* p : all_port_records)
     if (p->output && p->unflushed_lines != 0) flush_port_output(*p);
 }
-void close_port_output(PORT_INFO& port) { close_stream(port.output); }
+void close_port_output(PORT_INFO& port) {
+  close_output(port);
+  update_timed_port_links();
+}
 
 void close_all_port_files() {
   for (PORT_INFO* p : all_port_records) {
     close_stream(p->input);
-    close_stream(p->output);
+    close_output(*p);
   }
+  update_timed_port_links();
 }
 
 void install_port_file_exit_handlers() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
+#include <string>
 
 #include "periph/ports.h"
 
@@ -13,8 +14,23 @@ bool port_name_is_none(const char* name);
 // FILE_NAME_LENGTH characters are kept) and, unless it is "none", opens the file for reading
 // as text (for writing as text, which empties it). false when the file
 // cannot be opened: the link is then closed and its name "none".
+// An input must be a regular file (opened without waiting); an output that
+// is the same file as one the session reads or writes (base/session_files.h)
+// is refused, the file untouched. Each open link is one of the session's
+// files until it is closed.
 bool link_port_input(PORT_INFO& port, const char* name);
 bool link_port_output(PORT_INFO& port, const char* name);
+// Why the last link_port_input or link_port_output failed, naming the port,
+// the file and the reason ("cannot open port A input 'x': not a regular file
+// (it is a FIFO)"); "" when it did not.
+const std::string& port_link_error();
+// Whether it failed because the output is a file the session uses.
+bool port_link_clashed();
+// After a write to the output link: a write that failed closes the link
+// (its name "none") and is reported once (report_output_failure) with the
+// file and the reason. Closing an output link reports a failed last write
+// the same way.
+void check_port_output(PORT_INFO& port);
 // Closes one link (output lines written out first); the name is kept.
 void close_port_input(PORT_INFO& port);
 void close_port_output(PORT_INFO& port);

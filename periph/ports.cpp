@@ -174,9 +174,12 @@ bool take_input(PORT_INFO& p, uint64_t now, uint8_t* value) {
 }
 
 void write_line(PORT_INFO& p, uint8_t value) {
-  PortFileWork work;
-  write_port_line(p.output, current.us, value, 8);
-  port_line_written(p);
+  {
+    PortFileWork work;
+    write_port_line(p.output, current.us, value, 8);
+    port_line_written(p);
+  }
+  check_port_output(p);
 }
 
 inline uint8_t merge(uint8_t old, uint8_t value, uint8_t mask) {

@@ -294,6 +294,7 @@ const char* stop_reason_name(StopReason reason) {
     case StopReason::swi: return "swi";
     case StopReason::trace_failed: return "trace-failed";
     case StopReason::sci_idle: return "sci-idle";
+    case StopReason::output_failed: return "output-failed";
   }
   return "none";
 }
@@ -309,6 +310,7 @@ int exit_status(StopReason reason) {
     case StopReason::max_cycles: return RUN_LIMIT;
     case StopReason::warning: return RUN_WARNING;
     case StopReason::trace_failed:
+    case StopReason::output_failed:
     case StopReason::none: break;
   }
   return RUN_USAGE;

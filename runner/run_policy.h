@@ -20,6 +20,7 @@ enum class StopReason : uint8_t {
   swi,               // the next instruction is an SWI, with --stop-on-swi
   trace_failed,      // a trace line could not be written
   sci_idle,          // the SCI's input all read and the line quiet, with --stop-on-sci-idle
+  output_failed,     // a port or SCI output could not be written
 };
 
 // With --stop-on-sci-idle: the character times the line must stay quiet
@@ -44,7 +45,7 @@ struct RunResult {
 enum : int { RUN_OK = 0, RUN_LIMIT = 1, RUN_USAGE = 2, RUN_WARNING = 3 };
 
 // "until", "stop", "wait", "max-instructions", "max-cycles", "warning",
-// "trace-failed", "swi", "sci-idle".
+// "trace-failed", "output-failed", "swi", "sci-idle".
 const char* stop_reason_name(StopReason reason);
 int exit_status(StopReason reason);
 

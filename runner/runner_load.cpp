@@ -1,5 +1,7 @@
 #include "runner/runner_load.h"
 
+#include "base/session_files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -91,6 +93,12 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
     std::string bytes;
     loads.push_back(program == "-" ? load_stream(in, bytes) : load_file(program, bytes));
     const S19Load& load = loads.back();
+    // No output of the run may be opened over a program.
+    if (program == "-") {
+      remember_session_fd(fileno(in), "standard input");
+    } else {
+      remember_session_path(program.c_str(), "the program '" + program + "'");
+    }
     if (!load.ok) {
       failure = "program " + label + ": " + load.error;
       return false;
@@ -102,9 +110,10 @@ bool load_program(const RunOptions& o, FILE* err, std::string& failure, FILE* in
     }
     // What is wrong with a program that loads is said, and the run goes on.
     for (const std::string& line : checksum_messages(load, CHECKSUM_LINES_SHOWN))
-      std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, label.c_str(), line.c_str());
+      std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, escape_controls(label).c_str(), line.c_str());
     const std::string unmapped = unmapped_message(load);
-    if (!unmapped.empty()) std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, label.c_str(), unmapped.c_str());
+    if (!unmapped.empty())
+      std::fprintf(err, "%s: program %s: %s\n", RUNNER_NAME, escape_controls(label).c_str(), unmapped.c_str());
   }
   program_symbols = std::move(symbols);
 

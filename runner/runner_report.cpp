@@ -24,7 +24,8 @@ void put_json_string(FILE* out, const char* text) {
 
 }  // namespace
 
-void print_final_state(const RunOptions& o, const RunResult& r, FILE* out, const std::string& failure) {
+void print_final_state(const RunOptions& o, const RunResult& r, FILE* out, const std::string& failure,
+                       const std::vector<std::string>& notes) {
   const unsigned a = current.ACCA.all, b = current.ACCB.all;
   const unsigned d = a << 8 | b;
   if (o.json) {
@@ -60,6 +61,14 @@ void print_final_state(const RunOptions& o, const RunResult& r, FILE* out, const
     if (!failure.empty()) {
       std::fputs(",\"message\":", out);
       put_json_string(out, failure.c_str());
+    }
+    if (!notes.empty()) {
+      std::fputs(",\"notes\":[", out);
+      for (size_t i = 0; i < notes.size(); ++i) {
+        if (i) std::fputc(',', out);
+        put_json_string(out, notes[i].c_str());
+      }
+      std::fputc(']', out);
     }
     std::fputs("}\n", out);
     return;

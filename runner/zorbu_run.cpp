@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cpu.h"
 #include "machine/symbols.h"
@@ -12,37 +13,28 @@
 #include "periph/ports.h"
 #include "machine/port_links.h"
 #include "machine/port_set.h"
-#include "runner/runner_warnings.h"
 #include "machine/sci_link.h"
+#include "runner/runner_warnings.h"
+#include "base/session_files.h"
 
 namespace {
 
-// Whether an output's path (the trace's, the profile's) names a file the run
-// reads or writes already: a program, the port set, a serial line file or a
-// linked port file, or the trace for the profile. Writing the output there
-// would destroy it.
-const char* output_clash(const RunOptions& options, const std::string& path, FILE* trace_file = nullptr) {
-  struct stat trace;
-  if (stat(path.c_str(), &trace) != 0) return nullptr;  // a new file: no clash
-  auto same = [&](const struct stat& other) { return other.st_dev == trace.st_dev && other.st_ino == trace.st_ino; };
-  struct stat other;
-  for (const std::string& program : options.programs)
-    if (program != "-" && stat(program.c_str(), &other) == 0 && same(other))
-      return options.programs.size() == 1 ? "the program" : "one of the programs";
-  if (!options.ports.empty() && stat(options.ports.c_str(), &other) == 0 && same(other)) return "the port set";
-  for (const std::string& sci : {options.sci.in, options.sci.out})
-    if (!sci.empty() && sci != "-" && stat(sci.c_str(), &other) == 0 && same(other)) return "a serial line file";
-  for (const PORT_INFO* p : all_port_records)
-    for (FILE* f : {p->input, p->output})
-      if (f && fstat(fileno(f), &other) == 0 && same(other)) return "a linked port file";
-  if (trace_file && fstat(fileno(trace_file), &other) == 0 && same(other)) return "the trace file";
-  return nullptr;
+// A write that fails on the way (a port output, the SCI output): said at
+// once, and the run stops after the instruction that made it.
+std::vector<std::string> output_failures;
+FILE* failure_stream = stderr;
+
+void on_output_failure(const std::string& message) {
+  output_failures.push_back(message);
+  std::fprintf(failure_stream, "%s: %s\n", RUNNER_NAME, escape_controls(message).c_str());
+  std::fflush(failure_stream);
+  warning_state.stop_now = true;
 }
 
 // A run that cannot start or finish: the message on the error stream and,
 // with --json, as one JSON object on the output stream. Returns the status.
 int fail(bool json, const std::string& message, FILE* out, FILE* err, bool usage = false) {
-  std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+  std::fprintf(err, "%s: %s\n", RUNNER_NAME, escape_controls(message).c_str());
   if (usage) std::fprintf(err, "Try '%s --help'.\n", RUNNER_NAME);
   if (json) {
     print_failure_json(RUN_USAGE, message, out);
@@ -68,13 +60,35 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   }
   const bool json = options.json;
 
+  forget_all_session_files();
+  output_failures.clear();
+  failure_stream = err;
+  output_failure_handler() = on_output_failure;
+  struct HandlerGone {
+    ~HandlerGone() { output_failure_handler() = nullptr; }
+  } handler_gone;
   if (!load_program(options, err, error, in)) return fail(json, error, out, err);
   // Names in address options are the loaded programs' symbols.
   if (!resolve_address_names(options, program_symbols, error)) return fail(json, error, out, err, true);
   if (!options.pc_symbol.empty()) current.PC = options.pc;
   // The links come after the load, whose start-up resets the port records.
-  if (!options.ports.empty() && !load_port_set(options.ports.c_str()))
-    return fail(json, "cannot open port set '" + options.ports + "': " + std::strerror(errno), out, err);
+  std::vector<std::string> notes;
+  if (!options.ports.empty()) {
+    remember_session_path(options.ports.c_str(), "the port set '" + options.ports + "'");
+    PortSetReport report;
+    if (!load_port_set(options.ports.c_str(), &report))
+      return fail(json, "cannot open port set '" + options.ports + "': " + report.error, out, err);
+    if (report.clash) {
+      close_all_port_files();
+      for (const std::string& link : report.links)
+        if (link.find("choose another name") != std::string::npos) return fail(json, link, out, err);
+    }
+    // A link that cannot be made is said, and the run goes on without it.
+    for (const std::string& link : report.links) {
+      std::fprintf(err, "%s: %s\n", RUNNER_NAME, escape_controls(link).c_str());
+      notes.push_back(link);
+    }
+  }
   // --port over the set's links, in the order given.
   if (!apply_port_links(options.port_links, error)) {
     close_all_port_files();
@@ -96,13 +110,13 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   if (options.trace) {
     if (options.trace_path == "-") {
       trace = out;
-    } else if (const char* clash = output_clash(options, options.trace_path)) {
+    } else if (const SessionFile* clash = session_clash(options.trace_path.c_str())) {
+      const std::string message = "the trace file '" + options.trace_path + "' is " + clash->what + "; choose another name";
       close_all_port_files();
       sci_link_close(sci_error);
-      return fail(json, "the trace file '" + options.trace_path + "' is " + clash + "; choose another name", out,
-                  err);
+      return fail(json, message, out, err);
     } else {
-      trace = std::fopen(options.trace_path.c_str(), "w");
+      trace = open_output_stream(options.trace_path.c_str(), "w");
       if (!trace) {
         const std::string reason = std::strerror(errno);
         close_all_port_files();
@@ -110,17 +124,18 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
         return fail(json, "cannot open trace file '" + options.trace_path + "': " + reason, out, err);
       }
       own_trace = true;
+      remember_session_fd(fileno(trace), "the trace file '" + options.trace_path + "'");
       std::setvbuf(trace, nullptr, _IOFBF, 1 << 20);
     }
   }
   // The profile's file likewise, written once the run is over.
   FILE* profile = nullptr;
   if (options.profile) {
-    const char* clash = options.profile_path == "-" ? nullptr : output_clash(options, options.profile_path, trace);
+    const SessionFile* clash = options.profile_path == "-" ? nullptr : session_clash(options.profile_path.c_str());
     if (options.profile_path == "-") {
       profile = out;
     } else if (!clash) {
-      profile = std::fopen(options.profile_path.c_str(), "w");
+      profile = open_output_stream(options.profile_path.c_str(), "w");
     }
     if (!profile) {
       const std::string reason = clash ? "" : std::strerror(errno);
@@ -128,7 +143,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
       sci_link_close(sci_error);
       if (own_trace) std::fclose(trace);
       return fail(json,
-                  clash ? "the profile file '" + options.profile_path + "' is " + clash + "; choose another name"
+                  clash ? "the profile file '" + options.profile_path + "' is " + clash->what + "; choose another name"
                         : "cannot open profile file '" + options.profile_path + "': " + reason,
                   out, err);
     }
@@ -136,8 +151,10 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
 
   RunResult result = run_loaded(options, trace, err);
   if (options.warnings == WarningsShown::count) print_warning_total(err);
+  const size_t failed_on_the_way = output_failures.size();
   close_all_port_files();  // every line written out before the report
   const bool sci_written = sci_link_close(sci_error);
+  if (!output_failures.empty() && result.reason != StopReason::trace_failed) result.reason = StopReason::output_failed;
   if (result.reason != StopReason::trace_failed && own_trace) {
     // The last lines go out at the close.
     const bool failed = std::ferror(trace) != 0;
@@ -153,7 +170,8 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
     // final state, as for a run that could not start.
     if (own_trace) std::fclose(trace);
     if (profile && profile != out) std::fclose(profile);
-    if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+    if (!sci_written && failed_on_the_way == output_failures.size())
+      std::fprintf(err, "%s: %s\n", RUNNER_NAME, escape_controls(sci_error).c_str());
     const std::string reason = std::strerror(result.trace_errno);
     return fail(json,
                 options.trace_path == "-" ? "cannot write the trace to standard output: " + reason
@@ -163,8 +181,13 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   // Output of the SCI that could not be written fails the run; the final
   // state is still reported (with --json in the same object, with the status
   // and the message).
-  std::string failure = sci_written ? "" : sci_error;
-  if (!sci_written) std::fprintf(err, "%s: %s\n", RUNNER_NAME, sci_error.c_str());
+  // A write that failed on the way was said when it failed (the SCI output's
+  // close reports it once more unless it was).
+  if (!sci_written && output_failures.empty()) {
+    std::fprintf(err, "%s: %s\n", RUNNER_NAME, escape_controls(sci_error).c_str());
+    output_failures.push_back(sci_error);
+  }
+  std::string failure = output_failures.empty() ? "" : output_failures.front();
   // The profile, before the final state (on standard output, lines first and
   // the final state after them, as with the trace); one that cannot be
   // written fails the run the same way.
@@ -177,14 +200,14 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
       const std::string message = options.profile_path == "-"
                                       ? "cannot write the profile to standard output: " + reason
                                       : "cannot write profile file '" + options.profile_path + "': " + reason;
-      std::fprintf(err, "%s: %s\n", RUNNER_NAME, message.c_str());
+      std::fprintf(err, "%s: %s\n", RUNNER_NAME, escape_controls(message).c_str());
       if (failure.empty()) failure = message;
     }
   }
   // With the SCI's bytes on standard output, the final state goes to the
   // error stream, so that the two never mix.
   FILE* report = options.sci.out == "-" ? err : out;
-  print_final_state(options, result, report, failure);
+  print_final_state(options, result, report, failure, notes);
   std::fflush(report);
   std::fflush(out);
   if (std::ferror(out)) {

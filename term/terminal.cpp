@@ -1,6 +1,7 @@
 // The terminal backend: ncursesw for output, the terminal's own bytes for
 // input (decoded by KeyDecoder), xterm mouse reporting, and the terminal
 // given back on every way out.
+#include "base/session_files.h"
 #include "term/terminal.h"
 
 // Before curses.h, whose KEY_ macros would clash with the key names.
@@ -345,7 +346,7 @@ bool TerminalBackend::open() {
   int setup_error = 0;
   if (setupterm(term, STDOUT_FILENO, &setup_error) != OK) {
     std::fprintf(stderr, "zorbu: the terminal type \"%s\" is unknown here; set TERM (e.g. xterm-256color).\n",
-                 term);
+                 escape_controls(term).c_str());
     return false;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
@@ -353,12 +354,20 @@ bool TerminalBackend::open() {
   del_curterm(cur_term);
   if (!can_position) {
     std::fprintf(stderr, "zorbu: the terminal type \"%s\" cannot position the cursor; a full-screen terminal is needed.\n",
-                 term);
+                 escape_controls(term).c_str());
     return false;
+  }
+  // Flow control off before anything is written to the terminal: an XOFF
+  // typed ahead would otherwise hold the first write (and the program).
+  if (have_original_termios) {
+    struct termios no_flow = original_termios;
+    no_flow.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    tcsetattr(STDIN_FILENO, TCSANOW, &no_flow);
   }
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    std::fprintf(stderr, "zorbu: the terminal type \"%s\" cannot be used.\n", term);
+    if (have_original_termios) tcsetattr(STDIN_FILENO, TCSANOW, &original_termios);
+    std::fprintf(stderr, "zorbu: the terminal type \"%s\" cannot be used.\n", escape_controls(term).c_str());
     return false;
   }
 

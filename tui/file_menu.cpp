@@ -1,7 +1,11 @@
 // The File menu and the code listing file.
 #include "tui/file_menu.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "machine/session_output.h"
 
 #include "machine/code_buffer.h"
 #include "tui/input.h"
@@ -11,19 +15,17 @@
 #include "tui/menus.h"
 #include "tui/messages.h"
 
-BOOLEAN print_code_buffer(const char* path) {
+BOOLEAN print_code_buffer(const char* path, std::string* error) {
   if (path == nullptr || path[0] == '\0') return FALSE;
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) return FALSE;
+  std::string text;
+  char line[CODE_LINE_SIZE + 16];
   for (int i = 0; i < CODE_LINES; ++i) {
     if (code_buffer.code_array[i][0] == '\0') continue;
-    std::fprintf(f, "$%4.4X %.*s\n", code_buffer.code_map[i], CODE_LINE_SIZE, code_buffer.code_array[i]);
+    const int n = std::snprintf(line, sizeof line, "$%4.4X %.*s\n", code_buffer.code_map[i], CODE_LINE_SIZE,
+                                code_buffer.code_array[i]);
+    if (n > 0) text.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
   }
-  // A full disk shows up in the stream's error flag or when the last bytes
-  // are flushed on closing.
-  const bool write_failed = std::ferror(f) != 0;
-  const bool close_failed = std::fclose(f) != 0;
-  return write_failed || close_failed ? FALSE : TRUE;
+  return write_session_output(path, "the code listing", text.data(), text.size(), error) ? TRUE : FALSE;
 }
 
 namespace {
@@ -31,7 +33,8 @@ namespace {
 void print_code_buffer_to_file() {
   char name[FILE_PATH_SIZE] = "";
   if (!file_name_box(name, sizeof name, s_colors.window_border)) return;
-  if (!print_code_buffer(name)) non_fatal_error(ERR_OPEN_OUTPUT);
+  std::string error;
+  if (!print_code_buffer(name, &error)) error_message_box(error);
 }
 
 void quit() { screen_view.quit_flag = 1; }

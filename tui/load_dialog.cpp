@@ -1,5 +1,9 @@
 #include "tui/load_dialog.h"
 
+#include <string>
+
+#include "base/session_files.h"
+
 #include <cstring>
 #include <string>
 
@@ -70,6 +74,8 @@ BOOLEAN load_with_notes(const char* name, S19Load& load) {
     non_fatal_error(ERR_OPEN_FILE);
     return FALSE;
   }
+  // No output of the session may be opened over a program it loaded.
+  remember_session_path(name, "the program '" + std::string(name) + "'");
   return TRUE;
 }
 

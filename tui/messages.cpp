@@ -1,5 +1,9 @@
 #include "tui/messages.h"
 
+#include <algorithm>
+
+#include "base/session_files.h"
+
 #include "memory/warnings.h"
 #include "machine/sim_flags.h"
 #include "machine/colors.h"
@@ -67,6 +71,33 @@ void message_box(int right, const char* const* lines) {
 }  // namespace
 
 void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, error_lines(type)); }
+
+void error_message_box(const std::string& message) {
+  constexpr size_t WIDTH = ERROR_BOX_RIGHT - TEXT_COLUMN;
+  constexpr size_t ROWS = OK_ROW - FIRST_TEXT_ROW;
+  std::string text = shorten_quoted("ERROR: " + message, WIDTH * ROWS);
+  // Rows broken at a blank where one is near enough, else at the width.
+  std::string rows[ROWS];
+  const char* lines[MAX_LINES + 1] = {};
+  size_t n = 0;
+  while (!text.empty() && n < ROWS) {
+    size_t cut = text.size() <= WIDTH ? text.size() : text.rfind(' ', WIDTH);
+    if (cut == std::string::npos || cut < WIDTH / 2 || text.size() <= WIDTH) cut = std::min(text.size(), WIDTH);
+    rows[n] = text.substr(0, cut);
+    text.erase(0, cut);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    lines[n] = rows[n].c_str();
+    ++n;
+  }
+  message_box(ERROR_BOX_RIGHT, lines);
+}
+
+void install_screen_output_failures() {
+  output_failure_handler() = [](const std::string& message) {
+    show_status_message(message.c_str());
+    error_message_box(message);
+  };
+}
 
 // One box for each warning an instruction raises, however often it raises
 // it (a stacking that runs through ROM raises the same warning for every

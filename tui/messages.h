@@ -1,6 +1,7 @@
 // The error and warning boxes. fatal_error lives with the warning interface
 // (memory/warnings.h) so the core can reach it without a screen.
 #pragma once
+#include <string>
 
 // The error box's codes.
 enum ERROR_CODE : int {
@@ -11,4 +12,11 @@ enum ERROR_CODE : int {
 };
 
 void non_fatal_error(int type);
+// The error box with a message of its own ("ERROR: " and the message over
+// up to four rows; a long quoted name loses its middle so that the reason
+// stays).
+void error_message_box(const std::string& message);
+// Installs error_message_box (and the status line) as the report of a write
+// that fails on the way (base/session_files.h).
+void install_screen_output_failures();
 void warning_message(int type);

@@ -2,6 +2,8 @@
 // saved port configuration, watch list and breakpoint list.
 #include "tui/options_menu.h"
 
+#include <string>
+
 #include "core/cpu.h"
 #include "machine/code_buffer.h"
 #include "machine/colors.h"
@@ -25,34 +27,56 @@ bool ask_name(char (&name)[FILE_PATH_SIZE]) {
   return file_name_box(name, sizeof name, s_colors.edit_value_foreground) != FALSE;
 }
 
-// Asks for a name and runs the file operation; a file that cannot be opened
-// gets ERR_OPEN_FILE.
-void with_file(BOOLEAN (*operation)(const char*)) {
+// Asks for a name and runs the file operation; one that fails gets the
+// error box with its reason.
+void with_file(BOOLEAN (*operation)(const char*, std::string&)) {
   char name[FILE_PATH_SIZE];
   if (!ask_name(name)) return;
-  if (!operation(name)) non_fatal_error(ERR_OPEN_FILE);
+  std::string error;
+  if (!operation(name, error)) error_message_box(error);
 }
 
-BOOLEAN save_watches(const char* name) { return save_mark_file(name, MAP_WATCHPOINT); }
-BOOLEAN save_breakpoints(const char* name) { return save_mark_file(name, MAP_BREAKPOINT); }
+BOOLEAN save_ports(const char* name, std::string& error) { return save_port_set(name, &error); }
+BOOLEAN save_watches(const char* name, std::string& error) { return save_mark_file(name, MAP_WATCHPOINT, &error); }
+BOOLEAN save_breakpoints(const char* name, std::string& error) {
+  return save_mark_file(name, MAP_BREAKPOINT, &error);
+}
 
-BOOLEAN load_watches(const char* name) {
-  if (!load_mark_file(name, MAP_WATCHPOINT)) return FALSE;
+std::string cannot_load(const char* what, const char* name, const std::string& reason) {
+  return std::string("cannot load ") + what + " '" + name + "': " + reason;
+}
+
+BOOLEAN load_watches(const char* name, std::string& error) {
+  if (!load_mark_file(name, MAP_WATCHPOINT, &error)) {
+    error = cannot_load("the watch list", name, error);
+    return FALSE;
+  }
   screen_view.refresh_mem_window = TRUE;
   return TRUE;
 }
 
-BOOLEAN load_breakpoints(const char* name) {
-  if (!load_mark_file(name, MAP_BREAKPOINT)) return FALSE;
+BOOLEAN load_breakpoints(const char* name, std::string& error) {
+  if (!load_mark_file(name, MAP_BREAKPOINT, &error)) {
+    error = cannot_load("the breakpoint list", name, error);
+    return FALSE;
+  }
   screen_view.refresh_code_window = TRUE;
   return TRUE;
 }
 
-// The port links of a saved set, shown in the register window.
-BOOLEAN load_ports(const char* name) {
-  if (!load_port_set(name)) return FALSE;
+// The port links of a saved set, shown in the register window. The first
+// link it could not make is the box's (the others are closed the same way).
+BOOLEAN load_ports(const char* name, std::string& error) {
+  PortSetReport report;
+  if (!load_port_set(name, &report)) {
+    error = cannot_load("the port set", name, report.error);
+    return FALSE;
+  }
   screen_view.refresh_reg_window = TRUE;
-  return TRUE;
+  if (report.links.empty()) return TRUE;
+  error = report.links.front();
+  if (report.links.size() > 1) error += " (and " + std::to_string(report.links.size() - 1) + " more)";
+  return FALSE;
 }
 
 void toggle_memory_watches() {
@@ -81,7 +105,7 @@ void optionmenu(uint8_t* direction) {
       {"Toggle memory/watches", toggle_memory_watches},
       {"tOggle code display  ", toggle_code_display},
       {"---------------------", nullptr},
-      {"save ports           ", [] { with_file(save_port_set); }},
+      {"save ports           ", [] { with_file(save_ports); }},
       {"save watches         ", [] { with_file(save_watches); }},
       {"save breakpoints     ", [] { with_file(save_breakpoints); }},
       {"---------------------", nullptr},

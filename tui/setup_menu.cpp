@@ -1,6 +1,11 @@
 #include "tui/setup_menu.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/session_files.h"
 
 #include "machine/colors.h"
 #include "machine/settings_file.h"
@@ -48,16 +53,20 @@ void save_settings() {
 void load_memory() {
   char name[FILE_PATH_SIZE] = "";
   if (!file_name_box(name, sizeof name, s_colors.window_border)) return;
-  std::FILE* f = std::fopen(name, "r");
+  // A regular file only, opened without waiting: a FIFO or a device (an
+  // endless /dev/zero) is refused at once.
+  std::string reason;
+  std::FILE* f = open_regular_stream(name, "r", reason);
   if (!f) {
-    non_fatal_error(ERR_OPEN_FILE);
+    error_message_box("cannot load memory from '" + std::string(name) + "': " + reason);
     return;
   }
   const bool read = load_memory_stream(f, invalid_line_box);
+  const int error_number = errno;
   std::fclose(f);
   screen_view.refresh_mem_window = TRUE;
-  // A name that opens but cannot be read (a directory) is no memory file.
-  if (!read) non_fatal_error(ERR_OPEN_FILE);
+  if (!read)
+    error_message_box("cannot read memory file '" + std::string(name) + "': " + std::strerror(error_number));
 }
 
 

@@ -1,5 +1,8 @@
 #include "tui/status_line.h"
 
+#include <string>
+
+#include "base/session_files.h"
 #include "machine/colors.h"
 #include "term/console.h"
 #include "tui/layout.h"
@@ -10,12 +13,14 @@ bool shown = false;
 bool wide = false;  // the message also covers the run indicator's columns
 
 // `text` from the message area's first column over `width` columns, the rest
-// blank.
+// blank. A longer one loses the middle of its quoted name, so that the
+// reason after it stays.
 void show_text(const char* text, size_t width) {
   text_background(s_colors.editor_background);
   text_color(s_colors.code_text);
   goto_xy(layout::STATUS_TEXT_COLUMN, layout::STATUS_ROW);
-  const char* p = text;
+  const std::string fitted = shorten_quoted(text, width);
+  const char* p = fitted.c_str();
   for (size_t col = 0; col < width; ++col) put_ch(static_cast<uint8_t>(*p ? *p++ : ' '));
 }
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/session_files.h"
 #include "memory/warnings.h"
+#include "tui/messages.h"
 #include "periph/port_files.h"
 #include "periph/ports.h"
 #include "tui/main_loop.h"
@@ -32,8 +34,12 @@ int main(int argc, char** argv) {
   int status;
   if (command_line_ends_here(argc, argv, options, stdout, stderr, status)) return status;
   std::string error;
+  // The program is one of the session's files before the serial line's
+  // output is opened, so that the output cannot be opened over it.
+  if (!options.program.empty())
+    remember_session_path(options.program.c_str(), "the program '" + options.program + "'");
   if (!sci_link_open(options.sci, SciLinkMode::interactive, nullptr, error)) {
-    std::fprintf(stderr, "zorbu: %s\n", error.c_str());
+    std::fprintf(stderr, "zorbu: %s\n", escape_controls(error).c_str());
     return 2;
   }
   Backend* terminal = open_terminal_backend();
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
   // out there too); its name stays on the status line.
   console_set_poll_hook(poll_links);
   install_screen_notes();
+  install_screen_output_failures();
   status_notes().note(sci_link_description().c_str());
   startup(options);
   main_loop();
@@ -56,7 +63,7 @@ int main(int argc, char** argv) {
   const bool sci_written = sci_link_close(error);
   shutdown_console();
   if (!sci_written) {
-    std::fprintf(stderr, "zorbu: %s\n", error.c_str());
+    std::fprintf(stderr, "zorbu: %s\n", escape_controls(error).c_str());
     return 1;
   }
   return 0;

@@ -1,3 +1,4 @@
+#include "base/session_files.h"
 #include "tui/zorbu_options.h"
 
 #include "machine/status_notes.h"
@@ -97,7 +98,7 @@ bool command_line_ends_here(int argc, const char* const* argv, ZorbuOptions& opt
   std::string error;
   if (!parse_zorbu_options(argc, argv, options, error) ||
       (!options.help && !options.version && !port_links_can_open(options.port_links, error))) {
-    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", ZORBU_NAME, error.c_str(), ZORBU_NAME);
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", ZORBU_NAME, escape_controls(error).c_str(), ZORBU_NAME);
     status = 2;
     return true;
   }
