@@ -51,6 +51,12 @@ inline int open_regular_file(const char* path, std::string& error) {
   return fd;
 }
 
+// The reason of an open_regular_file error without its "cannot open: ", for
+// a message that says what could not be opened itself.
+inline std::string open_reason(const std::string& error) {
+  return error.rfind("cannot open: ", 0) == 0 ? error.substr(13) : error;
+}
+
 // The same as a stream ("r" or "rb"); nullptr with the reason.
 inline std::FILE* open_regular_stream(const char* path, const char* mode, std::string& error) {
   const int fd = open_regular_file(path, error);

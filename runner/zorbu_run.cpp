@@ -77,7 +77,7 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
     remember_session_path(options.ports.c_str(), "the port set '" + options.ports + "'");
     PortSetReport report;
     if (!load_port_set(options.ports.c_str(), &report))
-      return fail(json, "cannot open port set '" + options.ports + "': " + report.error, out, err);
+      return fail(json, "cannot open port set '" + options.ports + "': " + open_reason(report.error), out, err);
     if (report.clash) {
       close_all_port_files();
       for (const std::string& link : report.links)

@@ -34,7 +34,7 @@ void print_code_buffer_to_file() {
   char name[FILE_PATH_SIZE] = "";
   if (!file_name_box(name, sizeof name, s_colors.window_border)) return;
   std::string error;
-  if (!print_code_buffer(name, &error)) error_message_box(error);
+  if (!print_code_buffer(name, &error)) error_message_box(ERR_OPEN_OUTPUT, error);
 }
 
 void quit() { screen_view.quit_flag = 1; }

@@ -32,6 +32,7 @@ const ErrorText error_texts[] = {
     {ERR_OPEN_INPUT, {"ERROR: Unable to open input file"}},
     {ERR_OPEN_OUTPUT, {"ERROR: Unable to open output file"}},
     {ERR_WRITE_SETTINGS, {"ERROR: Unable to write to config file"}},
+    {ERR_WRITE_FILE, {"ERROR: Unable to write file"}},
 };
 
 const char* const* error_lines(int code) {
@@ -72,22 +73,24 @@ void message_box(int right, const char* const* lines) {
 
 void non_fatal_error(int type) { message_box(ERROR_BOX_RIGHT, error_lines(type)); }
 
-void error_message_box(const std::string& message) {
+void error_message_box(int type, const std::string& message) {
   constexpr size_t WIDTH = ERROR_BOX_RIGHT - TEXT_COLUMN;
-  constexpr size_t ROWS = OK_ROW - FIRST_TEXT_ROW;
-  std::string text = shorten_quoted("ERROR: " + message, WIDTH * ROWS);
+  constexpr size_t ROWS = OK_ROW - FIRST_TEXT_ROW - 1;
+  if (message.rfind("cannot write", 0) == 0) type = ERR_WRITE_FILE;
+  std::string text = shorten_quoted(message, WIDTH * ROWS);
   // Rows broken at a blank where one is near enough, else at the width.
   std::string rows[ROWS];
-  const char* lines[MAX_LINES + 1] = {};
-  size_t n = 0;
-  while (!text.empty() && n < ROWS) {
-    size_t cut = text.size() <= WIDTH ? text.size() : text.rfind(' ', WIDTH);
-    if (cut == std::string::npos || cut < WIDTH / 2 || text.size() <= WIDTH) cut = std::min(text.size(), WIDTH);
+  const char* lines[MAX_LINES] = {error_lines(type)[0]};
+  for (size_t n = 0; !text.empty() && n < ROWS; ++n) {
+    size_t cut = std::min(text.size(), WIDTH);
+    if (cut < text.size()) {
+      const size_t blank = text.rfind(' ', WIDTH);
+      if (blank != std::string::npos && blank >= WIDTH / 2) cut = blank;
+    }
     rows[n] = text.substr(0, cut);
     text.erase(0, cut);
     if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    lines[n] = rows[n].c_str();
-    ++n;
+    lines[n + 1] = rows[n].c_str();
   }
   message_box(ERROR_BOX_RIGHT, lines);
 }
@@ -95,7 +98,7 @@ void error_message_box(const std::string& message) {
 void install_screen_output_failures() {
   output_failure_handler() = [](const std::string& message) {
     show_status_message(message.c_str());
-    error_message_box(message);
+    error_message_box(ERR_WRITE_FILE, message);
   };
 }
 

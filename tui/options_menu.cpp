@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/session_files.h"
+
 #include "core/cpu.h"
 #include "machine/code_buffer.h"
 #include "machine/colors.h"
@@ -33,7 +35,7 @@ void with_file(BOOLEAN (*operation)(const char*, std::string&)) {
   char name[FILE_PATH_SIZE];
   if (!ask_name(name)) return;
   std::string error;
-  if (!operation(name, error)) error_message_box(error);
+  if (!operation(name, error)) error_message_box(ERR_OPEN_FILE, error);
 }
 
 BOOLEAN save_ports(const char* name, std::string& error) { return save_port_set(name, &error); }
@@ -43,7 +45,7 @@ BOOLEAN save_breakpoints(const char* name, std::string& error) {
 }
 
 std::string cannot_load(const char* what, const char* name, const std::string& reason) {
-  return std::string("cannot load ") + what + " '" + name + "': " + reason;
+  return std::string("cannot load ") + what + " '" + name + "': " + open_reason(reason);
 }
 
 BOOLEAN load_watches(const char* name, std::string& error) {

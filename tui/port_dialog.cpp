@@ -253,7 +253,8 @@ void choose_file(PORT_INFO& port, bool input) {
   }
   const FILE* const stream = input ? port.input : port.output;
   if (stream != nullptr && std::strcmp(name, linked) == 0) return;
-  if (input ? !link_port_input(port, name) : !link_port_output(port, name)) error_message_box(port_link_error());
+  if (input ? !link_port_input(port, name) : !link_port_output(port, name))
+    error_message_box(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT, port_link_error());
 }
 
 void reset_file(PORT_INFO& port, bool input) {
@@ -261,7 +262,8 @@ void reset_file(PORT_INFO& port, bool input) {
   // the output file.
   char name[FILE_NAME_SIZE];
   std::snprintf(name, sizeof name, "%s", input ? port.input_filename : port.output_filename);
-  if (input ? !link_port_input(port, name) : !link_port_output(port, name)) error_message_box(port_link_error());
+  if (input ? !link_port_input(port, name) : !link_port_output(port, name))
+    error_message_box(input ? ERR_OPEN_INPUT : ERR_OPEN_OUTPUT, port_link_error());
 }
 
 // A time typed in a field of `width` cells: seconds, or a number with a

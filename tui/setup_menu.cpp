@@ -58,7 +58,7 @@ void load_memory() {
   std::string reason;
   std::FILE* f = open_regular_stream(name, "r", reason);
   if (!f) {
-    error_message_box("cannot load memory from '" + std::string(name) + "': " + reason);
+    error_message_box(ERR_OPEN_FILE, "cannot load memory from '" + std::string(name) + "': " + open_reason(reason));
     return;
   }
   const bool read = load_memory_stream(f, invalid_line_box);
@@ -66,7 +66,7 @@ void load_memory() {
   std::fclose(f);
   screen_view.refresh_mem_window = TRUE;
   if (!read)
-    error_message_box("cannot read memory file '" + std::string(name) + "': " + std::strerror(error_number));
+    error_message_box(ERR_OPEN_FILE, "cannot read memory file '" + std::string(name) + "': " + std::strerror(error_number));
 }
 
 

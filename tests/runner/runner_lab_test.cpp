@@ -440,7 +440,7 @@ TEST_F(RunnerLabTest, SerialOutputThatCannotBeWrittenKeepsTheFinalStateInTheJson
   EXPECT_EQ(o.status, RUN_USAGE);
   EXPECT_NE(o.err.find("zorbu-run: cannot write SCI output '/dev/full': No space left on device"), std::string::npos)
       << o.err;
-  EXPECT_EQ(o.out.rfind("{\"stop\":\"max-cycles\",\"status\":2,\"PC\":", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.rfind("{\"stop\":\"output-failed\",\"status\":2,\"PC\":", 0), 0u) << o.out;
   EXPECT_NE(o.out.find(",\"message\":\"cannot write SCI output '/dev/full': No space left on device\"}\n"),
             std::string::npos)
       << o.out;

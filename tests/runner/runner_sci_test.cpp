@@ -163,7 +163,8 @@ TEST_F(RunnerSciTest, OutputThatCannotBeWrittenIsReported) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("zorbu-run: cannot write SCI output '/dev/full': No space left on device"), std::string::npos)
       << r.err;
-  EXPECT_EQ(value_of(r.out, "stop"), "max-cycles") << "the final state is still reported";
+  // The run stops at the write that failed; the final state is still reported.
+  EXPECT_EQ(value_of(r.out, "stop"), "output-failed");
 }
 
 TEST_F(RunnerSciTest, HelpNamesTheOptions) {

@@ -1,5 +1,6 @@
 // The File and Setup menus: the code listing file and its failures, eXit,
 // the load entry, the port replacement unit and the configuration choosers.
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -106,11 +107,13 @@ TEST_F(FileMenuTest, AListingThatCannotBeCreatedOrWrittenShowsErrorThree) {
   struct Case {
     const char* name;
     const char* typed;
+    const char* error;
   };
   const Case cases[] = {
-      {"no such directory", "nodir/x.lst"},
-      {"empty name", ""},
-      {"full device", "/dev/full"},  // opens, but no byte can be written
+      {"no such directory", "nodir/x.lst", "ERROR: Unable to open output file"},
+      {"empty name", "", "ERROR: Unable to open output file"},
+      // Opens, but no byte can be written: the box says so.
+      {"full device", "/dev/full", "ERROR: Unable to write file"},
   };
   set_line(0, 0xE000, "LDS #$01FF");
   for (const Case& c : cases) {
@@ -121,7 +124,7 @@ TEST_F(FileMenuTest, AListingThatCannotBeCreatedOrWrittenShowsErrorThree) {
       file_menu();
     });
     EXPECT_TRUE(events.error_occurred);
-    EXPECT_EQ(S::text_at(27, 6, 33), "ERROR: Unable to open output file");
+    EXPECT_EQ(S::text_at(27, 6, static_cast<int>(std::strlen(c.error))), c.error);
   }
   EXPECT_FALSE(print_code_buffer("/dev/full"));
   EXPECT_FALSE(print_code_buffer("nodir/x.lst"));

@@ -99,8 +99,9 @@ const BoxCase error_cases[] = {
     {2, {"ERROR: Unable to open input file"}},
     {3, {"ERROR: Unable to open output file"}},
     {4, {"ERROR: Unable to write to config file"}},
+    {5, {"ERROR: Unable to write file"}},
     {0, {}},
-    {5, {}},
+    {6, {}},
 };
 
 TEST_F(MessageTest, EveryErrorCodeShowsItsLineInTheErrorBox) {

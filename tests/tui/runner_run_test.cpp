@@ -615,13 +615,13 @@ TEST_F(RunnerTest, TheTraceNeverReplacesAFileTheRunNeeds) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--trace", "prog.s19", "prog.s19"}, "zorbu-run: the trace file 'prog.s19' is the program; choose another name\n"},
+      {{"--trace", "prog.s19", "prog.s19"}, "zorbu-run: the trace file 'prog.s19' is the program 'prog.s19'; choose another name\n"},
       {{"--trace", "other-name.s19", "prog.s19"},
-       "zorbu-run: the trace file 'other-name.s19' is the program; choose another name\n"},
+       "zorbu-run: the trace file 'other-name.s19' is the program 'prog.s19'; choose another name\n"},
       {{"--trace", "ports.set", "--ports", "ports.set", "prog.s19"},
-       "zorbu-run: the trace file 'ports.set' is the port set; choose another name\n"},
+       "zorbu-run: the trace file 'ports.set' is the port set 'ports.set'; choose another name\n"},
       {{"--trace", "in.txt", "--ports", "ports.set", "prog.s19"},
-       "zorbu-run: the trace file 'in.txt' is a linked port file; choose another name\n"},
+       "zorbu-run: the trace file 'in.txt' is port C input 'in.txt'; choose another name\n"},
       // The program is read before the trace is opened: a missing one leaves the file alone.
       {{"--trace", "notes.txt", "missing.s19"},
        "zorbu-run: program 'missing.s19': cannot open: No such file or directory\n"},
