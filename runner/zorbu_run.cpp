@@ -64,9 +64,13 @@ int headless_main(int argc, const char* const* argv, FILE* out, FILE* err, FILE*
   output_failures.clear();
   failure_stream = err;
   output_failure_handler() = on_output_failure;
-  struct HandlerGone {
-    ~HandlerGone() { output_failure_handler() = nullptr; }
-  } handler_gone;
+  // The session's files are this run's only.
+  struct SessionEnd {
+    ~SessionEnd() {
+      output_failure_handler() = nullptr;
+      forget_all_session_files();
+    }
+  } session_end;
   if (!load_program(options, err, error, in)) return fail(json, error, out, err);
   // Names in address options are the loaded programs' symbols.
   if (!resolve_address_names(options, program_symbols, error)) return fail(json, error, out, err, true);
