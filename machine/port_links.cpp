@@ -1,14 +1,14 @@
+#include "machine/port_links.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "base/session_files.h"
-#include "machine/port_links.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "base/session_files.h"
 #include "core/crystal.h"
 #include "machine/status_notes.h"
 #include "memory/memory.h"
@@ -133,9 +133,10 @@ bool apply_port_links(const std::vector<PortLinkChoice>& links, std::string& err
     }
     errno = 0;
     if (!(l.input ? link_port_input(p, l.file.c_str()) : link_port_output(p, l.file.c_str()))) {
-      error = !port_link_error().empty() ? port_link_error()
-                                         : "cannot open " + who(l) + " file '" + l.file + "': " +
-                                               std::strerror(errno ? errno : ENOENT);
+      error = port_link_clashed() ? port_link_error()
+                                  : "cannot open " + who(l) + " file '" + l.file + "': " +
+                                        (port_link_reason().empty() ? std::strerror(errno ? errno : ENOENT)
+                                                                    : port_link_reason());
       update_timed_port_links();
       return false;
     }

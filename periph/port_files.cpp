@@ -26,6 +26,7 @@ void set_name(char (&field)[FILE_NAME_SIZE], const char* name) {
 }
 
 std::string link_error;
+std::string link_reason;
 bool link_clash = false;
 
 std::string link_text(const PORT_INFO& port, bool output, const char* name) {
@@ -58,6 +59,7 @@ bool link(PORT_INFO& port, bool output, const char* name) {
   char chosen[FILE_NAME_SIZE];
   set_name(chosen, name);  // name may be the field itself (a reopen)
   link_error.clear();
+  link_reason.clear();
   link_clash = false;
   if (output) {
     close_output(port);
@@ -73,13 +75,19 @@ bool link(PORT_INFO& port, bool output, const char* name) {
     if (!output) {
       std::string reason;
       opened = open_regular_stream(chosen, "r", reason);
-      if (!opened) link_error = "cannot open " + link_text(port, false, chosen) + ": " + reason;
+      if (!opened) {
+        link_reason = open_reason(reason);
+        link_error = "cannot open " + link_text(port, false, chosen) + ": " + reason;
+      }
     } else if (const SessionFile* clash = session_clash(chosen)) {
       link_error = link_text(port, true, chosen) + " is " + clash->what + "; choose another name";
       link_clash = true;
     } else {
       opened = open_output_stream(chosen, "w");
-      if (!opened) link_error = "cannot open " + link_text(port, true, chosen) + ": " + std::strerror(errno);
+      if (!opened) {
+        link_reason = std::strerror(errno);
+        link_error = "cannot open " + link_text(port, true, chosen) + ": " + link_reason;
+      }
     }
     {
       PortFileWork work;
@@ -154,6 +162,7 @@ bool link_port_output(PORT_INFO& port, const char* name) { return link(port, tru
 
 const std::string& port_link_error() { return link_error; }
 bool port_link_clashed() { return link_clash; }
+const std::string& port_link_reason() { return link_reason; }
 
 void check_port_output(PORT_INFO& port) {
   if (!port.output || !ferror_unlocked(port.output)) [[likely]] return;

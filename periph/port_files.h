@@ -26,6 +26,9 @@ bool link_port_output(PORT_INFO& port, const char* name);
 const std::string& port_link_error();
 // Whether it failed because the output is a file the session uses.
 bool port_link_clashed();
+// The reason alone of a link that could not be opened ("No such file or
+// directory"); "" after a refusal for a clash.
+const std::string& port_link_reason();
 // After a write to the output link: a write that failed closes the link
 // (its name "none") and is reported once (report_output_failure) with the
 // file and the reason. Closing an output link reports a failed last write

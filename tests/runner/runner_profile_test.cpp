@@ -210,10 +210,10 @@ TEST_F(RunnerProfileTest, TheProfileFileIsNeverAFileTheRunNeeds) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--profile", "copy.s19", "copy.s19"}, "the profile file 'copy.s19' is the program; choose another name"},
+      {{"--profile", "copy.s19", "copy.s19"}, "the profile file 'copy.s19' is the program 'copy.s19'; choose another name"},
       {{"--profile", "./copy.s19", "copy.s19"}, "the profile file './copy.s19' is the program"},
       {{"--trace", "keep.txt", "--profile", "keep.txt", "copy.s19"},
-       "the profile file 'keep.txt' is the trace file; choose another name"},
+       "the profile file 'keep.txt' is the trace file 'keep.txt'; choose another name"},
       {{"--trace", "new.txt", "--profile", "./new.txt", "copy.s19"},
        "the profile file './new.txt' is the trace file"},
       {{"--profile", "no/such/dir.txt", "copy.s19"},
