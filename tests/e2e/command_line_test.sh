@@ -26,6 +26,18 @@ grep -qF "zorbu: --mode: 'turbo' is not single, bootstrap or expanded" "$E2E_DIR
   e2e_fail "bad usage said \"$(cat "$E2E_DIR/err")\""
 grep -qF "must both be a terminal" "$E2E_DIR/err" && e2e_fail "bad usage reached the terminal check"
 
+# An SCI output that is the program, by its name or a link: refused before
+# the terminal, the program left as it was.
+ln -s maxof.s19 "$E2E_WORK/link.s19"
+before=$(cksum <"$E2E_WORK/maxof.s19")
+for out_name in maxof.s19 ./maxof.s19 link.s19; do
+  (cd "$E2E_WORK" && "$E2E_ZORBU" --sci-out "$out_name" maxof.s19 </dev/null >/dev/null 2>"$E2E_DIR/err")
+  status=$?
+  [ "$status" = 2 ] || e2e_fail "--sci-out $out_name over the program exited with status $status, not 2"
+  grep -qF "is the program 'maxof.s19'" "$E2E_DIR/err" || e2e_fail "--sci-out $out_name said \"$(cat "$E2E_DIR/err")\""
+  [ "$(cksum <"$E2E_WORK/maxof.s19")" = "$before" ] || e2e_fail "--sci-out $out_name changed the program"
+done
+
 # ---- in a terminal: --help prints there and leaves it alone ----
 E2E_ARGS=(--help)
 e2e_start 80 50
