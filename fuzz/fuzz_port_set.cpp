@@ -57,7 +57,7 @@ extern "C" FUZZ_UNTRACED int LLVMFuzzerTestOneInput(const uint8_t* data, size_t 
   for (int i = 0; i < 5; ++i) {
     PORT_INFO& p = *all_port_records[i];
     FUZZ_CHECK(p.address == addresses[i], "port %d at offset $%02X", i, p.address);
-    FUZZ_CHECK(p.input_method <= PORT_RANDOM && p.output_method <= PORT_RANDOM, "port %d methods %u %u", i,
+    FUZZ_CHECK(p.input_method <= PORT_AT && p.output_method <= PORT_RANDOM, "port %d methods %u %u", i,
                p.input_method, p.output_method);
     FUZZ_CHECK(strnlen(p.input_filename, FILE_NAME_SIZE) < FILE_NAME_SIZE &&
                    strnlen(p.output_filename, FILE_NAME_SIZE) < FILE_NAME_SIZE, "port %d names", i);
