@@ -11,9 +11,13 @@ bool read_text_line(std::FILE* f, char (&line)[TEXT_LINE_BUFFER]) {
   // passed over with the rest of this one.
   int c = std::fgetc(f);
   if (c == EOF) return false;
-  size_t n = 0;
+  size_t n = 0, passed = 0;
   for (;;) {
-    if (n < TEXT_LINE_BUFFER - 1) line[n++] = static_cast<char>(c);
+    if (n < TEXT_LINE_BUFFER - 1) {
+      line[n++] = static_cast<char>(c);
+    } else if (++passed > TEXT_LINE_MAX_PASSED) {
+      break;  // a line without end: what follows counts as the next line
+    }
     if (c == '\n') break;
     c = std::fgetc(f);
     if (c == EOF) break;

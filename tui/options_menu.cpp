@@ -30,12 +30,15 @@ bool ask_name(char (&name)[FILE_PATH_SIZE]) {
 }
 
 // Asks for a name and runs the file operation; one that fails gets the
-// error box with its reason.
+// error box with its reason, under the heading of a write when the file
+// opened but its bytes could not be written, of an open otherwise.
 void with_file(BOOLEAN (*operation)(const char*, std::string&)) {
   char name[FILE_PATH_SIZE];
   if (!ask_name(name)) return;
   std::string error;
-  if (!operation(name, error)) error_message_box(ERR_OPEN_FILE, error);
+  if (operation(name, error)) return;
+  const bool write = error.rfind("cannot write ", 0) == 0;
+  error_message_box(write ? ERR_WRITE_FILE : ERR_OPEN_FILE, error);
 }
 
 BOOLEAN save_ports(const char* name, std::string& error) { return save_port_set(name, &error); }

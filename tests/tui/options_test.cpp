@@ -121,8 +121,9 @@ class OptionMenuTest : public ScreenTest {
  protected:
   // A click held for a few polls, so that the menu sees it whichever of
   // its reads meets the press.
-  void choose(int item) {
-    script.idle(1).press(ITEM_COL, item_row(item)).idle(3).release(ITEM_COL, item_row(item)).idle(1);
+  void choose(int item) { choose_on(script, item); }
+  static void choose_on(RecordingBackend& on, int item) {
+    on.idle(1).press(ITEM_COL, item_row(item)).idle(3).release(ITEM_COL, item_row(item)).idle(1);
   }
   void run_menu() {
     uint8_t direction = 99;
@@ -184,6 +185,23 @@ TEST_F(OptionMenuTest, ALongPathSavesAndLoadsTheWatches) {
   EXPECT_TRUE(script.script_done());
   EXPECT_FALSE(script.showed("ERROR"));
   EXPECT_EQ(marked(true), (std::vector<int>{0xE000}));
+}
+
+TEST_F(OptionMenuTest, ASaveThatCannotBeWrittenSaysSoInTheWriteBox) {
+  // save ports, save watches, save breakpoints onto a full disk.
+  map_ptr[0x0040].watchpoint = 1;
+  map_ptr[0xE000].breakpoint = 1;
+  for (int item : {6, 7, 8}) {
+    SCOPED_TRACE(item);
+    RecordingBackend full;
+    choose_on(full, item);
+    full.idle(2).type("/dev/full").enter().idle(2).enter();  // the last Enter: the box's OK
+    run_menu();
+    EXPECT_TRUE(full.script_done());
+    EXPECT_TRUE(full.showed("ERROR: Unable to write file"));
+    EXPECT_TRUE(full.showed("No space left on device"));
+  }
+  EXPECT_EQ(marked(true), (std::vector<int>{0x0040}));
 }
 
 TEST_F(OptionMenuTest, LoadedPortLinksAreShownInTheRegisterWindow) {
