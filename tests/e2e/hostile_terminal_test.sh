@@ -58,16 +58,16 @@ done
 e2e_keys Escape   # any key ends the run
 e2e_wait_gone "Running..."
 # The status text goes first; the registers window follows at the next
-# redraw: wait for it to show the run's count.
+# redraw (until then it may show a count of the run's own redraws): wait for
+# it to show the run's count. INX and BRA, 3 cycles each, from $E000: a run
+# ends after a whole step, so after 6k cycles (k INX) or 6k + 3 (one INX
+# more).
 deadline=$(($(date +%s) + E2E_TIMEOUT))
-until n=$(cycles) && [ -n "$n" ] && [ "$n" -gt 100000 ] 2>/dev/null; do
-  [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the run counted only $n cycles"
+until n=$(cycles) && x=$((16#$(inx | tr -d '$'))) && [ -n "$n" ] && [ "$n" -gt 100000 ] 2>/dev/null &&
+  [ $((n % 3)) = 0 ] && [ $(((n + 3) / 6 % 65536)) = "$x" ]; do
+  [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "X is $x after $n cycles"
   sleep 0.05
 done
-# INX and BRA, 3 cycles each, from $E000: a run ends after a whole step, so
-# after 6k cycles (k INX) or 6k + 3 (one INX more).
-x=$((16#$(inx | tr -d '$')))
-[ $((n % 3)) = 0 ] && [ $(((n + 3) / 6 % 65536)) = "$x" ] || e2e_fail "X is $x after $n cycles"
 e2e_expect_quiet
 
 # ---- 2. 10,000 keys pasted ----
