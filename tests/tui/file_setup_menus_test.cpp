@@ -9,10 +9,14 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "base/session_files.h"
 #include "memory/memory.h"
 #include "memory/warnings.h"
 #include "machine/code_buffer.h"
 #include "tui/file_menu.h"
+#include "tui/load_dialog.h"
 #include "tui/setup_menu.h"
 #include "tui/screen_state.h"
 #include "tests/support/temp_dir.h"
@@ -129,6 +133,31 @@ TEST_F(FileMenuTest, AListingThatCannotBeCreatedOrWrittenShowsErrorThree) {
   EXPECT_FALSE(print_code_buffer("/dev/full"));
   EXPECT_FALSE(print_code_buffer("nodir/x.lst"));
   EXPECT_EQ(files_in_dir(), 0);
+}
+
+TEST_F(FileMenuTest, TheListingIsNeverWrittenOverTheProgram) {
+  // The program loaded by F2, then the listing printed to it by its own
+  // name, by "./" and by a link: refused with the box, the program unchanged.
+  forget_all_session_files();
+  const std::string program = "S1070100010101017B\nS9030100FB\n";
+  TempDir::write("prog.s19", program);
+  ASSERT_EQ(symlink("prog.s19", "link.s19"), 0);
+  script.type("prog.s19").enter().enter();  // the name, then the start PC box's default
+  loads19();
+  ASSERT_EQ(code_buffer.code_map[code_buffer.code_position], 0x0100);
+  for (const char* name : {"prog.s19", "./prog.s19", "link.s19"}) {
+    SCOPED_TRACE(name);
+    events.error_occurred = FALSE;
+    hold_open([&] {
+      script.key('p').type(name).enter();
+      file_menu();
+    });
+    EXPECT_TRUE(events.error_occurred);
+    EXPECT_EQ(S::text_at(27, 6, 33), "ERROR: Unable to open output file");
+    EXPECT_EQ(TempDir::read_text("prog.s19"), program);
+    restore_video(25, 65, 5, 14, 0);
+  }
+  forget_all_session_files();
 }
 
 TEST_F(FileMenuTest, ErrorBoxIsAcknowledgedAndTheScreenRestored) {
