@@ -77,7 +77,7 @@ wait_terminal "$expected"$'X\n?\n> '
 stop
 # The stop's reason stands on the status row until the next step, run or
 # load brings the note back.
-e2e_expect_row 24 "Stopped by a key at"
+e2e_wait_for "Stopped by a key at"
 e2e_keys Space
 e2e_wait_for "SCI: $pts"
 

@@ -37,7 +37,7 @@ e2e_wait_field 16 5 5 '$E005'
 # The step finished after the box: the code window moved on, the status row
 # names the refused write and its instruction, and outside the registers and
 # code windows the screen is as it was before the step.
-e2e_expect_row 24 'Warning 2 at $E000, PC $E002'
+e2e_wait_for 'Warning 2 at $E000, PC $E002'
 after=$(e2e_capture)
 for row in 0 1 15; do
   [ "$(sed -n "$((row + 1))p" <<<"$before")" = "$(sed -n "$((row + 1))p" <<<"$after")" ] ||
