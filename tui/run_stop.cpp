@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/symbols.h"
 #include "periph/interrupts.h"
 
 WarningTally warning_tally;
@@ -19,6 +20,13 @@ std::string format(const char* f, auto... args) {
 std::string warning_brief(int code, int address, uint16_t pc) {
   if (address < 0) return format("%d, PC $%04X", code, pc);
   return format("%d at $%04X, PC $%04X", code, address, pc);
+}
+
+// "$E000", or "$E000 (delay)" when the program names the address.
+std::string named(uint16_t address) {
+  std::string text = format("$%04X", address);
+  if (const Symbol* s = program_symbols.at(address)) text += " (" + s->name + ")";
+  return text;
 }
 
 std::string warning_at(int code, int address, uint16_t pc) { return "Warning " + warning_brief(code, address, pc); }
@@ -42,9 +50,9 @@ bool tally_warning(int code, int address) {
 std::string stop_text(const StopReport& r) {
   switch (r.why) {
     case RunStop::none: return "";
-    case RunStop::breakpoint: return format("Breakpoint at $%04X", r.pc);
+    case RunStop::breakpoint: return "Breakpoint at " + named(r.pc);
     case RunStop::watch:
-      return format("Watch $%04X = $%02X, written at $%04X", r.address, r.value, r.by);
+      return format("Watch %s = $%02X, written at $%04X", named(r.address).c_str(), r.value, r.by);
     case RunStop::interrupt:
       return format("Interrupt %s: vector $%04X to $%04X", interrupt_source_name(r.vector), r.vector, r.target);
     case RunStop::warning: return warning_at(r.warning, r.address_known ? r.address : -1, r.by);

@@ -9,6 +9,7 @@
 #include "core/step.h"
 #include "machine/code_buffer.h"
 #include "machine/sim_flags.h"
+#include "machine/symbols.h"
 #include "memory/memory.h"
 #include "memory/registers.h"
 #include "periph/interrupts.h"
@@ -121,6 +122,21 @@ TEST_F(StopReasonTest, EachStopSaysWhy) {
     EXPECT_EQ(current.PC, c.pc);
     console_clear_input();
   }
+}
+
+TEST_F(StopReasonTest, ANamedAddressIsNamed) {
+  program_symbols.clear();
+  program_symbols.add("spot", 0x0102);
+  program_symbols.add("counter", 0x0040);
+  load({LDAA_IMM, 0x07, NOP, STAA_DIR, 0x40, NOP});
+  map_ptr[0x0102].breakpoint = 1;
+  fastrun(0);
+  EXPECT_EQ(status(), "Breakpoint at $0102 (spot)");
+  map_ptr[0x0040].watchpoint = 1;
+  sim_flags.stop_on_watch_change = 1;
+  fastrun(0);
+  EXPECT_EQ(status(), "Watch $0040 (counter) = $07, written at $0103");
+  program_symbols.clear();
 }
 
 TEST_F(StopReasonTest, TheReasonStaysUntilTheNextStep) {
