@@ -14,6 +14,8 @@
 //   - an immediate printed twice ("#$FE (254)") is read twice.
 #include "core/instructions.h"
 
+#include <algorithm>
+
 #include "core/step.h"
 
 #include "core/alu.h"
@@ -31,25 +33,25 @@ namespace {
 
 // ---- registers and memory -------------------------------------------------
 
-inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(dispatch.instruct_mem + n)); }
+[[gnu::always_inline]] inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(dispatch.instruct_mem + n)); }
 
-inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+[[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
-inline uint16_t get_d() { return word(current.ACCA.all, current.ACCB.all); }
-inline void set_d(uint16_t d) {
+[[gnu::always_inline]] inline uint16_t get_d() { return word(current.ACCA.all, current.ACCB.all); }
+[[gnu::always_inline]] inline void set_d(uint16_t d) {
   current.ACCA.all = static_cast<uint8_t>(d >> 8);
   current.ACCB.all = static_cast<uint8_t>(d);
 }
 
 template <Reg R>
-inline uint8_t& accumulator() {
+[[gnu::always_inline]] inline uint8_t& accumulator() {
   static_assert(R == Reg::A || R == Reg::B);
   if constexpr (R == Reg::A) return current.ACCA.all;
   else return current.ACCB.all;
 }
 
 template <Reg R>
-inline uint16_t& register16() {
+[[gnu::always_inline]] inline uint16_t& register16() {
   static_assert(R == Reg::X || R == Reg::Y || R == Reg::S);
   if constexpr (R == Reg::X) return current.INX;
   else if constexpr (R == Reg::Y) return current.INY;
@@ -57,32 +59,32 @@ inline uint16_t& register16() {
 }
 
 template <Reg R>
-inline uint16_t get16() {
+[[gnu::always_inline]] inline uint16_t get16() {
   if constexpr (R == Reg::D) return get_d();
   else return register16<R>();
 }
 
 // Stack: a push writes at SP, then decrements; a pull increments, then
 // reads. Words go low byte first on a push, high byte first on a pull.
-inline void push8(uint8_t v) {
+[[gnu::always_inline]] inline void push8(uint8_t v) {
   memwrite(current.SP, v);
   --current.SP;
 }
-inline uint8_t pull8() {
+[[gnu::always_inline]] inline uint8_t pull8() {
   ++current.SP;
   return memread(current.SP);
 }
-inline void push16(uint16_t v) {
+[[gnu::always_inline]] inline void push16(uint16_t v) {
   push8(static_cast<uint8_t>(v));
   push8(static_cast<uint8_t>(v >> 8));
 }
-inline uint16_t pull16() {
+[[gnu::always_inline]] inline uint16_t pull16() {
   const uint8_t high = pull8();
   const uint8_t low = pull8();
   return word(high, low);
 }
 
-inline void branch_by(uint8_t offset) {
+[[gnu::always_inline]] inline void branch_by(uint8_t offset) {
   current.PC = static_cast<uint16_t>(current.PC + static_cast<int8_t>(offset));
 }
 
@@ -90,7 +92,7 @@ inline void branch_by(uint8_t offset) {
 
 // The word the extended and 16-bit immediate forms read before the mode test.
 template <Mode M>
-inline uint16_t read_before_mode() {
+[[gnu::always_inline]] inline uint16_t read_before_mode() {
   if constexpr (M == Mode::EXT || M == Mode::IMM16) {
     const uint8_t high = operand(1);
     const uint8_t low = operand(2);
@@ -103,7 +105,7 @@ inline uint16_t read_before_mode() {
 // Effective address of a memory operand; reads the direct address or the
 // index offset.
 template <Mode M>
-inline uint16_t address(uint16_t pre) {
+[[gnu::always_inline]] inline uint16_t address(uint16_t pre) {
   if constexpr (M == Mode::DIR) return operand(1);
   else if constexpr (M == Mode::EXT) return pre;
   else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(operand(1) + current.INX);
@@ -112,13 +114,13 @@ inline uint16_t address(uint16_t pre) {
 }
 
 template <Mode M>
-inline uint8_t read8(uint16_t pre) {
+[[gnu::always_inline]] inline uint8_t read8(uint16_t pre) {
   if constexpr (M == Mode::IMM8) return operand(1);
   else return memread(address<M>(pre));
 }
 
 template <Mode M>
-inline uint16_t read16(uint16_t pre) {
+[[gnu::always_inline]] inline uint16_t read16(uint16_t pre) {
   if constexpr (M == Mode::IMM16) {
     return pre;
   } else if constexpr (M == Mode::DIR) {
@@ -134,7 +136,7 @@ inline uint16_t read16(uint16_t pre) {
 }
 
 template <Mode M>
-inline void write16(uint16_t pre, uint16_t v) {
+[[gnu::always_inline]] inline void write16(uint16_t pre, uint16_t v) {
   if constexpr (M == Mode::DIR) {
     memwrite(operand(1), static_cast<uint8_t>(v >> 8));
     memwrite(static_cast<uint16_t>(operand(1) + 1), static_cast<uint8_t>(v));
@@ -157,7 +159,7 @@ static_assert(LineText::longest(MNEMONIC_MAX) <= DISASSEMBLY_SIZE);
 
 // The line that receives the text, or none. The operand bytes are read all
 // the same.
-inline char* text_line() { return dispatch.instruct_text; }
+[[gnu::always_inline]] inline char* text_line() { return dispatch.instruct_text; }
 
 constexpr int length_of(const char* s) {
   int n = 0;
@@ -167,7 +169,7 @@ constexpr int length_of(const char* s) {
 
 // A text starting with the mnemonic of I.
 template <const OPCODE_INFO& I>
-inline LineText start_text(char* line) {
+[[gnu::always_inline]] inline LineText start_text(char* line) {
   LineText t(line);
   t.text<length_of(I.mnemonic)>(I.mnemonic);
   return t;
@@ -242,22 +244,22 @@ template <const OPCODE_INFO& I, bool with_offset>
 // ---- the handler skeleton -------------------------------------------------
 
 template <const OPCODE_INFO& I>
-inline void advance_pc() {
+[[gnu::always_inline]] inline void advance_pc() {
   current.PC = static_cast<uint16_t>(current.PC + I.bytes);
 }
 template <const OPCODE_INFO& I>
-inline void add_cycles() {
+[[gnu::always_inline]] inline void add_cycles() {
   current.CYCLES += I.cycles;
 }
 
 // Execution is tested first, as it is by far the more frequent mode.
-inline bool executing() { return dispatch.instruct_flag == EXECUTE; }
-inline bool disassembling() { return dispatch.instruct_flag == DISASSEMBLE; }
+[[gnu::always_inline]] inline bool executing() { return dispatch.instruct_flag == EXECUTE; }
+[[gnu::always_inline]] inline bool disassembling() { return dispatch.instruct_flag == DISASSEMBLE; }
 
 // Forms with an immediate or memory operand. `body(pre)` runs after PC has
 // moved past the instruction, so a jump or call can replace it.
 template <const OPCODE_INFO& I, class Body>
-inline void operand_form(Body body) {
+[[gnu::always_inline]] inline void operand_form(Body body) {
   const uint16_t pre = read_before_mode<I.mode>();
   if (executing()) [[likely]] {
     advance_pc<I>();
@@ -272,7 +274,7 @@ inline void operand_form(Body body) {
 
 // Forms without an operand: the text is the mnemonic.
 template <const OPCODE_INFO& I, class Body>
-inline void inherent_form(Body body) {
+[[gnu::always_inline]] inline void inherent_form(Body body) {
   if (executing()) [[likely]] {
     advance_pc<I>();
     body();
@@ -285,7 +287,7 @@ inline void inherent_form(Body body) {
 // ---- families -------------------------------------------------------------
 
 template <const OPCODE_INFO& I>
-inline void alu8() {
+[[gnu::always_inline]] inline void alu8() {
   operand_form<I>([](uint16_t pre) {
     uint8_t& acc = accumulator<I.reg>();
     const uint8_t a = acc;
@@ -326,7 +328,7 @@ inline void alu8() {
 }
 
 template <const OPCODE_INFO& I>
-inline void alu16() {
+[[gnu::always_inline]] inline void alu16() {
   operand_form<I>([](uint16_t pre) {
     const uint16_t m = read16<I.mode>(pre);
     constexpr Op op = I.op;
@@ -355,7 +357,7 @@ inline void alu16() {
 }
 
 template <const OPCODE_INFO& I>
-inline void store() {
+[[gnu::always_inline]] inline void store() {
   operand_form<I>([](uint16_t pre) {
     constexpr Reg reg = I.reg;
     if constexpr (reg == Reg::A || reg == Reg::B) {
@@ -372,7 +374,7 @@ inline void store() {
 }
 
 template <Op O>
-inline uint8_t unary_perform(uint8_t v) {
+[[gnu::always_inline]] inline uint8_t unary_perform(uint8_t v) {
   if constexpr (O == Op::NEG) return neg_perform(v);
   else if constexpr (O == Op::COM) return com_perform(v);
   else if constexpr (O == Op::LSR) return lsr_perform(v);
@@ -387,7 +389,7 @@ inline uint8_t unary_perform(uint8_t v) {
 }
 
 template <const OPCODE_INFO& I>
-inline void unary() {
+[[gnu::always_inline]] inline void unary() {
   constexpr Op op = I.op;
   if constexpr (I.mode == Mode::INH) {
     inherent_form<I>([] {
@@ -410,7 +412,7 @@ inline void unary() {
 }
 
 template <Op O>
-inline bool condition() {
+[[gnu::always_inline]] inline bool condition() {
   const CCR_REG c = current.CCR;
   if constexpr (O == Op::BRA) return true;
   else if constexpr (O == Op::BRN) return false;
@@ -433,7 +435,7 @@ inline bool condition() {
 // The offset is the operand byte of the instruction at instruct_mem, in both
 // modes, as for every other instruction.
 template <const OPCODE_INFO& I>
-inline void branch() {
+[[gnu::always_inline]] inline void branch() {
   const uint8_t offset = operand(1);
   if (executing()) [[likely]] {
     advance_pc<I>();
@@ -445,7 +447,7 @@ inline void branch() {
 }
 
 template <const OPCODE_INFO& I>
-inline void bsr() {
+[[gnu::always_inline]] inline void bsr() {
   const uint8_t offset = operand(1);
   if (!executing()) {
     if (disassembling()) disassemble_bsr<I>(offset);
@@ -458,7 +460,7 @@ inline void bsr() {
 }
 
 template <const OPCODE_INFO& I>
-inline void jump() {
+[[gnu::always_inline]] inline void jump() {
   operand_form<I>([](uint16_t pre) {
     const uint16_t target = address<I.mode>(pre);
     if constexpr (I.op == Op::JSR) push16(current.PC);  // the return address
@@ -467,7 +469,7 @@ inline void jump() {
 }
 
 template <Mode M>
-inline uint16_t bit_address(uint8_t where) {
+[[gnu::always_inline]] inline uint16_t bit_address(uint8_t where) {
   if constexpr (M == Mode::DIR) return where;
   else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(where + current.INX);
   else return static_cast<uint16_t>(where + current.INY);
@@ -476,7 +478,7 @@ inline uint16_t bit_address(uint8_t where) {
 // BSET, BCLR: mask (+2), then the address or offset (+1), both before the
 // mode test; the direct forms read the address byte again for the write.
 template <const OPCODE_INFO& I>
-inline void bit_change() {
+[[gnu::always_inline]] inline void bit_change() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
   if (!executing()) {
@@ -495,7 +497,7 @@ inline void bit_change() {
 // BRSET, BRCLR: PC is past the instruction before the offset (+3) and the
 // byte are read.
 template <const OPCODE_INFO& I>
-inline void bit_branch() {
+[[gnu::always_inline]] inline void bit_branch() {
   const uint8_t mask = operand(2);
   const uint8_t where = operand(1);
   if (!executing()) {
@@ -510,7 +512,7 @@ inline void bit_branch() {
   add_cycles<I>();
 }
 
-inline void idiv_perform() {
+[[gnu::always_inline]] inline void idiv_perform() {
   const uint16_t d = get_d(), x = current.INX;
   current.CCR.V = 0;
   if (x == 0) {
@@ -525,7 +527,7 @@ inline void idiv_perform() {
   current.CCR.Z = q == 0;
 }
 
-inline void fdiv_perform() {
+[[gnu::always_inline]] inline void fdiv_perform() {
   const uint16_t d = get_d(), x = current.INX;
   current.CCR.V = x <= d;
   if (x == 0) {
@@ -547,7 +549,7 @@ inline void fdiv_perform() {
 }
 
 template <const OPCODE_INFO& I>
-inline void inherent() {
+[[gnu::always_inline]] inline void inherent() {
   inherent_form<I>([] {
     constexpr Op op = I.op;
     constexpr Reg reg = I.reg;
@@ -573,6 +575,7 @@ inline void inherent() {
       ccr.Z = r == 0;
       ccr.V = ccr.N ^ ccr.C;
     } else if constexpr (op == Op::TAP) {
+      run_attention = 1;  // I may be cleared
       // X can be cleared by TAP, never set.
       const uint8_t a = current.ACCA.all;
       const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
@@ -589,6 +592,7 @@ inline void inherent() {
       ccr.C = 1;
     } else if constexpr (op == Op::CLI) {
       ccr.I = 0;
+      run_attention = 1;
     } else if constexpr (op == Op::SEI) {
       ccr.I = 1;
     } else if constexpr (op == Op::SBA) {
@@ -643,6 +647,7 @@ inline void inherent() {
       current.PC = pull16();
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
+      run_attention = 1;  // I may be cleared
       const bool x_was_clear = ccr.X == 0;
       const uint16_t sp = current.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
@@ -666,11 +671,14 @@ inline void inherent() {
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
       halt.waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
+      run_attention = 1;
     } else if constexpr (op == Op::SWI) {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
+      run_attention = 1;
     } else {
       static_assert(op == Op::STOP);
       if (ccr.S == 0) {
+        run_attention = 1;
         halt.stop_processing_flag = 1;  // with S set: a no-operation
         peripherals_due_now();     // the peripheral clock halts with this step
       }
@@ -679,7 +687,7 @@ inline void inherent() {
 }
 
 template <const OPCODE_INFO& I>
-inline void handle() {
+[[gnu::always_inline]] inline void handle() {
   constexpr Op op = I.op;
   constexpr Reg reg = I.reg;
   if constexpr (op <= Op::CP || op == Op::LD) {
@@ -738,34 +746,116 @@ void install_instruction_handlers() {
 
 namespace {
 
-// Page 1 by a switch over the opcode, each standard handler inline (a table
-// entry replaced, as the tests do, is called instead); the prefixes as the
-// dispatcher takes them.
+// Each page by a switch over its opcode, each standard handler inline (a
+// table entry replaced, as the tests do, is called instead), for execution
+// only: a stretch starts in execute mode and ends after a step that
+// changes it, which only a handler called through its table can do. A handler
+// called through its table may have done anything a step can do (changed
+// the dispatcher's mode, raised a trap), so it asks for the run's
+// attention.
+#define OP_CASE(table, code, name)                                        \
+  case code:                                                              \
+    if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {         \
+      if (dispatch.instruct_flag != EXECUTE) __builtin_unreachable();     \
+      handle<info_##name>();                                              \
+    } else {                                                              \
+      table[code]();                                                      \
+      run_attention = 1;                                                  \
+    }                                                                     \
+    return;
+
+// The handler of `op` in a table of `limit` entries: unknown beyond them.
+inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
+  return op < limit ? table[op] : unknown;
+}
+
+// The opcode after a prefix byte; its page's cases follow, then
+// PREFIX_PAGE_END with the table and the first opcode the table does not
+// hold.
+#define PREFIX_PAGE_BEGIN(prefix)                        \
+  case prefix: {                                         \
+    ++dispatch.instruct_mem;                             \
+    const uint8_t op = emul_ptr[dispatch.instruct_mem];  \
+    switch (op) {
+#define PREFIX_PAGE_END(table, limit)            \
+      default:                                   \
+        page_handler(table, op, limit)();        \
+        run_attention = 1;                       \
+        return;                                  \
+    }                                            \
+  }
+
 [[gnu::always_inline]] inline void dispatch_inline(uint16_t at) {
   const uint8_t opcode = emul_ptr[at];
   switch (opcode) {
-#define OP_P1(code, name)                                   \
-  case code:                                                \
-    if (instructions[code] == static_cast<HANDLER>(::name)) [[likely]] { \
-      handle<info_##name>();                                \
-    } else {                                                \
-      instructions[code]();                                 \
-    }                                                       \
-    return;
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
+#define OP_P1(code, name) OP_CASE(instructions, code, name)
 #define OP_P18(code, name)
 #define OP_P1A(code, name)
 #define OP_PCD(code, name)
-#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
 #include "core/opcodes.def"
+#undef OP_P1
+#undef OP_P18
+#define OP_P1(code, name)
+#define OP_P18(code, name) OP_CASE(instructions_18, code, name)
+    PREFIX_PAGE_BEGIN(0x18)
+#include "core/opcodes.def"
+    PREFIX_PAGE_END(instructions_18, 0x100)
+#undef OP_P18
+#undef OP_P1A
+#define OP_P18(code, name)
+#define OP_P1A(code, name) OP_CASE(instructions_1A, code, name)
+    PREFIX_PAGE_BEGIN(0x1A)
+#include "core/opcodes.def"
+    PREFIX_PAGE_END(instructions_1A, 0xF0)
+#undef OP_P1A
+#undef OP_PCD
+#define OP_P1A(code, name)
+#define OP_PCD(code, name) OP_CASE(instructions_CD, code, name)
+    PREFIX_PAGE_BEGIN(0xCD)
+#include "core/opcodes.def"
+    PREFIX_PAGE_END(instructions_CD, 0xF0)
 #undef OP
 #undef OP_P1
 #undef OP_P18
 #undef OP_P1A
 #undef OP_PCD
     default:
-      dispatch_instruction(at);
+      instructions[opcode]();
+      run_attention = 1;
       return;
   }
+}
+#undef OP_CASE
+#undef PREFIX_PAGE_BEGIN
+#undef PREFIX_PAGE_END
+
+// Whether the interrupt test after a step would return at once: nothing
+// unmaskable pending, and I set or no maskable source flagged and enabled
+// (interrupts_after_step). Only a step that asks for the run's attention
+// can change that (CLI, TAP, RTI, SWI, WAI, STOP, a trap, a register write,
+// an update of the peripherals).
+inline bool interrupts_quiet() {
+  const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
+  if (f & UNMASKABLE_INTERRUPTS) return false;
+  return current.CCR.I || (!(f & FLAGGED_MASKABLE_INTERRUPTS) && timer_interrupts == 0);
+}
+
+// The cycles from `start` on before which a step that asks for no attention
+// needs none of the checks after it: the cycle budget, the peripherals'
+// next update; none while an interrupt may be taken or, with `events_end`,
+// an event is raised.
+template <bool EventsEnd>
+inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
+  if (!interrupts_quiet()) return 0;
+  if constexpr (EventsEnd) {
+    if (any_event_raised()) return 0;
+  }
+  const uint32_t now = static_cast<uint32_t>(current.CYCLES - start);
+  const uint32_t since = static_cast<uint32_t>(current.CYCLES - peripheral_clock.from);
+  if (since >= peripheral_clock.span) return now;
+  const uint64_t due = uint64_t{now} + (peripheral_clock.span - since);
+  return static_cast<uint32_t>(std::min<uint64_t>(due, max_cycles));
 }
 
 template <bool EventsEnd>
@@ -780,6 +870,7 @@ StretchDone stretch(const Stretch& s) {
   const uint32_t max_cycles = s.max_cycles;
   uint16_t* const step_pc = s.step_pc;
   uint32_t* const step_cycles = s.step_cycles;
+  uint32_t quiet = quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
   for (;;) {
     const uint16_t pc = current.PC;
@@ -789,15 +880,19 @@ StretchDone stretch(const Stretch& s) {
     dispatch.instruct_mem = pc;
     dispatch_inline(pc);
     ++n;
-    if (!finish_step(before)) [[unlikely]] break;
-    if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt) != 0) [[unlikely]] break;
-    if constexpr (EventsEnd) {
-      if (any_event_raised()) [[unlikely]] break;
+    // A step that asked for nothing, within the quiet cycles, owes nothing
+    // to the checks after it: one test for them all.
+    if ((run_attention != 0) | (static_cast<uint32_t>(current.CYCLES - start) >= quiet)) [[unlikely]] {
+      if (!finish_step(before)) break;
+      if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt | sci_active) != 0) break;
+      if constexpr (EventsEnd) {
+        if (any_event_raised()) break;
+      }
+      if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) break;
+      quiet = quiet_cycles<EventsEnd>(start, max_cycles);
     }
     if (n >= max_steps) [[unlikely]] break;
-    if ((stop_table[current.PC] & stop_mask) | (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles))
-        [[unlikely]]
-      break;
+    if (stop_table[current.PC] & stop_mask) [[unlikely]] break;
   }
   done.steps = n;
   done.cycles = static_cast<uint32_t>(current.CYCLES - start);

@@ -33,13 +33,13 @@ inline bool outside_register_block(uint16_t address) {
   return static_cast<uint16_t>(address - REGISTER_BLOCK) >= REGISTER_COUNT;
 }
 
-inline uint8_t memread(uint16_t address) {
+[[gnu::always_inline]] inline uint8_t memread(uint16_t address) {
   if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
     return emul_ptr[address];
   return memread_other(address);
 }
 
-inline void memwrite(uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void memwrite(uint16_t address, uint8_t value) {
   // RAM, unwatched.
   if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1)
       [[likely]] {

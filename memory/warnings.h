@@ -46,8 +46,11 @@ inline bool any_event_raised() {
 
 // Nonzero once a step has done something a run must look at after it: an
 // access outside plain memory (the register block, no memory, a refused or
-// watched write), a warning, an interrupt looked at. Runs of plain steps
-// (execute_stretch, core/step.h) clear it and end after a step that sets it.
+// watched write), a warning, an interrupt looked at, a handler that may
+// clear I or halt (CLI, TAP, RTI, SWI, WAI, STOP), a handler called through
+// a replaced table entry or a trap. Runs of plain steps (execute_stretch,
+// core/step.h) clear it, skip the checks after a step that leaves it clear,
+// and end after a step that sets it.
 extern uint8_t run_attention;
 
 // What the flags were raised for, the last time each was: kept for the run
