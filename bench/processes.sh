@@ -40,11 +40,15 @@ one_run() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The spread of the runs: "min-max".
+spread() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s\n", lo, hi }'; }
+# Nanoseconds per simulated instruction of a time in seconds.
+per_instruction() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.2f\n", (n > 0 ? s * 1e9 / n : 0) }'; }
 
 instructions() { sed -n 's/^instructions=//p' run.out; }
 
-printf '%-10s %14s %10s' case instructions "median s"
-[ -n "$old" ] && printf ' %10s %8s' "other s" ratio
+printf '%-10s %14s %10s %15s %7s' case instructions "median s" "spread s" "ns/ins"
+[ -n "$old" ] && printf ' %10s %15s %7s %8s' "other s" "spread s" "ns/ins" ratio
 printf '  (%d runs each)\n' "$rounds"
 for c in "${cases[@]}"; do
   read -r name args <<< "$c"
@@ -65,12 +69,13 @@ for c in "${cases[@]}"; do
   done
   if grep -q fail new.times; then echo "$name: the run failed: $(cat run.err)"; continue; fi
   m_new=$(median < new.times)
-  printf '%-10s %14s %10s' "$name" "$count" "$m_new"
+  printf '%-10s %14s %10s %15s %7s' "$name" "$count" "$m_new" "$(spread < new.times)" "$(per_instruction "$m_new" "$count")"
   if [ -n "$use_old" ]; then
     m_old=$(median < old.times)
-    awk -v a="$m_old" -v b="$m_new" 'BEGIN { printf " %10s %7.2fx", a, a / b }'
+    printf ' %10s %15s %7s' "$m_old" "$(spread < old.times)" "$(per_instruction "$m_old" "$count")"
+    awk -v a="$m_old" -v b="$m_new" 'BEGIN { printf " %7.2fx", a / b }'
   elif [ -n "$old" ]; then
-    printf ' %10s %8s' "-" "-"
+    printf ' %10s %15s %7s %8s' "-" "-" "-" "-"
   fi
   echo
 done

@@ -288,7 +288,7 @@ template <const OPCODE_INFO& I, class Body>
 
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void alu8() {
-  operand_form<I>([](uint16_t pre) {
+  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
     uint8_t& acc = accumulator<I.reg>();
     const uint8_t a = acc;
     const uint8_t m = read8<I.mode>(pre);
@@ -329,7 +329,7 @@ template <const OPCODE_INFO& I>
 
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void alu16() {
-  operand_form<I>([](uint16_t pre) {
+  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
     const uint16_t m = read16<I.mode>(pre);
     constexpr Op op = I.op;
     constexpr Reg reg = I.reg;
@@ -358,7 +358,7 @@ template <const OPCODE_INFO& I>
 
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void store() {
-  operand_form<I>([](uint16_t pre) {
+  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
     constexpr Reg reg = I.reg;
     if constexpr (reg == Reg::A || reg == Reg::B) {
       const uint8_t v = accumulator<reg>();
@@ -392,13 +392,13 @@ template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void unary() {
   constexpr Op op = I.op;
   if constexpr (I.mode == Mode::INH) {
-    inherent_form<I>([] {
+    inherent_form<I>([]() __attribute__((always_inline)) {
       uint8_t& acc = accumulator<I.reg>();
       const uint8_t r = unary_perform<op>(acc);
       if constexpr (op != Op::TST) acc = r;
     });
   } else {
-    operand_form<I>([](uint16_t pre) {
+    operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
       const uint16_t e = address<I.mode>(pre);
       if constexpr (op == Op::CLR) {
         memwrite(e, clr_perform(0));  // no read
@@ -461,7 +461,7 @@ template <const OPCODE_INFO& I>
 
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void jump() {
-  operand_form<I>([](uint16_t pre) {
+  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
     const uint16_t target = address<I.mode>(pre);
     if constexpr (I.op == Op::JSR) push16(current.PC);  // the return address
     current.PC = target;
@@ -550,7 +550,7 @@ template <const OPCODE_INFO& I>
 
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void inherent() {
-  inherent_form<I>([] {
+  inherent_form<I>([]() __attribute__((always_inline)) {
     constexpr Op op = I.op;
     constexpr Reg reg = I.reg;
     CCR_REG& ccr = current.CCR;
@@ -575,7 +575,7 @@ template <const OPCODE_INFO& I>
       ccr.Z = r == 0;
       ccr.V = ccr.N ^ ccr.C;
     } else if constexpr (op == Op::TAP) {
-      run_attention = 1;  // I may be cleared
+      run_attention |= ATTENTION_STEP;  // I may be cleared
       // X can be cleared by TAP, never set.
       const uint8_t a = current.ACCA.all;
       const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
@@ -592,7 +592,7 @@ template <const OPCODE_INFO& I>
       ccr.C = 1;
     } else if constexpr (op == Op::CLI) {
       ccr.I = 0;
-      run_attention = 1;
+      run_attention |= ATTENTION_STEP;
     } else if constexpr (op == Op::SEI) {
       ccr.I = 1;
     } else if constexpr (op == Op::SBA) {
@@ -647,7 +647,7 @@ template <const OPCODE_INFO& I>
       current.PC = pull16();
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
-      run_attention = 1;  // I may be cleared
+      run_attention |= ATTENTION_STEP;  // I may be cleared
       const bool x_was_clear = ccr.X == 0;
       const uint16_t sp = current.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
@@ -671,14 +671,14 @@ template <const OPCODE_INFO& I>
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
       halt.waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
-      run_attention = 1;
+      run_attention |= ATTENTION_STEP;
     } else if constexpr (op == Op::SWI) {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
-      run_attention = 1;
+      run_attention |= ATTENTION_STEP;
     } else {
       static_assert(op == Op::STOP);
       if (ccr.S == 0) {
-        run_attention = 1;
+        run_attention |= ATTENTION_STEP;
         halt.stop_processing_flag = 1;  // with S set: a no-operation
         peripherals_due_now();     // the peripheral clock halts with this step
       }
@@ -760,7 +760,7 @@ namespace {
       handle<info_##name>();                                              \
     } else {                                                              \
       table[code]();                                                      \
-      run_attention = 1;                                                  \
+      run_attention |= ATTENTION_RUN;                                     \
     }                                                                     \
     return;
 
@@ -780,7 +780,7 @@ inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
 #define PREFIX_PAGE_END(table, limit)            \
       default:                                   \
         page_handler(table, op, limit)();        \
-        run_attention = 1;                       \
+        run_attention |= ATTENTION_RUN;          \
         return;                                  \
     }                                            \
   }
@@ -822,7 +822,7 @@ inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
 #undef OP_PCD
     default:
       instructions[opcode]();
-      run_attention = 1;
+      run_attention |= ATTENTION_RUN;
       return;
   }
 }
@@ -882,13 +882,16 @@ StretchDone stretch(const Stretch& s) {
     ++n;
     // A step that asked for nothing, within the quiet cycles, owes nothing
     // to the checks after it: one test for them all.
-    if ((run_attention != 0) | (static_cast<uint32_t>(current.CYCLES - start) >= quiet)) [[unlikely]] {
+    if (run_attention != 0 || static_cast<uint32_t>(current.CYCLES - start) >= quiet) [[unlikely]] {
+      // The checks after the step; the stretch goes on unless the run has
+      // something to look at or the next step is no plain one.
       if (!finish_step(before)) break;
-      if ((run_attention | halt.stop_processing_flag | halt.waiting_for_interrupt | sci_active) != 0) break;
+      if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) break;
       if constexpr (EventsEnd) {
         if (any_event_raised()) break;
       }
       if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) break;
+      run_attention = 0;
       quiet = quiet_cycles<EventsEnd>(start, max_cycles);
     }
     if (n >= max_steps) [[unlikely]] break;

@@ -169,7 +169,7 @@ uint8_t porta_input_mask() {
 }
 
 uint8_t memread_other(uint16_t a) {
-  run_attention = 1;
+  run_attention |= ATTENTION_STEP;
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
     raise_warning(WARN_NO_MEMORY, a);
@@ -184,7 +184,7 @@ uint8_t memread_other(uint16_t a) {
 }
 
 void memwrite_other(uint16_t a, uint8_t v) {
-  run_attention = 1;
+  run_attention |= ATTENTION_STEP;
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) {
     events.watch_modified = TRUE;

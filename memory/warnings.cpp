@@ -16,7 +16,7 @@ void (*fatal_cleanup)() = nullptr;
 void set_warning_handler(WARNING_HANDLER h) { handler = h ? h : record_only; }
 
 void raise_warning(int code, int address) {
-  run_attention = 1;
+  run_attention |= ATTENTION_RUN;
   event_details.warning_code = code;
   event_details.warning_address = address;
   handler(code);

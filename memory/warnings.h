@@ -44,13 +44,17 @@ inline bool any_event_raised() {
   return all != 0;
 }
 
-// Nonzero once a step has done something a run must look at after it: an
-// access outside plain memory (the register block, no memory, a refused or
-// watched write), a warning, an interrupt looked at, a handler that may
-// clear I or halt (CLI, TAP, RTI, SWI, WAI, STOP), a handler called through
-// a replaced table entry or a trap. Runs of plain steps (execute_stretch,
-// core/step.h) clear it, skip the checks after a step that leaves it clear,
-// and end after a step that sets it.
+// Nonzero once a step has done something a run must look at after it.
+// ATTENTION_STEP: the checks after the step (the peripherals, the
+// interrupts, the halt states) must run: an access outside plain memory
+// (the register block, no memory, a refused or watched write), an interrupt
+// looked at, a handler that may clear I or halt (CLI, TAP, RTI, SWI, WAI,
+// STOP). ATTENTION_RUN: the run itself must look: a warning, a handler
+// called through a replaced table entry, a trap. Runs of plain steps
+// (execute_stretch, core/step.h) clear it, skip the checks after a step
+// that leaves it clear, and end after a step that raises ATTENTION_RUN.
+constexpr uint8_t ATTENTION_STEP = 1;
+constexpr uint8_t ATTENTION_RUN = 2;
 extern uint8_t run_attention;
 
 // What the flags were raised for, the last time each was: kept for the run
