@@ -858,7 +858,7 @@ inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
   return static_cast<uint32_t>(std::min<uint64_t>(due, max_cycles));
 }
 
-template <bool EventsEnd>
+template <bool EventsEnd, bool Listed>
 StretchDone stretch(const Stretch& s) {
   StretchDone done;
   if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
@@ -870,6 +870,7 @@ StretchDone stretch(const Stretch& s) {
   const uint32_t max_cycles = s.max_cycles;
   uint16_t* const step_pc = s.step_pc;
   uint32_t* const step_cycles = s.step_cycles;
+  bool (*const listed)(uint16_t) = s.listed;
   uint32_t quiet = quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
   for (;;) {
@@ -896,6 +897,9 @@ StretchDone stretch(const Stretch& s) {
     }
     if (n >= max_steps) [[unlikely]] break;
     if (stop_table[current.PC] & stop_mask) [[unlikely]] break;
+    if constexpr (Listed) {
+      if (!listed(current.PC)) break;
+    }
   }
   done.steps = n;
   done.cycles = static_cast<uint32_t>(current.CYCLES - start);
@@ -907,5 +911,6 @@ StretchDone stretch(const Stretch& s) {
 StretchDone execute_stretch(const Stretch& s, bool events_end) {
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
-  return events_end ? stretch<true>(s) : stretch<false>(s);
+  if (s.listed) return events_end ? stretch<true, true>(s) : stretch<false, true>(s);
+  return events_end ? stretch<true, false>(s) : stretch<false, false>(s);
 }

@@ -135,6 +135,10 @@ struct Stretch {
   uint32_t max_cycles;        // ends before a step once this many cycles are counted (at most 2^31)
   uint16_t* step_pc;          // each step's address and cycles at its start, as the run keeps them
   uint32_t* step_cycles;
+  // Called after each step that ends no stretch with the new PC, for a run
+  // that keeps a listing: false ends the stretch there. (The last step of a
+  // stretch is the run's to list, whatever this said.)
+  bool (*listed)(uint16_t pc) = nullptr;
 };
 struct StretchDone {
   uint64_t steps = 0;

@@ -386,6 +386,38 @@ bool flags_stop_run() {
 // draws), or the trace in a ring (while nothing draws the window).
 enum class Decode { NONE, LINE, TRACE };
 
+// The listing's quick path of a fast run (run_loop) for a step inside a
+// stretch: a line listed before in this generation whose text holds, no
+// breakpoint on it, nothing a run stops before, is kept in view; any other
+// ends the stretch.
+bool list_quickly(uint16_t at) {
+  const RunLine* e = found_line(at);
+  if (!e || !e->quick || !text_holds(*e, at)) [[unlikely]] return false;
+  list_at(e->line);
+  return true;
+}
+
+// One step of a fast run, or a stretch of them (execute_stretch) up to the
+// run's next look at the terminal: one that stops before a breakpoint
+// (without a listing) and after any step that raises an event or (with
+// the listing) lists its line other than quickly. The polls of its steps
+// after the first are counted. Returns the steps; step_pc holds the last
+// one's address.
+template <Decode D>
+[[gnu::noinline]] uint64_t run_stretch() {
+  uint32_t cycles_at_start;
+  const Stretch s{reinterpret_cast<const uint8_t*>(map_ptr), D == Decode::NONE ? uint8_t{MAP_BREAKPOINT} : uint8_t{0},
+                  1 + static_cast<uint64_t>(std::max(console_quiet_polls, 0)), uint32_t{1} << 31, &step_pc,
+                  &cycles_at_start, D == Decode::LINE ? list_quickly : nullptr};
+  const StretchDone done = execute_stretch(s, true);
+  if (done.steps == 0) {
+    execute_instruction(step_pc);
+    return 1;
+  }
+  console_quiet_polls -= static_cast<int>(done.steps - 1);
+  return done.steps;
+}
+
 // How an animated run keeps its pace: the n-th instruction is drawn no
 // sooner than n / rate seconds after the run began; between them the run
 // waits for a key or a click. A rate of 0 draws as fast as the screen goes.
@@ -460,7 +492,15 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
     dispatch.instruct_flag = EXECUTE;
     dispatch.instruct_mem = at;
     code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
-    run_step(at);
+    if constexpr (!Animated && D != Decode::TRACE) {
+      // The steps up to the next look at the terminal in one stretch, as
+      // long as each lists its line quickly; the last one is listed below.
+      const uint64_t done = run_stretch<D>();
+      ran = step_pc;
+      steps += done - 1;
+    } else {
+      run_step(at);
+    }
     ++steps;
     bool stop;
     if constexpr (D == Decode::TRACE) {
