@@ -753,15 +753,25 @@ namespace {
 // called through its table may have done anything a step can do (changed
 // the dispatcher's mode, raised a trap), so it asks for the run's
 // attention.
-#define OP_CASE(table, code, name)                                        \
-  case code:                                                              \
-    if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {         \
-      if (dispatch.instruct_flag != EXECUTE) __builtin_unreachable();     \
-      handle<info_##name>();                                              \
-    } else {                                                              \
-      table[code]();                                                      \
-      run_attention |= ATTENTION_RUN;                                     \
-    }                                                                     \
+#define OP_BODY(table, code, name)                                    \
+  if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {       \
+    if (dispatch.instruct_flag != EXECUTE) __builtin_unreachable();   \
+    handle<info_##name>();                                            \
+  } else {                                                            \
+    table[code]();                                                    \
+    run_attention |= ATTENTION_RUN;                                   \
+  }
+// A case of a prefix page.
+#define OP_CASE(table, code, name) \
+  case code:                       \
+    OP_BODY(table, code, name)     \
+    return;
+// A case of page 1, in the switch of its two low bits.
+#define P1_CASE(code, name)                    \
+  case code:                                   \
+    if constexpr (((code) & 3) == Bits) {      \
+      OP_BODY(instructions, code, name)        \
+    }                                          \
     return;
 
 // The handler of `op` in a table of `limit` entries: unknown beyond them.
@@ -772,24 +782,32 @@ inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
 // The opcode after a prefix byte; its page's cases follow, then
 // PREFIX_PAGE_END with the table and the first opcode the table does not
 // hold.
-#define PREFIX_PAGE_BEGIN(prefix)                        \
-  case prefix: {                                         \
-    ++dispatch.instruct_mem;                             \
-    const uint8_t op = emul_ptr[dispatch.instruct_mem];  \
-    switch (op) {
-#define PREFIX_PAGE_END(table, limit)            \
-      default:                                   \
-        page_handler(table, op, limit)();        \
-        run_attention |= ATTENTION_RUN;          \
-        return;                                  \
-    }                                            \
-  }
+#define PREFIX_PAGE_BEGIN(prefix)                          \
+  case prefix:                                             \
+    if constexpr (((prefix) & 3) == Bits) {                \
+      ++dispatch.instruct_mem;                             \
+      const uint8_t op = emul_ptr[dispatch.instruct_mem];  \
+      switch (op) {
+#define PREFIX_PAGE_END(table, limit)              \
+        default:                                   \
+          page_handler(table, op, limit)();        \
+          run_attention |= ATTENTION_RUN;          \
+          return;                                  \
+      }                                            \
+    }                                              \
+    return;
 
-[[gnu::always_inline]] inline void dispatch_inline(uint16_t at) {
-  const uint8_t opcode = emul_ptr[at];
+// The opcodes whose two low bits are Bits. Four switches, each with a jump
+// of its own: the processor predicts an indirect jump from its address and
+// the branches taken before it, and with one jump for every opcode two
+// handlers whose paths take the same branches (DEX and BNE in a busy loop)
+// can look alike to it, so that it mispredicts the next handler every other
+// step, which more than doubles the time of a step.
+template <unsigned Bits>
+[[gnu::always_inline]] inline void dispatch_bits(uint8_t opcode) {
   switch (opcode) {
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
-#define OP_P1(code, name) OP_CASE(instructions, code, name)
+#define OP_P1(code, name) P1_CASE(code, name)
 #define OP_P18(code, name)
 #define OP_P1A(code, name)
 #define OP_PCD(code, name)
@@ -826,9 +844,22 @@ inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
       return;
   }
 }
+#undef OP_BODY
 #undef OP_CASE
+#undef P1_CASE
 #undef PREFIX_PAGE_BEGIN
 #undef PREFIX_PAGE_END
+
+[[gnu::always_inline]] inline void dispatch_inline(uint16_t at) {
+  const uint8_t opcode = emul_ptr[at];
+  if (opcode & 1) {
+    if (opcode & 2) dispatch_bits<3>(opcode);
+    else dispatch_bits<1>(opcode);
+  } else {
+    if (opcode & 2) dispatch_bits<2>(opcode);
+    else dispatch_bits<0>(opcode);
+  }
+}
 
 // Whether the interrupt test after a step would return at once: nothing
 // unmaskable pending, and I set or no maskable source flagged and enabled
@@ -871,6 +902,7 @@ StretchDone stretch(const Stretch& s) {
   uint16_t* const step_pc = s.step_pc;
   uint32_t* const step_cycles = s.step_cycles;
   bool (*const listed)(uint16_t) = s.listed;
+  const uint8_t* const list_table = s.list_table;
   uint32_t quiet = quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
   for (;;) {
@@ -898,7 +930,7 @@ StretchDone stretch(const Stretch& s) {
     if (n >= max_steps) [[unlikely]] break;
     if (stop_table[current.PC] & stop_mask) [[unlikely]] break;
     if constexpr (Listed) {
-      if (!listed(current.PC)) break;
+      if (list_table[current.PC] && !listed(current.PC)) break;
     }
   }
   done.steps = n;

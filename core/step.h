@@ -136,9 +136,11 @@ struct Stretch {
   uint16_t* step_pc;          // each step's address and cycles at its start, as the run keeps them
   uint32_t* step_cycles;
   // Called after each step that ends no stretch with the new PC, for a run
-  // that keeps a listing: false ends the stretch there. (The last step of a
-  // stretch is the run's to list, whatever this said.)
+  // that keeps a listing, where list_table (65,536 bytes, by address) is
+  // nonzero: false ends the stretch there. (The last step of a stretch is
+  // the run's to list, whatever this said.)
   bool (*listed)(uint16_t pc) = nullptr;
+  const uint8_t* list_table = nullptr;
 };
 struct StretchDone {
   uint64_t steps = 0;

@@ -98,6 +98,9 @@ struct alignas(32) RunLine {
 };
 constexpr unsigned RUN_LINE_SLOTS = 0x1000;
 RunLine run_lines[RUN_LINE_SLOTS];
+// Nonzero where a step of a fast run's stretch that reaches the address
+// lists its line (list_quickly, below).
+uint8_t unlisted[0x10000];
 
 inline uint64_t line_key(uint64_t gen, uint16_t address) { return gen << 16 | address; }
 inline RunLine& line_slot(uint16_t address) { return run_lines[address & (RUN_LINE_SLOTS - 1)]; }
@@ -116,6 +119,7 @@ inline bool text_holds(const RunLine& e, uint16_t address) {
 // The line of `address` found (its text just written), for the next time.
 void remember_line(uint16_t address, int line) {
   RunLine& e = line_slot(address);
+  unlisted[static_cast<uint16_t>(e.key)] = 1;  // a mark on the entry's address goes with it
   e.key = line_key(generation, address);
   e.line = static_cast<uint16_t>(line);
   e.kept = Kept::NO;
@@ -390,10 +394,41 @@ enum class Decode { NONE, LINE, TRACE };
 // stretch: a line listed before in this generation whose text holds, no
 // breakpoint on it, nothing a run stops before, is kept in view; any other
 // ends the stretch.
+//
+// A quick line of ROM or EEPROM (whose text always holds) that lies in the
+// window as it stands needs nothing but to become the current line when a
+// step reaches it, and only the last step of a stretch leaves the current
+// line: its address is marked (unlisted[address] = 0), and the stretch
+// passes it without a call. The marks hold while the window's top, the
+// generation and the line's entry stay as they were.
+uint16_t marked[RUN_LINE_SLOTS];  // the addresses marked (at most one an entry)
+unsigned marked_count = 0;
+uint64_t marked_generation = 0;
+int16_t marked_top = 0;
+
+void unmark_lines() {
+  for (unsigned i = 0; i < marked_count; ++i) unlisted[marked[i]] = 1;
+  marked_count = 0;
+}
+
+// The marks of a window or generation that changed go.
+inline void check_marks() {
+  if (marked_count != 0 && (marked_generation != generation || marked_top != code_buffer.code_top)) unmark_lines();
+}
+
 bool list_quickly(uint16_t at) {
   const RunLine* e = found_line(at);
   if (!e || !e->quick || !text_holds(*e, at)) [[unlikely]] return false;
   list_at(e->line);
+  check_marks();
+  if (e->kept == Kept::FIXED && marked_count < RUN_LINE_SLOTS) {
+    if (marked_count == 0) {
+      marked_generation = generation;
+      marked_top = code_buffer.code_top;
+    }
+    unlisted[at] = 0;
+    marked[marked_count++] = at;
+  }
   return true;
 }
 
@@ -408,7 +443,7 @@ template <Decode D>
   uint32_t cycles_at_start;
   const Stretch s{reinterpret_cast<const uint8_t*>(map_ptr), D == Decode::NONE ? uint8_t{MAP_BREAKPOINT} : uint8_t{0},
                   1 + static_cast<uint64_t>(std::max(console_quiet_polls, 0)), uint32_t{1} << 31, &step_pc,
-                  &cycles_at_start, D == Decode::LINE ? list_quickly : nullptr};
+                  &cycles_at_start, D == Decode::LINE ? list_quickly : nullptr, unlisted};
   const StretchDone done = execute_stretch(s, true);
   if (done.steps == 0) {
     execute_instruction(step_pc);
@@ -469,6 +504,10 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
   // The address of the current line: after each step's decode, the line of
   // the new PC.
   uint16_t at = code_buffer.code_map[code_buffer.code_position];
+  if constexpr (D == Decode::LINE) {
+    std::memset(unlisted, 1, sizeof unlisted);
+    marked_count = 0;
+  }
   for (;;) {
     // (`steps` by value: taken by reference it leaves its register, and the
     // loop loses a fifth of its speed.)
@@ -526,6 +565,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
         decode_next(at);
         stop = map_ptr[at].breakpoint || (may_stop_before(at) && stop_before(at) != RunStop::none);
       }
+      check_marks();
     } else {
       stop = map_ptr[current.PC].breakpoint;
     }
