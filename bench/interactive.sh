@@ -2,14 +2,17 @@
 # The interactive program as a user runs it, in a real terminal (a private
 # tmux server at 80x25), timed from outside:
 #   - start-up: from the start of the process to the title box on the screen,
-#   - a fast run from the Run menu (Alt+R, r) of bench/programs/long.s19 to
-#     a breakpoint at its `done` (131,077,002 instructions, the listing
-#     decoded after every step), from the key to the stopped run on screen,
+#   - for each program of bench/programs named in PROGRAMS (default: long,
+#     131,077,002 instructions, and busy, alu, memory, interrupt, ram,
+#     calls), a fast run from the Run menu (Alt+R, r) to a breakpoint at its
+#     `done` (the listing decoded after every step), from the key to the
+#     run's report of the breakpoint on screen,
 #   - zorbu-run on the same program to the same address, for the ratio,
-#   - the resident memory of the interactive program after the run.
+#   - the resident memory of the interactive program after the run of long.
 # Medians of ROUNDS rounds (default 5); the two runs alternate in each round.
 #
 #   bench/interactive.sh [ZORBU [ZORBU_RUN]]
+#   PROGRAMS="busy ram" ROUNDS=3 bench/interactive.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
@@ -20,8 +23,11 @@ rounds=${ROUNDS:-5}
 . "$src/tests/e2e/lib.sh"
 E2E_TIMEOUT=60
 e2e_init "$zorbu" "$src"
-cp "$here/programs/long.s19" "$E2E_WORK/long.s19"
-done_at='$E014'
+programs=${PROGRAMS:-long busy alu memory interrupt ram calls}
+for p in $programs; do cp "$here/programs/$p.s19" "$E2E_WORK/$p.s19"; done
+
+# The address of a symbol of a program, as the screen shows it ("$E014").
+symbol() { awk -v s="$2" '$3 == s { printf "$%s\n", toupper(substr($1, 5)) }' "$here/programs/$1.sym"; }
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", b - a }'; }
@@ -53,44 +59,53 @@ startup() {
 }
 
 t=$E2E_DIR
-: > "$t/startup.times"; : > "$t/run.times"; : > "$t/runner.times"; : > "$t/rss.kb"
+: > "$t/startup.times"; : > "$t/rss.kb"
+for p in $programs; do : > "$t/$p.run"; : > "$t/$p.runner"; done
 for ((i = 0; i < rounds; i++)); do
   startup >> "$t/startup.times"
-  e2e_start_main
-  e2e_load long.s19 '$E000'
-  # Run, edit Breakpoints: ADD, the address, OK.
-  e2e_keys M-r
-  e2e_wait_for "edit Breakpoints"
-  e2e_keys b
-  e2e_wait_for "REMOVE"
-  e2e_keys Tab Enter
-  e2e_wait_for "Location:"
-  e2e_type "$done_at"
-  e2e_keys Enter
-  e2e_wait_gone "Location:"
-  e2e_keys Tab Tab Enter
-  e2e_wait_gone "REMOVE"
-  e2e_keys M-r
-  e2e_wait_for "Animated run"
-  t0=$(now)
-  e2e_keys r
-  wait_fast "B $done_at BRA"
-  t1=$(now)
-  elapsed "$t0" "$t1" >> "$t/run.times"
-  pid=$(e2e_pid)
-  awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$t/rss.kb"
-  e2e_stop
-  # zorbu-run on the same program, to the same address.
-  t0=$(now)
-  (cd "$E2E_WORK" && "$runner" --max-instructions 1000000000 --until "0x${done_at#\$}" long.s19 > /dev/null) || e2e_fail "zorbu-run failed"
-  t1=$(now)
-  elapsed "$t0" "$t1" >> "$t/runner.times"
+  for p in $programs; do
+    start_at=$(symbol "$p" start)
+    done_at=$(symbol "$p" done)
+    e2e_start_main
+    e2e_load "$p.s19" "$start_at"
+    # Run, edit Breakpoints: ADD, the address, OK.
+    e2e_keys M-r
+    e2e_wait_for "edit Breakpoints"
+    e2e_keys b
+    e2e_wait_for "REMOVE"
+    e2e_keys Tab Enter
+    e2e_wait_for "Location:"
+    e2e_type "$done_at"
+    e2e_keys Enter
+    e2e_wait_gone "Location:"
+    e2e_keys Tab Tab Enter
+    e2e_wait_gone "REMOVE"
+    e2e_keys M-r
+    e2e_wait_for "Animated run"
+    t0=$(now)
+    e2e_keys r
+    wait_fast "Breakpoint at $done_at"
+    t1=$(now)
+    elapsed "$t0" "$t1" >> "$t/$p.run"
+    if [ "$p" = long ]; then
+      pid=$(e2e_pid)
+      awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$t/rss.kb"
+    fi
+    e2e_stop
+    # zorbu-run on the same program, to the same address.
+    t0=$(now)
+    (cd "$E2E_WORK" && "$runner" --max-instructions 1000000000 --until "0x${done_at#\$}" "$p.s19" > /dev/null) || e2e_fail "zorbu-run failed"
+    t1=$(now)
+    elapsed "$t0" "$t1" >> "$t/$p.runner"
+  done
 done
 
-run=$(median < "$t/run.times")
-runner_time=$(median < "$t/runner.times")
 printf 'start-up to the title box: median %s s\n' "$(median < "$t/startup.times")"
-printf 'fast run to the breakpoint (131,077,002 instructions): median %s s\n' "$run"
-printf 'zorbu-run on the same program: median %s s\n' "$runner_time"
-awk -v a="$run" -v b="$runner_time" 'BEGIN { printf "the fast run at %.0f%% of zorbu-run'"'"'s speed\n", 100 * b / a }'
-printf 'resident memory after the run: median %s KiB\n' "$(median < "$t/rss.kb")"
+printf '%-10s %12s %12s %8s\n' program "fast run s" "zorbu-run s" speed
+for p in $programs; do
+  run=$(median < "$t/$p.run")
+  runner_time=$(median < "$t/$p.runner")
+  awk -v p="$p" -v a="$run" -v b="$runner_time" 'BEGIN { printf "%-10s %12s %12s %7.0f%%\n", p, a, b, 100 * b / a }'
+done
+echo "(speed: the fast run's, in % of zorbu-run's on the same program)"
+[ -s "$t/rss.kb" ] && printf 'resident memory after the run of long: median %s KiB\n' "$(median < "$t/rss.kb")"
