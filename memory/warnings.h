@@ -49,8 +49,9 @@ inline bool any_event_raised() {
 // interrupts, the halt states) must run: an access outside plain memory
 // (the register block, no memory, a refused or watched write), an interrupt
 // looked at, a handler that may clear I or halt (CLI, TAP, RTI, SWI, WAI,
-// STOP). ATTENTION_RUN: the run itself must look: a warning, a handler
-// called through a replaced table entry, a trap. Runs of plain steps
+// STOP). ATTENTION_RUN: the run itself must look: a warning, an output
+// that cannot be written, a handler called through a replaced table entry,
+// a trap. Runs of plain steps
 // (execute_stretch, core/step.h) clear it, skip the checks after a step
 // that leaves it clear, and end after a step that raises ATTENTION_RUN.
 constexpr uint8_t ATTENTION_STEP = 1;

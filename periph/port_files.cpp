@@ -13,6 +13,7 @@
 #include "base/session_files.h"
 #include "base/signal_chain.h"
 #include "memory/port_hooks.h"
+#include "memory/warnings.h"
 
 volatile sig_atomic_t port_file_work_depth = 0;
 volatile sig_atomic_t port_file_pending_signal = 0;
@@ -48,9 +49,11 @@ void close_output(PORT_INFO& port) {
     port.output = nullptr;
   }
   forget_session_files(&port.output);
-  if (!written)
+  if (!written) {
+    run_attention |= ATTENTION_RUN;  // a run may stop on it
     report_output_failure("cannot write " + link_text(port, true, port.output_filename) + ": " +
                           std::strerror(error_number));
+  }
 }
 
 bool link(PORT_INFO& port, bool output, const char* name) {
@@ -177,6 +180,7 @@ void check_port_output(PORT_INFO& port) {
       "cannot write " + link_text(port, true, port.output_filename) + ": " + std::strerror(error_number);
   std::strcpy(port.output_filename, "none");
   update_timed_port_links();
+  run_attention |= ATTENTION_RUN;  // a run may stop on it
   report_output_failure(message);
 }
 
