@@ -37,27 +37,34 @@ namespace {
 
 uint8_t* raw_map() { return reinterpret_cast<uint8_t*>(map_ptr); }
 
-// Every byte of the 64 KiB map ANDed with `mask`, 32 at a time.
+// Eight words of the map at `m`, each ANDed with `and_mask`, then ORed
+// with `or_mask`. (Written out: a loop of eight would be one more test for
+// every word in a build that counts the tests, as the fuzzing build does.)
+inline void combine64(uint8_t* m, uint64_t and_mask, uint64_t or_mask) {
+  uint64_t w[8];
+  std::memcpy(w, m, sizeof w);
+  w[0] = (w[0] & and_mask) | or_mask;
+  w[1] = (w[1] & and_mask) | or_mask;
+  w[2] = (w[2] & and_mask) | or_mask;
+  w[3] = (w[3] & and_mask) | or_mask;
+  w[4] = (w[4] & and_mask) | or_mask;
+  w[5] = (w[5] & and_mask) | or_mask;
+  w[6] = (w[6] & and_mask) | or_mask;
+  w[7] = (w[7] & and_mask) | or_mask;
+  std::memcpy(m, w, sizeof w);
+}
+
+// Every byte of the 64 KiB map ANDed with `mask`, 64 at a time.
 void and_every_byte(uint8_t* m, uint8_t mask) {
   const uint64_t wide = uint64_t{mask} * 0x0101010101010101u;
-  for (uint32_t a = 0; a < 0x10000; a += 32) {
-    uint64_t w[4];
-    std::memcpy(w, m + a, sizeof w);
-    for (auto& x : w) x &= wide;
-    std::memcpy(m + a, w, sizeof w);
-  }
+  for (uint32_t a = 0; a < 0x10000; a += 64) combine64(m + a, wide, 0);
 }
 
 void add_bits(uint8_t* m, uint32_t first, uint32_t last, uint8_t bits) {
   uint32_t a = first;
-  for (; a <= last && (a & 7) != 0; ++a) m[a] |= bits;
+  for (; a <= last && (a & 63) != 0; ++a) m[a] |= bits;
   const uint64_t wide = uint64_t{bits} * 0x0101010101010101u;
-  for (; a + 7 <= last; a += 8) {
-    uint64_t w;
-    std::memcpy(&w, m + a, sizeof w);
-    w |= wide;
-    std::memcpy(m + a, &w, sizeof w);
-  }
+  for (; a + 63 <= last; a += 64) combine64(m + a, ~uint64_t{0}, wide);
   for (; a <= last; ++a) m[a] |= bits;
 }
 
