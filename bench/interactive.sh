@@ -3,8 +3,9 @@
 # tmux server at 80x25), timed from outside:
 #   - start-up: from the start of the process to the title box on the screen,
 #   - for each program of bench/programs named in PROGRAMS (default: long,
-#     131,077,002 instructions, and busy, alu, memory, interrupt, ram,
-#     calls), a fast run from the Run menu (Alt+R, r) to a breakpoint at its
+#     131,077,002 instructions, and busy, alu, memory, ram, calls; not
+#     interrupt, which the default settings stop at its first interrupt),
+#     a fast run from the Run menu (Alt+R, r) to a breakpoint at its
 #     `done` (the listing decoded after every step), from the key to the
 #     run's report of the breakpoint on screen,
 #   - zorbu-run on the same program to the same address, for the ratio,
@@ -23,7 +24,7 @@ rounds=${ROUNDS:-5}
 . "$src/tests/e2e/lib.sh"
 E2E_TIMEOUT=60
 e2e_init "$zorbu" "$src"
-programs=${PROGRAMS:-long busy alu memory interrupt ram calls}
+programs=${PROGRAMS:-long busy alu memory ram calls}
 for p in $programs; do cp "$here/programs/$p.s19" "$E2E_WORK/$p.s19"; done
 
 # The address of a symbol of a program, as the screen shows it ("$E014").
