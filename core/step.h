@@ -150,9 +150,10 @@ struct StretchDone {
 // Up to s.max_steps steps, each exactly what execute_instruction does in
 // execute mode (instruct_mem set to the PC first), for as long as nothing
 // needs the run's own attention: it ends before an instruction marked in
-// the stop table, once the cycles are counted, and after a step that halts
-// the processor, changes the dispatcher's mode or raises run_attention (or,
-// with `events_end` set, any of the event flags). It takes no step when the
+// the stop table, once the cycles are counted, after a step that halts
+// the processor, leaves a reset pending, starts the SCI, changes the
+// dispatcher's mode or raises ATTENTION_RUN (or, with `events_end` set, any
+// of the event flags), and where `listed` says. It takes no step when the
 // processor is halted, a reset is pending, the SCI runs or the mode is not
 // EXECUTE: the run then steps as ever. The run's checks after a step are
 // owed only to the last step of a stretch. The handlers of the standard
