@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -257,7 +259,7 @@ class PtyOutput : public Output {
       done += static_cast<size_t>(n);
     }
     unread_.append(pending_, 0, done);
-    last_written_ = done;
+    if (done > 0) recent_.push_back({std::chrono::steady_clock::now(), done});
     if (unread_.size() > LIMIT) unread_.erase(0, unread_.size() - LIMIT);
     pending_.erase(0, done);
   }
@@ -273,9 +275,15 @@ class PtyOutput : public Output {
     return static_cast<size_t>(queued);
   }
   // No flush since `queued` was counted: what is not queued has been read.
-  // The bytes of the last write may not be counted by the system yet.
+  // The bytes written lately may not be counted by the system yet (it takes
+  // them in on a worker of its own, later on a busy machine): they are kept
+  // for a while whatever the count says.
   void forget_read(size_t queued) {
-    const size_t keep = std::max(queued, last_written_);
+    const auto now = std::chrono::steady_clock::now();
+    while (!recent_.empty() && now - recent_.front().at > SETTLE) recent_.pop_front();
+    size_t lately = 0;
+    for (const Written& w : recent_) lately += w.bytes;
+    const size_t keep = std::max(queued, lately);
     if (unread_.size() > keep) unread_.erase(0, unread_.size() - keep);
   }
   // The far end flushed its input: what it had not read is written again.
@@ -283,7 +291,7 @@ class PtyOutput : public Output {
     pending_.insert(0, unread_);
     if (pending_.size() > LIMIT) pending_.resize(LIMIT);
     unread_.clear();
-    last_written_ = 0;
+    recent_.clear();
   }
 
  private:
@@ -291,8 +299,14 @@ class PtyOutput : public Output {
   int fd_;
   int far_end_;
   std::string pending_;
-  std::string unread_;       // written, and not read by the far end as far as known
-  size_t last_written_ = 0;  // the bytes of the last write
+  std::string unread_;  // written, and not read by the far end as far as known
+  // The writes of the last SETTLE, which the system may not count yet.
+  static constexpr std::chrono::milliseconds SETTLE{500};
+  struct Written {
+    std::chrono::steady_clock::time_point at;
+    size_t bytes;
+  };
+  std::deque<Written> recent_;
 };
 
 // ---- the link -------------------------------------------------------------------
