@@ -74,6 +74,12 @@ RunStop stop_before(uint16_t address) {
   return RunStop::none;
 }
 
+// Whether a run stops before the instruction at `address`: a breakpoint, or
+// an instruction that stop_before names.
+inline bool run_stops_at(uint16_t address) {
+  return map_ptr[address].breakpoint || stop_before(address) != RunStop::none;
+}
+
 // Lines found while a run keeps the listing, by the low 12 bits of their
 // address (instructions less than 4 KiB apart, a loop and the subroutines it
 // calls, never push each other out): the address, its line, and the bytes
@@ -545,7 +551,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
     if constexpr (D == Decode::TRACE) {
       at = current.PC;
       trace_next(ring, at);
-      stop = map_ptr[at].breakpoint || (may_stop_before(at) && stop_before(at) != RunStop::none);
+      stop = run_stops_at(at);
     } else if constexpr (D == Decode::LINE) {
       at = current.PC;
       const RunLine* e = found_line(at);
@@ -563,7 +569,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
         stop = false;
       } else {
         decode_next(at);
-        stop = map_ptr[at].breakpoint || (may_stop_before(at) && stop_before(at) != RunStop::none);
+        stop = run_stops_at(at);
       }
       check_marks();
     } else {

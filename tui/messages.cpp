@@ -111,12 +111,7 @@ void warning_message(int type) {
     return;
   }
   if (warning_tally.in_step && (!sim_flags.fast_run_in_progress || sim_flags.stop_on_error)) {
-    WarningTally one;
-    one.count = 1;
-    one.first_code = type;
-    one.first_address = event_details.warning_address;
-    one.first_pc = step_pc;
-    show_status_message(first_warning_text(one).c_str());
+    show_status_message(warning_text(type, event_details.warning_address, step_pc).c_str());
   }
   message_box(WARNING_BOX_RIGHT, warning_rows(type));
 }

@@ -29,9 +29,12 @@ std::string named(uint16_t address) {
   return text;
 }
 
-std::string warning_at(int code, int address, uint16_t pc) { return "Warning " + warning_brief(code, address, pc); }
 
 }  // namespace
+
+std::string warning_text(int code, int address, uint16_t pc) {
+  return "Warning " + warning_brief(code, address, pc);
+}
 
 bool tally_warning(int code, int address) {
   WarningTally& t = warning_tally;
@@ -55,7 +58,7 @@ std::string stop_text(const StopReport& r) {
       return format("Watch %s = $%02X, written at $%04X", named(r.address).c_str(), r.value, r.by);
     case RunStop::interrupt:
       return format("Interrupt %s: vector $%04X to $%04X", interrupt_source_name(r.vector), r.vector, r.target);
-    case RunStop::warning: return warning_at(r.warning, r.address_known ? r.address : -1, r.by);
+    case RunStop::warning: return warning_text(r.warning, r.address_known ? r.address : -1, r.by);
     case RunStop::key: return format("Stopped by a key at $%04X", r.pc);
     case RunStop::click: return format("Stopped by a mouse click at $%04X", r.pc);
     case RunStop::swi: return format("SWI at $%04X: its vector $%04X leads to no code", r.pc, r.vector);
@@ -68,7 +71,7 @@ std::string stop_text(const StopReport& r) {
 
 std::string first_warning_text(const WarningTally& t) {
   if (t.count == 0) return "";
-  return warning_at(t.first_code, t.first_address, t.first_pc);
+  return warning_text(t.first_code, t.first_address, t.first_pc);
 }
 
 std::string run_report_text(const StopReport& report, const WarningTally& tally) {

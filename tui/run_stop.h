@@ -58,6 +58,9 @@ bool tally_warning(int code, int address);
 
 // "Breakpoint at $E00C", "Watch $0010 = $2A, written at $E012" ...
 std::string stop_text(const StopReport& report);
+// "Warning 2 at $B600, PC $E012": warning `code` for an access to `address`
+// (-1: none) by the instruction at `pc`.
+std::string warning_text(int code, int address, uint16_t pc);
 // "Warning 2 at $B600, PC $E012" for the tally's first warning, "" for none.
 std::string first_warning_text(const WarningTally& tally);
 // What the status line shows after a run: its stop, then, when warnings were
