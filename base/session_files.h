@@ -166,7 +166,11 @@ inline std::vector<SessionFile>& session_files() {
   return files;
 }
 
+// A file remembered again by the same owner (a program loaded twice) is
+// kept once, under its first description.
 inline void remember_session_stat(const struct stat& st, const std::string& what, const void* owner) {
+  for (SessionFile& f : session_files())
+    if (f.dev == st.st_dev && f.ino == st.st_ino && f.owner == owner) return;
   session_files().push_back({st.st_dev, st.st_ino, what, owner});
 }
 // The file open on the descriptor; nothing when it cannot be looked at.
