@@ -4,6 +4,7 @@
 
 #include "memory/memory.h"
 #include "machine/chip_names.h"
+#include "machine/port_links.h"
 
 bool ArgWalker::next() {
   if (++i_ >= argc_) return false;
@@ -110,5 +111,25 @@ Taken take_machine_option(ArgWalker& args, MachineChoice& m, std::string& error)
   } else {
     return Taken::no;
   }
+  return Taken::yes;
+}
+
+Taken take_program_option(ArgWalker& args, std::vector<PortLinkChoice>& port_links, std::string& symbols,
+                          std::string& error) {
+  const std::string& name = args.name();
+  if (name != "--port" && name != "--symbols") return Taken::no;
+  const char* v = nullptr;
+  if (!args.value(v, error)) return Taken::error;
+  if (name == "--port") {
+    PortLinkChoice link;
+    if (!parse_port_link(v, link, error)) return Taken::error;
+    port_links.push_back(std::move(link));
+    return Taken::yes;
+  }
+  if (!*v) {
+    error = "--symbols needs a file name";
+    return Taken::error;
+  }
+  symbols = v;
   return Taken::yes;
 }

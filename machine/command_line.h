@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ZORBU_VERSION, the version both programs print with --version (the title
 // box shows it too), comes from the build: project(... VERSION ...).
@@ -60,6 +61,14 @@ enum class Taken { no, yes, error };
 // If the walker stands on --chip, --mode, --crystal or --pru, takes its value
 // into `machine` (yes, or error with a message); otherwise no.
 Taken take_machine_option(ArgWalker& args, MachineChoice& machine, std::string& error);
+
+struct PortLinkChoice;
+// If the walker stands on --port or --symbols, the options of a program's
+// links and names that both programs take: the link appended to
+// `port_links`, the file name into `symbols` (yes, or error with a
+// message); otherwise no.
+Taken take_program_option(ArgWalker& args, std::vector<PortLinkChoice>& port_links, std::string& symbols,
+                          std::string& error);
 
 // The --help lines of the machine options, shared by both programs.
 #define MACHINE_OPTIONS_HELP                                                        \

@@ -239,6 +239,9 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
     const Taken machine = take_machine_option(args, o.machine, error);
     if (machine == Taken::error) return false;
     if (machine == Taken::yes) continue;
+    const Taken program = take_program_option(args, o.port_links, o.symbols, error);
+    if (program == Taken::error) return false;
+    if (program == Taken::yes) continue;
 
     const std::string& name = args.name();
     const char* v = nullptr;
@@ -270,10 +273,6 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         return false;
       }
       o.ports = v;
-    } else if (name == "--port") {
-      PortLinkChoice link;
-      if (!value() || !parse_port_link(v, link, error)) return false;
-      o.port_links.push_back(std::move(link));
     } else if (name == "--warnings") {
       if (!value()) return false;
       const std::string_view shown = v;
@@ -284,13 +283,6 @@ bool parse_run_options(int argc, const char* const* argv, RunOptions& o, std::st
         error = "--warnings takes all, count or none, not '" + std::string(shown) + "'";
         return false;
       }
-    } else if (name == "--symbols") {
-      if (!value()) return false;
-      if (!*v) {
-        error = "--symbols needs a file name";
-        return false;
-      }
-      o.symbols = v;
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!value() || !set_sci_link_path(name, v, o.sci, error)) return false;
     } else if (name == "--max-cycles") {

@@ -52,6 +52,9 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
     const Taken machine = take_machine_option(args, o.machine, error);
     if (machine == Taken::error) return false;
     if (machine == Taken::yes) continue;
+    const Taken program = take_program_option(args, o.port_links, o.symbols, error);
+    if (program == Taken::error) return false;
+    if (program == Taken::yes) continue;
     const std::string& name = args.name();
     const char* v = nullptr;
     if (name == "--sci-pty") {
@@ -59,17 +62,6 @@ bool parse_zorbu_options(int argc, const char* const* argv, ZorbuOptions& o, std
       o.sci.pty = true;
     } else if (name == "--sci-in" || name == "--sci-out") {
       if (!args.value(v, error) || !set_sci_link_path(name, v, o.sci, error)) return false;
-    } else if (name == "--port") {
-      PortLinkChoice link;
-      if (!args.value(v, error) || !parse_port_link(v, link, error)) return false;
-      o.port_links.push_back(std::move(link));
-    } else if (name == "--symbols") {
-      if (!args.value(v, error)) return false;
-      if (!*v) {
-        error = "--symbols needs a file name";
-        return false;
-      }
-      o.symbols = v;
     } else if (name == "--animate-rate") {
       uint64_t n;
       if (!args.value(v, error)) return false;
