@@ -15,10 +15,12 @@
 #include "core/instructions.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/step.h"
 
 #include "core/alu.h"
+#include "core/alu_inline.h"
 #include "core/format.h"
 #include "memory/access.h"
 #include "periph/clock.h"
@@ -33,69 +35,133 @@ namespace {
 
 // ---- registers and memory -------------------------------------------------
 
+// The handlers work on the register set `c`: `current` itself for a call
+// through a table, a run loop's own copy in a stretch (which the compiler
+// keeps in the processor's registers). Whatever else runs during a step
+// (the register block's side effects, the warnings, the peripherals) sees
+// `current`, so the copy goes back to it before such an access and is
+// taken again after.
+// A run loop's copy of the registers that every step changes: the PC, the
+// cycle count and the condition codes, which the compiler can then keep in
+// the processor's registers instead of storing and loading them again in
+// every step; the others are `current`'s own.
+struct Registers {
+  uint16_t PC;
+  uint32_t CYCLES;
+  CCR_REG CCR;
+  uint16_t& SP = current.SP;
+  BYTE_SPLIT& ACCA = current.ACCA;
+  BYTE_SPLIT& ACCB = current.ACCB;
+  uint16_t& INX = current.INX;
+  uint16_t& INY = current.INY;
+};
+[[gnu::always_inline]] inline void put_back(const Registers& c) {
+  current.PC = c.PC;
+  current.CYCLES = c.CYCLES;
+  current.CCR = c.CCR;
+}
+[[gnu::always_inline]] inline void take(Registers& c) {
+  c.PC = current.PC;
+  c.CYCLES = current.CYCLES;
+  c.CCR = current.CCR;
+}
+// Whether a handler works on `current` itself.
+#define IS_CURRENT(c) std::is_same_v<std::remove_cvref_t<decltype(c)>, CURRENT>
+
+[[gnu::always_inline]] inline uint8_t rd(auto& c, uint16_t address) {
+  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
+    return emul_ptr[address];
+  if constexpr (IS_CURRENT(c)) {
+    return memread_other(address);
+  } else {
+    put_back(c);
+    const uint8_t v = memread_other(address);
+    take(c);
+    return v;
+  }
+}
+
+[[gnu::always_inline]] inline void wr(auto& c, uint16_t address, uint8_t value) {
+  if (outside_register_block(address) &&
+      (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1) [[likely]] {
+    emul_ptr[address] = value;
+    return;
+  }
+  if constexpr (IS_CURRENT(c)) {
+    memwrite_other(address, value);
+  } else {
+    put_back(c);
+    memwrite_other(address, value);
+    take(c);
+  }
+}
+
+// An operand byte of the instruction at instruct_mem, for the disassembly.
 [[gnu::always_inline]] inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(dispatch.instruct_mem + n)); }
+
+[[gnu::always_inline]] inline uint8_t operand(auto& c, unsigned n) { return rd(c, static_cast<uint16_t>(dispatch.instruct_mem + n)); }
 
 [[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
-[[gnu::always_inline]] inline uint16_t get_d() { return word(current.ACCA.all, current.ACCB.all); }
-[[gnu::always_inline]] inline void set_d(uint16_t d) {
-  current.ACCA.all = static_cast<uint8_t>(d >> 8);
-  current.ACCB.all = static_cast<uint8_t>(d);
+[[gnu::always_inline]] inline uint16_t get_d(auto& c) { return word(c.ACCA.all, c.ACCB.all); }
+[[gnu::always_inline]] inline void set_d(auto& c, uint16_t d) {
+  c.ACCA.all = static_cast<uint8_t>(d >> 8);
+  c.ACCB.all = static_cast<uint8_t>(d);
 }
 
 template <Reg R>
-[[gnu::always_inline]] inline uint8_t& accumulator() {
+[[gnu::always_inline]] inline uint8_t& accumulator(auto& c) {
   static_assert(R == Reg::A || R == Reg::B);
-  if constexpr (R == Reg::A) return current.ACCA.all;
-  else return current.ACCB.all;
+  if constexpr (R == Reg::A) return c.ACCA.all;
+  else return c.ACCB.all;
 }
 
 template <Reg R>
-[[gnu::always_inline]] inline uint16_t& register16() {
+[[gnu::always_inline]] inline uint16_t& register16(auto& c) {
   static_assert(R == Reg::X || R == Reg::Y || R == Reg::S);
-  if constexpr (R == Reg::X) return current.INX;
-  else if constexpr (R == Reg::Y) return current.INY;
-  else return current.SP;
+  if constexpr (R == Reg::X) return c.INX;
+  else if constexpr (R == Reg::Y) return c.INY;
+  else return c.SP;
 }
 
 template <Reg R>
-[[gnu::always_inline]] inline uint16_t get16() {
-  if constexpr (R == Reg::D) return get_d();
-  else return register16<R>();
+[[gnu::always_inline]] inline uint16_t get16(auto& c) {
+  if constexpr (R == Reg::D) return get_d(c);
+  else return register16<R>(c);
 }
 
 // Stack: a push writes at SP, then decrements; a pull increments, then
 // reads. Words go low byte first on a push, high byte first on a pull.
-[[gnu::always_inline]] inline void push8(uint8_t v) {
-  memwrite(current.SP, v);
-  --current.SP;
+[[gnu::always_inline]] inline void push8(auto& c, uint8_t v) {
+  wr(c, c.SP, v);
+  --c.SP;
 }
-[[gnu::always_inline]] inline uint8_t pull8() {
-  ++current.SP;
-  return memread(current.SP);
+[[gnu::always_inline]] inline uint8_t pull8(auto& c) {
+  ++c.SP;
+  return rd(c, c.SP);
 }
-[[gnu::always_inline]] inline void push16(uint16_t v) {
-  push8(static_cast<uint8_t>(v));
-  push8(static_cast<uint8_t>(v >> 8));
+[[gnu::always_inline]] inline void push16(auto& c, uint16_t v) {
+  push8(c, static_cast<uint8_t>(v));
+  push8(c, static_cast<uint8_t>(v >> 8));
 }
-[[gnu::always_inline]] inline uint16_t pull16() {
-  const uint8_t high = pull8();
-  const uint8_t low = pull8();
+[[gnu::always_inline]] inline uint16_t pull16(auto& c) {
+  const uint8_t high = pull8(c);
+  const uint8_t low = pull8(c);
   return word(high, low);
 }
 
-[[gnu::always_inline]] inline void branch_by(uint8_t offset) {
-  current.PC = static_cast<uint16_t>(current.PC + static_cast<int8_t>(offset));
+[[gnu::always_inline]] inline void branch_by(auto& c, uint8_t offset) {
+  c.PC = static_cast<uint16_t>(c.PC + static_cast<int8_t>(offset));
 }
 
 // ---- addressing modes -----------------------------------------------------
 
 // The word the extended and 16-bit immediate forms read before the mode test.
 template <Mode M>
-[[gnu::always_inline]] inline uint16_t read_before_mode() {
+[[gnu::always_inline]] inline uint16_t read_before_mode(auto& c) {
   if constexpr (M == Mode::EXT || M == Mode::IMM16) {
-    const uint8_t high = operand(1);
-    const uint8_t low = operand(2);
+    const uint8_t high = operand(c, 1);
+    const uint8_t low = operand(c, 2);
     return word(high, low);
   } else {
     return 0;
@@ -105,45 +171,45 @@ template <Mode M>
 // Effective address of a memory operand; reads the direct address or the
 // index offset.
 template <Mode M>
-[[gnu::always_inline]] inline uint16_t address(uint16_t pre) {
-  if constexpr (M == Mode::DIR) return operand(1);
+[[gnu::always_inline]] inline uint16_t address(auto& c, uint16_t pre) {
+  if constexpr (M == Mode::DIR) return operand(c, 1);
   else if constexpr (M == Mode::EXT) return pre;
-  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(operand(1) + current.INX);
-  else if constexpr (M == Mode::IDY) return static_cast<uint16_t>(operand(1) + current.INY);
+  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(operand(c, 1) + c.INX);
+  else if constexpr (M == Mode::IDY) return static_cast<uint16_t>(operand(c, 1) + c.INY);
   else static_assert(M == Mode::DIR, "not a memory mode");
 }
 
 template <Mode M>
-[[gnu::always_inline]] inline uint8_t read8(uint16_t pre) {
-  if constexpr (M == Mode::IMM8) return operand(1);
-  else return memread(address<M>(pre));
+[[gnu::always_inline]] inline uint8_t read8(auto& c, uint16_t pre) {
+  if constexpr (M == Mode::IMM8) return operand(c, 1);
+  else return rd(c, address<M>(c, pre));
 }
 
 template <Mode M>
-[[gnu::always_inline]] inline uint16_t read16(uint16_t pre) {
+[[gnu::always_inline]] inline uint16_t read16(auto& c, uint16_t pre) {
   if constexpr (M == Mode::IMM16) {
     return pre;
   } else if constexpr (M == Mode::DIR) {
-    const uint8_t high = memread(operand(1));
-    const uint8_t low = memread(static_cast<uint16_t>(operand(1) + 1));
+    const uint8_t high = rd(c, operand(c, 1));
+    const uint8_t low = rd(c, static_cast<uint16_t>(operand(c, 1) + 1));
     return word(high, low);
   } else {
-    const uint16_t e = address<M>(pre);
-    const uint8_t high = memread(e);
-    const uint8_t low = memread(static_cast<uint16_t>(e + 1));
+    const uint16_t e = address<M>(c, pre);
+    const uint8_t high = rd(c, e);
+    const uint8_t low = rd(c, static_cast<uint16_t>(e + 1));
     return word(high, low);
   }
 }
 
 template <Mode M>
-[[gnu::always_inline]] inline void write16(uint16_t pre, uint16_t v) {
+[[gnu::always_inline]] inline void write16(auto& c, uint16_t pre, uint16_t v) {
   if constexpr (M == Mode::DIR) {
-    memwrite(operand(1), static_cast<uint8_t>(v >> 8));
-    memwrite(static_cast<uint16_t>(operand(1) + 1), static_cast<uint8_t>(v));
+    wr(c, operand(c, 1), static_cast<uint8_t>(v >> 8));
+    wr(c, static_cast<uint16_t>(operand(c, 1) + 1), static_cast<uint8_t>(v));
   } else {
-    const uint16_t e = address<M>(pre);
-    memwrite(e, static_cast<uint8_t>(v >> 8));
-    memwrite(static_cast<uint16_t>(e + 1), static_cast<uint8_t>(v));
+    const uint16_t e = address<M>(c, pre);
+    wr(c, e, static_cast<uint8_t>(v >> 8));
+    wr(c, static_cast<uint16_t>(e + 1), static_cast<uint8_t>(v));
   }
 }
 
@@ -244,12 +310,12 @@ template <const OPCODE_INFO& I, bool with_offset>
 // ---- the handler skeleton -------------------------------------------------
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void advance_pc() {
-  current.PC = static_cast<uint16_t>(current.PC + I.bytes);
+[[gnu::always_inline]] inline void advance_pc(auto& c) {
+  c.PC = static_cast<uint16_t>(c.PC + I.bytes);
 }
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void add_cycles() {
-  current.CYCLES += I.cycles;
+[[gnu::always_inline]] inline void add_cycles(auto& c) {
+  c.CYCLES += I.cycles;
 }
 
 // Execution is tested first, as it is by far the more frequent mode.
@@ -259,12 +325,12 @@ template <const OPCODE_INFO& I>
 // Forms with an immediate or memory operand. `body(pre)` runs after PC has
 // moved past the instruction, so a jump or call can replace it.
 template <const OPCODE_INFO& I, class Body>
-[[gnu::always_inline]] inline void operand_form(Body body) {
-  const uint16_t pre = read_before_mode<I.mode>();
+[[gnu::always_inline]] inline void operand_form(auto& c, Body body) {
+  const uint16_t pre = read_before_mode<I.mode>(c);
   if (executing()) [[likely]] {
-    advance_pc<I>();
+    advance_pc<I>(c);
     body(pre);
-    add_cycles<I>();
+    add_cycles<I>(c);
   } else if (disassembling()) {
     constexpr bool decimal = (I.op == Op::ADC || I.op == Op::ADD || I.op == Op::SUB || I.op == Op::SBC) &&
                              (I.mode == Mode::IMM8 || I.mode == Mode::IMM16);
@@ -274,11 +340,11 @@ template <const OPCODE_INFO& I, class Body>
 
 // Forms without an operand: the text is the mnemonic.
 template <const OPCODE_INFO& I, class Body>
-[[gnu::always_inline]] inline void inherent_form(Body body) {
+[[gnu::always_inline]] inline void inherent_form(auto& c, Body body) {
   if (executing()) [[likely]] {
-    advance_pc<I>();
+    advance_pc<I>(c);
     body();
-    add_cycles<I>();
+    add_cycles<I>(c);
   } else if (disassembling()) {
     disassemble_operand<I, Mode::INH, false>(0);
   }
@@ -287,133 +353,133 @@ template <const OPCODE_INFO& I, class Body>
 // ---- families -------------------------------------------------------------
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void alu8() {
-  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
-    uint8_t& acc = accumulator<I.reg>();
+[[gnu::always_inline]] inline void alu8(auto& c) {
+  operand_form<I>(c, [&](uint16_t pre) __attribute__((always_inline)) {
+    uint8_t& acc = accumulator<I.reg>(c);
     const uint8_t a = acc;
-    const uint8_t m = read8<I.mode>(pre);
+    const uint8_t m = read8<I.mode>(c, pre);
     constexpr Op op = I.op;
     if constexpr (op == Op::ADD) {
       const uint8_t r = static_cast<uint8_t>(a + m);
-      adc_set_flags(r, m, a);
+      alu::adc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::ADC) {
-      const uint8_t r = static_cast<uint8_t>(a + m + current.CCR.C);
-      adc_set_flags(r, m, a);
+      const uint8_t r = static_cast<uint8_t>(a + m + c.CCR.C);
+      alu::adc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::SUB) {
       const uint8_t r = static_cast<uint8_t>(a - m);
-      sub_set_flags(r, m, a);
+      alu::sub_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::SBC) {
-      const uint8_t r = static_cast<uint8_t>(a - m - current.CCR.C);
-      sbc_set_flags(r, m, a);
+      const uint8_t r = static_cast<uint8_t>(a - m - c.CCR.C);
+      alu::sbc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::AND) {
-      acc = and_perform(a, m);
+      acc = alu::and_perform(c, a, m);
     } else if constexpr (op == Op::ORA) {
-      acc = ora_perform(a, m);
+      acc = alu::ora_perform(c, a, m);
     } else if constexpr (op == Op::EOR) {
-      acc = eor_perform(a, m);
+      acc = alu::eor_perform(c, a, m);
     } else if constexpr (op == Op::BIT) {
-      bit_perform(a, m);
+      alu::bit_perform(c, a, m);
     } else if constexpr (op == Op::CP) {
-      cmp_perform(a, m);
+      alu::cmp_perform(c, a, m);
     } else {
       static_assert(op == Op::LD);
       acc = m;
-      lda_set_flags(m);
+      alu::lda_set_flags(c, m);
     }
   });
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void alu16() {
-  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
-    const uint16_t m = read16<I.mode>(pre);
+[[gnu::always_inline]] inline void alu16(auto& c) {
+  operand_form<I>(c, [&](uint16_t pre) __attribute__((always_inline)) {
+    const uint16_t m = read16<I.mode>(c, pre);
     constexpr Op op = I.op;
     constexpr Reg reg = I.reg;
     if constexpr (op == Op::ADD) {
-      const uint8_t a = current.ACCA.all;
-      const uint16_t r = static_cast<uint16_t>(get_d() + m);
-      addd_set_flags(r, m, a);
-      set_d(r);
+      const uint8_t a = c.ACCA.all;
+      const uint16_t r = static_cast<uint16_t>(get_d(c) + m);
+      alu::addd_set_flags(c, r, m, a);
+      set_d(c, r);
     } else if constexpr (op == Op::SUB) {
-      const uint8_t a = current.ACCA.all;
-      const uint16_t r = static_cast<uint16_t>(get_d() - m);
-      subd_set_flags(r, m, a);
-      set_d(r);
+      const uint8_t a = c.ACCA.all;
+      const uint16_t r = static_cast<uint16_t>(get_d(c) - m);
+      alu::subd_set_flags(c, r, m, a);
+      set_d(c, r);
     } else if constexpr (op == Op::CP) {
-      if constexpr (reg == Reg::D) cpd_perform(m);
-      else if constexpr (reg == Reg::X) cpx_perform(m);
-      else cpy_perform(m);
+      if constexpr (reg == Reg::D) alu::cpd_perform(c, m);
+      else if constexpr (reg == Reg::X) alu::cpx_perform(c, m);
+      else alu::cpy_perform(c, m);
     } else {
       static_assert(op == Op::LD);
-      if constexpr (reg == Reg::D) set_d(m);
-      else register16<reg>() = m;
-      ldd_set_flags(m);
+      if constexpr (reg == Reg::D) set_d(c, m);
+      else register16<reg>(c) = m;
+      alu::ldd_set_flags(c, m);
     }
   });
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void store() {
-  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
+[[gnu::always_inline]] inline void store(auto& c) {
+  operand_form<I>(c, [&](uint16_t pre) __attribute__((always_inline)) {
     constexpr Reg reg = I.reg;
     if constexpr (reg == Reg::A || reg == Reg::B) {
-      const uint8_t v = accumulator<reg>();
-      memwrite(address<I.mode>(pre), v);
-      sta_set_flags(v);
+      const uint8_t v = accumulator<reg>(c);
+      wr(c, address<I.mode>(c, pre), v);
+      alu::sta_set_flags(c, v);
     } else {
-      const uint16_t v = get16<reg>();
-      write16<I.mode>(pre, v);
-      if constexpr (reg == Reg::D) std_set_flags(v);
-      else sts_set_flags(v);
+      const uint16_t v = get16<reg>(c);
+      write16<I.mode>(c, pre, v);
+      if constexpr (reg == Reg::D) alu::std_set_flags(c, v);
+      else alu::sts_set_flags(c, v);
     }
   });
 }
 
 template <Op O>
-[[gnu::always_inline]] inline uint8_t unary_perform(uint8_t v) {
-  if constexpr (O == Op::NEG) return neg_perform(v);
-  else if constexpr (O == Op::COM) return com_perform(v);
-  else if constexpr (O == Op::LSR) return lsr_perform(v);
-  else if constexpr (O == Op::ROR) return ror_perform(v);
-  else if constexpr (O == Op::ASR) return asr_perform(v);
-  else if constexpr (O == Op::ASL) return asl_perform(v);
-  else if constexpr (O == Op::ROL) return rol_perform(v);
-  else if constexpr (O == Op::DEC) return dec_perform(v);
-  else if constexpr (O == Op::INC) return inc_perform(v);
-  else if constexpr (O == Op::TST) return tst_perform(v);
-  else return clr_perform(v);
+[[gnu::always_inline]] inline uint8_t unary_perform(auto& c, uint8_t v) {
+  if constexpr (O == Op::NEG) return alu::neg_perform(c, v);
+  else if constexpr (O == Op::COM) return alu::com_perform(c, v);
+  else if constexpr (O == Op::LSR) return alu::lsr_perform(c, v);
+  else if constexpr (O == Op::ROR) return alu::ror_perform(c, v);
+  else if constexpr (O == Op::ASR) return alu::asr_perform(c, v);
+  else if constexpr (O == Op::ASL) return alu::asl_perform(c, v);
+  else if constexpr (O == Op::ROL) return alu::rol_perform(c, v);
+  else if constexpr (O == Op::DEC) return alu::dec_perform(c, v);
+  else if constexpr (O == Op::INC) return alu::inc_perform(c, v);
+  else if constexpr (O == Op::TST) return alu::tst_perform(c, v);
+  else return alu::clr_perform(c, v);
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void unary() {
+[[gnu::always_inline]] inline void unary(auto& c) {
   constexpr Op op = I.op;
   if constexpr (I.mode == Mode::INH) {
-    inherent_form<I>([]() __attribute__((always_inline)) {
-      uint8_t& acc = accumulator<I.reg>();
-      const uint8_t r = unary_perform<op>(acc);
+    inherent_form<I>(c, [&]() __attribute__((always_inline)) {
+      uint8_t& acc = accumulator<I.reg>(c);
+      const uint8_t r = unary_perform<op>(c, acc);
       if constexpr (op != Op::TST) acc = r;
     });
   } else {
-    operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
-      const uint16_t e = address<I.mode>(pre);
+    operand_form<I>(c, [&](uint16_t pre) __attribute__((always_inline)) {
+      const uint16_t e = address<I.mode>(c, pre);
       if constexpr (op == Op::CLR) {
-        memwrite(e, clr_perform(0));  // no read
+        wr(c, e, alu::clr_perform(c, 0));  // no read
       } else if constexpr (op == Op::TST) {
-        tst_perform(memread(e));  // no write
+        alu::tst_perform(c, rd(c, e));  // no write
       } else {
-        memwrite(e, unary_perform<op>(memread(e)));
+        wr(c, e, unary_perform<op>(c, rd(c, e)));
       }
     });
   }
 }
 
 template <Op O>
-[[gnu::always_inline]] inline bool condition() {
-  const CCR_REG c = current.CCR;
+[[gnu::always_inline]] inline bool condition(auto& regs) {
+  const CCR_REG c = regs.CCR;
   if constexpr (O == Op::BRA) return true;
   else if constexpr (O == Op::BRN) return false;
   else if constexpr (O == Op::BHI) return (c.C | c.Z) == 0;
@@ -435,141 +501,141 @@ template <Op O>
 // The offset is the operand byte of the instruction at instruct_mem, in both
 // modes, as for every other instruction.
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void branch() {
-  const uint8_t offset = operand(1);
+[[gnu::always_inline]] inline void branch(auto& c) {
+  const uint8_t offset = operand(c, 1);
   if (executing()) [[likely]] {
-    advance_pc<I>();
-    if (condition<I.op>()) branch_by(offset);
-    add_cycles<I>();
+    advance_pc<I>(c);
+    if (condition<I.op>(c)) branch_by(c, offset);
+    add_cycles<I>(c);
   } else if (disassembling()) {
     disassemble_branch<I>(offset);
   }
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void bsr() {
-  const uint8_t offset = operand(1);
+[[gnu::always_inline]] inline void bsr(auto& c) {
+  const uint8_t offset = operand(c, 1);
   if (!executing()) {
     if (disassembling()) disassemble_bsr<I>(offset);
     return;
   }
-  advance_pc<I>();
-  push16(current.PC);
-  branch_by(offset);
-  add_cycles<I>();
+  advance_pc<I>(c);
+  push16(c, c.PC);
+  branch_by(c, offset);
+  add_cycles<I>(c);
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void jump() {
-  operand_form<I>([](uint16_t pre) __attribute__((always_inline)) {
-    const uint16_t target = address<I.mode>(pre);
-    if constexpr (I.op == Op::JSR) push16(current.PC);  // the return address
-    current.PC = target;
+[[gnu::always_inline]] inline void jump(auto& c) {
+  operand_form<I>(c, [&](uint16_t pre) __attribute__((always_inline)) {
+    const uint16_t target = address<I.mode>(c, pre);
+    if constexpr (I.op == Op::JSR) push16(c, c.PC);  // the return address
+    c.PC = target;
   });
 }
 
 template <Mode M>
-[[gnu::always_inline]] inline uint16_t bit_address(uint8_t where) {
+[[gnu::always_inline]] inline uint16_t bit_address(auto& c, uint8_t where) {
   if constexpr (M == Mode::DIR) return where;
-  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(where + current.INX);
-  else return static_cast<uint16_t>(where + current.INY);
+  else if constexpr (M == Mode::IDX) return static_cast<uint16_t>(where + c.INX);
+  else return static_cast<uint16_t>(where + c.INY);
 }
 
 // BSET, BCLR: mask (+2), then the address or offset (+1), both before the
 // mode test; the direct forms read the address byte again for the write.
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void bit_change() {
-  const uint8_t mask = operand(2);
-  const uint8_t where = operand(1);
+[[gnu::always_inline]] inline void bit_change(auto& c) {
+  const uint8_t mask = operand(c, 2);
+  const uint8_t where = operand(c, 1);
   if (!executing()) {
     if (disassembling()) disassemble_bits<I, false>(where, mask);
     return;
   }
-  advance_pc<I>();
-  uint16_t e = bit_address<I.mode>(where);
-  const uint8_t byte = memread(e);
-  const uint8_t r = I.op == Op::BSET ? bset_perform(byte, mask) : bclr_perform(byte, mask);
-  if constexpr (I.mode == Mode::DIR) e = operand(1);
-  memwrite(e, r);
-  add_cycles<I>();
+  advance_pc<I>(c);
+  uint16_t e = bit_address<I.mode>(c, where);
+  const uint8_t byte = rd(c, e);
+  const uint8_t r = I.op == Op::BSET ? alu::bset_perform(c, byte, mask) : alu::bclr_perform(c, byte, mask);
+  if constexpr (I.mode == Mode::DIR) e = operand(c, 1);
+  wr(c, e, r);
+  add_cycles<I>(c);
 }
 
 // BRSET, BRCLR: PC is past the instruction before the offset (+3) and the
 // byte are read.
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void bit_branch() {
-  const uint8_t mask = operand(2);
-  const uint8_t where = operand(1);
+[[gnu::always_inline]] inline void bit_branch(auto& c) {
+  const uint8_t mask = operand(c, 2);
+  const uint8_t where = operand(c, 1);
   if (!executing()) {
     if (disassembling()) disassemble_bits<I, true>(where, mask);
     return;
   }
-  advance_pc<I>();
-  const uint8_t offset = operand(3);
-  const uint8_t byte = memread(bit_address<I.mode>(where));
-  if constexpr (I.op == Op::BRSET) brset_perform(byte, mask, offset);
-  else brclr_perform(byte, mask, offset);
-  add_cycles<I>();
+  advance_pc<I>(c);
+  const uint8_t offset = operand(c, 3);
+  const uint8_t byte = rd(c, bit_address<I.mode>(c, where));
+  if constexpr (I.op == Op::BRSET) alu::brset_perform(c, byte, mask, offset);
+  else alu::brclr_perform(c, byte, mask, offset);
+  add_cycles<I>(c);
 }
 
-[[gnu::always_inline]] inline void idiv_perform() {
-  const uint16_t d = get_d(), x = current.INX;
-  current.CCR.V = 0;
+[[gnu::always_inline]] inline void idiv_perform(auto& c) {
+  const uint16_t d = get_d(c), x = c.INX;
+  c.CCR.V = 0;
   if (x == 0) {
-    current.CCR.C = 1;
-    current.INX = 0xFFFF;
+    c.CCR.C = 1;
+    c.INX = 0xFFFF;
     return;
   }
-  current.CCR.C = 0;
+  c.CCR.C = 0;
   const uint16_t q = static_cast<uint16_t>(d / x);
-  current.INX = q;
-  set_d(static_cast<uint16_t>(d % x));
-  current.CCR.Z = q == 0;
+  c.INX = q;
+  set_d(c, static_cast<uint16_t>(d % x));
+  c.CCR.Z = q == 0;
 }
 
-[[gnu::always_inline]] inline void fdiv_perform() {
-  const uint16_t d = get_d(), x = current.INX;
-  current.CCR.V = x <= d;
+[[gnu::always_inline]] inline void fdiv_perform(auto& c) {
+  const uint16_t d = get_d(c), x = c.INX;
+  c.CCR.V = x <= d;
   if (x == 0) {
-    current.CCR.C = 1;
-    current.INX = 0xFFFF;
+    c.CCR.C = 1;
+    c.INX = 0xFFFF;
     return;
   }
-  current.CCR.C = 0;
+  c.CCR.C = 0;
   if (x <= d) {
-    current.INX = 0xFFFF;
-    current.CCR.Z = 0;
+    c.INX = 0xFFFF;
+    c.CCR.Z = 0;
     return;
   }
   const uint32_t n = static_cast<uint32_t>(d) << 16;
   const uint16_t q = static_cast<uint16_t>(n / x);
-  current.INX = q;
-  set_d(static_cast<uint16_t>(n % x));
-  current.CCR.Z = q == 0;
+  c.INX = q;
+  set_d(c, static_cast<uint16_t>(n % x));
+  c.CCR.Z = q == 0;
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void inherent() {
-  inherent_form<I>([]() __attribute__((always_inline)) {
+[[gnu::always_inline]] inline void inherent(auto& c) {
+  inherent_form<I>(c, [&]() __attribute__((always_inline)) {
     constexpr Op op = I.op;
     constexpr Reg reg = I.reg;
-    CCR_REG& ccr = current.CCR;
+    CCR_REG& ccr = c.CCR;
     if constexpr (op == Op::NOP) {
     } else if constexpr (op == Op::IDIV) {
-      idiv_perform();
+      idiv_perform(c);
     } else if constexpr (op == Op::FDIV) {
-      fdiv_perform();
+      fdiv_perform(c);
     } else if constexpr (op == Op::LSRD) {
-      const uint16_t d = get_d();
-      set_d(d >> 1);
+      const uint16_t d = get_d(c);
+      set_d(c, d >> 1);
       ccr.C = d & 1;
       ccr.N = 0;
       ccr.Z = (d >> 1) == 0;
       ccr.V = ccr.N ^ ccr.C;
     } else if constexpr (op == Op::ASLD) {
-      const uint16_t d = get_d();
+      const uint16_t d = get_d(c);
       const uint16_t r = static_cast<uint16_t>(d << 1);
-      set_d(r);
+      set_d(c, r);
       ccr.C = (d & 0x8000) != 0;
       ccr.N = (r & 0x8000) != 0;
       ccr.Z = r == 0;
@@ -577,11 +643,11 @@ template <const OPCODE_INFO& I>
     } else if constexpr (op == Op::TAP) {
       run_attention |= ATTENTION_STEP;  // I may be cleared
       // X can be cleared by TAP, never set.
-      const uint8_t a = current.ACCA.all;
+      const uint8_t a = c.ACCA.all;
       const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
       ccr.all = static_cast<uint8_t>((a & 0xBF) | (a & keep_x));
     } else if constexpr (op == Op::TPA) {
-      current.ACCA.all = ccr.all;
+      c.ACCA.all = ccr.all;
     } else if constexpr (op == Op::CLV) {
       ccr.V = 0;
     } else if constexpr (op == Op::SEV) {
@@ -596,77 +662,77 @@ template <const OPCODE_INFO& I>
     } else if constexpr (op == Op::SEI) {
       ccr.I = 1;
     } else if constexpr (op == Op::SBA) {
-      const uint8_t a = current.ACCA.all, b = current.ACCB.all;
+      const uint8_t a = c.ACCA.all, b = c.ACCB.all;
       const uint8_t r = static_cast<uint8_t>(a - b);
-      sub_set_flags(r, b, a);
-      current.ACCA.all = r;
+      alu::sub_set_flags(c, r, b, a);
+      c.ACCA.all = r;
     } else if constexpr (op == Op::CBA) {
-      cmp_perform(current.ACCA.all, current.ACCB.all);
+      alu::cmp_perform(c, c.ACCA.all, c.ACCB.all);
     } else if constexpr (op == Op::TAB) {
-      current.ACCB.all = current.ACCA.all;
-      lda_set_flags(current.ACCB.all);
+      c.ACCB.all = c.ACCA.all;
+      alu::lda_set_flags(c, c.ACCB.all);
     } else if constexpr (op == Op::TBA) {
-      current.ACCA.all = current.ACCB.all;
-      lda_set_flags(current.ACCA.all);
+      c.ACCA.all = c.ACCB.all;
+      alu::lda_set_flags(c, c.ACCA.all);
     } else if constexpr (op == Op::DAA) {
-      daa_perform();
+      alu::daa_perform(c);
     } else if constexpr (op == Op::ABA) {
-      const uint8_t a = current.ACCA.all, b = current.ACCB.all;
+      const uint8_t a = c.ACCA.all, b = c.ACCB.all;
       const uint8_t r = static_cast<uint8_t>(a + b);
-      adc_set_flags(r, b, a);
-      current.ACCA.all = r;
+      alu::adc_set_flags(c, r, b, a);
+      c.ACCA.all = r;
     } else if constexpr (op == Op::INS) {
-      ++current.SP;
+      ++c.SP;
     } else if constexpr (op == Op::DES) {
-      --current.SP;
+      --c.SP;
     } else if constexpr (op == Op::INR) {
-      ccr.Z = ++register16<reg>() == 0;
+      ccr.Z = ++register16<reg>(c) == 0;
     } else if constexpr (op == Op::DER) {
-      ccr.Z = --register16<reg>() == 0;
+      ccr.Z = --register16<reg>(c) == 0;
     } else if constexpr (op == Op::TSR) {
-      register16<reg>() = static_cast<uint16_t>(current.SP + 1);
+      register16<reg>(c) = static_cast<uint16_t>(c.SP + 1);
     } else if constexpr (op == Op::TRS) {
-      current.SP = static_cast<uint16_t>(register16<reg>() - 1);
+      c.SP = static_cast<uint16_t>(register16<reg>(c) - 1);
     } else if constexpr (op == Op::PUL) {
-      if constexpr (reg == Reg::A || reg == Reg::B) accumulator<reg>() = pull8();
-      else register16<reg>() = pull16();
+      if constexpr (reg == Reg::A || reg == Reg::B) accumulator<reg>(c) = pull8(c);
+      else register16<reg>(c) = pull16(c);
     } else if constexpr (op == Op::PSH) {
-      if constexpr (reg == Reg::A || reg == Reg::B) push8(accumulator<reg>());
-      else push16(register16<reg>());
+      if constexpr (reg == Reg::A || reg == Reg::B) push8(c, accumulator<reg>(c));
+      else push16(c, register16<reg>(c));
     } else if constexpr (op == Op::ABR) {
-      register16<reg>() = static_cast<uint16_t>(register16<reg>() + current.ACCB.all);
+      register16<reg>(c) = static_cast<uint16_t>(register16<reg>(c) + c.ACCB.all);
     } else if constexpr (op == Op::XGD) {
-      const uint16_t d = get_d();
-      set_d(register16<reg>());
-      register16<reg>() = d;
+      const uint16_t d = get_d(c);
+      set_d(c, register16<reg>(c));
+      register16<reg>(c) = d;
     } else if constexpr (op == Op::MUL) {
-      const uint16_t p = static_cast<uint16_t>(current.ACCA.all * current.ACCB.all);
-      set_d(p);
+      const uint16_t p = static_cast<uint16_t>(c.ACCA.all * c.ACCB.all);
+      set_d(c, p);
       ccr.C = (p >> 7) & 1;
     } else if constexpr (op == Op::RTS) {
-      current.PC = pull16();
+      c.PC = pull16(c);
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
       run_attention |= ATTENTION_STEP;  // I may be cleared
       const bool x_was_clear = ccr.X == 0;
-      const uint16_t sp = current.SP;
+      const uint16_t sp = c.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
         // Nine bytes whose reads have no side effect: taken straight away.
         auto at = [&](int i) { return emul_ptr[static_cast<uint16_t>(sp + i)]; };
         ccr.all = at(1);
-        current.ACCB.all = at(2);
-        current.ACCA.all = at(3);
-        current.INX = word(at(4), at(5));
-        current.INY = word(at(6), at(7));
-        current.PC = word(at(8), at(9));
-        current.SP = static_cast<uint16_t>(sp + 9);
+        c.ACCB.all = at(2);
+        c.ACCA.all = at(3);
+        c.INX = word(at(4), at(5));
+        c.INY = word(at(6), at(7));
+        c.PC = word(at(8), at(9));
+        c.SP = static_cast<uint16_t>(sp + 9);
       } else {
-        ccr.all = pull8();
-        current.ACCB.all = pull8();
-        current.ACCA.all = pull8();
-        current.INX = pull16();
-        current.INY = pull16();
-        current.PC = pull16();
+        ccr.all = pull8(c);
+        c.ACCB.all = pull8(c);
+        c.ACCA.all = pull8(c);
+        c.INX = pull16(c);
+        c.INY = pull16(c);
+        c.PC = pull16(c);
       }
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
@@ -680,35 +746,36 @@ template <const OPCODE_INFO& I>
       if (ccr.S == 0) {
         run_attention |= ATTENTION_STEP;
         halt.stop_processing_flag = 1;  // with S set: a no-operation
-        peripherals_due_now();     // the peripheral clock halts with this step
+        if constexpr (!IS_CURRENT(c)) put_back(c);
+        peripherals_due_now();  // the peripheral clock halts with this step
       }
     }
   });
 }
 
 template <const OPCODE_INFO& I>
-[[gnu::always_inline]] inline void handle() {
+[[gnu::always_inline]] inline void handle(auto& c) {
   constexpr Op op = I.op;
   constexpr Reg reg = I.reg;
   if constexpr (op <= Op::CP || op == Op::LD) {
-    if constexpr (reg == Reg::A || reg == Reg::B) alu8<I>();
-    else alu16<I>();
+    if constexpr (reg == Reg::A || reg == Reg::B) alu8<I>(c);
+    else alu16<I>(c);
   } else if constexpr (op == Op::ST) {
-    store<I>();
+    store<I>(c);
   } else if constexpr (op >= Op::NEG && op <= Op::CLR) {
-    unary<I>();
+    unary<I>(c);
   } else if constexpr (op >= Op::BRA && op <= Op::BLE) {
-    branch<I>();
+    branch<I>(c);
   } else if constexpr (op == Op::BSR) {
-    bsr<I>();
+    bsr<I>(c);
   } else if constexpr (op == Op::JMP || op == Op::JSR) {
-    jump<I>();
+    jump<I>(c);
   } else if constexpr (op == Op::BSET || op == Op::BCLR) {
-    bit_change<I>();
+    bit_change<I>(c);
   } else if constexpr (op == Op::BRSET || op == Op::BRCLR) {
-    bit_branch<I>();
+    bit_branch<I>(c);
   } else {
-    inherent<I>();
+    inherent<I>(c);
   }
 }
 
@@ -716,7 +783,7 @@ template <const OPCODE_INFO& I>
 
 // The named handlers, one line each.
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
-  void name() { handle<info_##name>(); }
+  void name() { handle<info_##name>(current); }
 #include "core/opcodes.def"
 #undef OP
 
@@ -746,121 +813,6 @@ void install_instruction_handlers() {
 
 namespace {
 
-// Each page by a switch over its opcode, each standard handler inline (a
-// table entry replaced, as the tests do, is called instead), for execution
-// only: a stretch starts in execute mode and ends after a step that
-// changes it, which only a handler called through its table can do. A handler
-// called through its table may have done anything a step can do (changed
-// the dispatcher's mode, raised a trap), so it asks for the run's
-// attention.
-#define OP_BODY(table, code, name)                                    \
-  if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {       \
-    if (dispatch.instruct_flag != EXECUTE) __builtin_unreachable();   \
-    handle<info_##name>();                                            \
-  } else {                                                            \
-    table[code]();                                                    \
-    run_attention |= ATTENTION_RUN;                                   \
-  }
-// A case of a prefix page.
-#define OP_CASE(table, code, name) \
-  case code:                       \
-    OP_BODY(table, code, name)     \
-    return;
-// A case of page 1, in the switch of its two low bits.
-#define P1_CASE(code, name)                    \
-  case code:                                   \
-    if constexpr (((code) & 3) == Bits) {      \
-      OP_BODY(instructions, code, name)        \
-    }                                          \
-    return;
-
-// The handler of `op` in a table of `limit` entries: unknown beyond them.
-inline HANDLER page_handler(const HANDLER* table, uint8_t op, unsigned limit) {
-  return op < limit ? table[op] : unknown;
-}
-
-// The opcode after a prefix byte; its page's cases follow, then
-// PREFIX_PAGE_END with the table and the first opcode the table does not
-// hold.
-#define PREFIX_PAGE_BEGIN(prefix)                          \
-  case prefix:                                             \
-    if constexpr (((prefix) & 3) == Bits) {                \
-      ++dispatch.instruct_mem;                             \
-      const uint8_t op = emul_ptr[dispatch.instruct_mem];  \
-      switch (op) {
-#define PREFIX_PAGE_END(table, limit)              \
-        default:                                   \
-          page_handler(table, op, limit)();        \
-          run_attention |= ATTENTION_RUN;          \
-          return;                                  \
-      }                                            \
-    }                                              \
-    return;
-
-// The opcodes whose two low bits are Bits. Four switches, each with a jump
-// of its own: the processor predicts an indirect jump from its address and
-// the branches taken before it, and with one jump for every opcode two
-// handlers whose paths take the same branches (DEX and BNE in a busy loop)
-// can look alike to it, so that it mispredicts the next handler every other
-// step, which more than doubles the time of a step.
-template <unsigned Bits>
-[[gnu::always_inline]] inline void dispatch_bits(uint8_t opcode) {
-  switch (opcode) {
-#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
-#define OP_P1(code, name) P1_CASE(code, name)
-#define OP_P18(code, name)
-#define OP_P1A(code, name)
-#define OP_PCD(code, name)
-#include "core/opcodes.def"
-#undef OP_P1
-#undef OP_P18
-#define OP_P1(code, name)
-#define OP_P18(code, name) OP_CASE(instructions_18, code, name)
-    PREFIX_PAGE_BEGIN(0x18)
-#include "core/opcodes.def"
-    PREFIX_PAGE_END(instructions_18, 0x100)
-#undef OP_P18
-#undef OP_P1A
-#define OP_P18(code, name)
-#define OP_P1A(code, name) OP_CASE(instructions_1A, code, name)
-    PREFIX_PAGE_BEGIN(0x1A)
-#include "core/opcodes.def"
-    PREFIX_PAGE_END(instructions_1A, 0xF0)
-#undef OP_P1A
-#undef OP_PCD
-#define OP_P1A(code, name)
-#define OP_PCD(code, name) OP_CASE(instructions_CD, code, name)
-    PREFIX_PAGE_BEGIN(0xCD)
-#include "core/opcodes.def"
-    PREFIX_PAGE_END(instructions_CD, 0xF0)
-#undef OP
-#undef OP_P1
-#undef OP_P18
-#undef OP_P1A
-#undef OP_PCD
-    default:
-      instructions[opcode]();
-      run_attention |= ATTENTION_RUN;
-      return;
-  }
-}
-#undef OP_BODY
-#undef OP_CASE
-#undef P1_CASE
-#undef PREFIX_PAGE_BEGIN
-#undef PREFIX_PAGE_END
-
-[[gnu::always_inline]] inline void dispatch_inline(uint16_t at) {
-  const uint8_t opcode = emul_ptr[at];
-  if (opcode & 1) {
-    if (opcode & 2) dispatch_bits<3>(opcode);
-    else dispatch_bits<1>(opcode);
-  } else {
-    if (opcode & 2) dispatch_bits<2>(opcode);
-    else dispatch_bits<0>(opcode);
-  }
-}
-
 // Whether the interrupt test after a step would return at once: nothing
 // unmaskable pending, and I set or no maskable source flagged and enabled
 // (interrupts_after_step). Only a step that asks for the run's attention
@@ -889,10 +841,53 @@ inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
   return static_cast<uint32_t>(std::min<uint64_t>(due, max_cycles));
 }
 
+
+// The steps of a stretch as threaded code: every opcode of the four pages
+// has a label of its own, whose standard handler runs inline, and every
+// label ends with the checks after its step and a jump of its own to the
+// label of the next opcode. The processor predicts an indirect jump from its
+// address and its history; with one jump per opcode, the jump after DEX
+// learns that BNE follows, and the loops of a program become as predictable
+// to it as they are. A table entry replaced (as the tests do) is called
+// instead, and asks for the run's attention, since such a handler may have
+// done anything a step can do (changed the dispatcher's mode, raised a
+// trap); so are the opcodes without an instruction. Only a handler called
+// through its table can change the dispatcher's mode, so a standard handler
+// here always executes.
 template <bool EventsEnd, bool Listed>
 StretchDone stretch(const Stretch& s) {
   StretchDone done;
   if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
+
+  // The labels of each page, by opcode; filled once.
+  static const void* page1[256];
+  static const void* page18[256];
+  static const void* page1A[256];
+  static const void* pageCD[256];
+  static bool labels_filled = false;
+  if (!labels_filled) [[unlikely]] {
+    for (int i = 0; i < 256; ++i) {
+      page1[i] = &&other_1;
+      page18[i] = &&other_18;
+      page1A[i] = &&other_1A;
+      pageCD[i] = &&other_CD;
+    }
+    page1[0x18] = &&prefix_18;
+    page1[0x1A] = &&prefix_1A;
+    page1[0xCD] = &&prefix_CD;
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
+#define OP_P1(code, name) page1[code] = &&op_##name;
+#define OP_P18(code, name) page18[code] = &&op_##name;
+#define OP_P1A(code, name) page1A[code] = &&op_##name;
+#define OP_PCD(code, name) pageCD[code] = &&op_##name;
+#include "core/opcodes.def"
+#undef OP_P1
+#undef OP_P18
+#undef OP_P1A
+#undef OP_PCD
+    labels_filled = true;
+  }
+
   run_attention = 0;
   const uint32_t start = current.CYCLES;
   const uint8_t* const stop_table = s.stop_table;
@@ -905,37 +900,129 @@ StretchDone stretch(const Stretch& s) {
   const uint8_t* const list_table = s.list_table;
   uint32_t quiet = quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
-  for (;;) {
-    const uint16_t pc = current.PC;
-    const uint32_t before = current.CYCLES;
-    *step_pc = pc;
-    *step_cycles = before;
-    dispatch.instruct_mem = pc;
-    dispatch_inline(pc);
-    ++n;
-    // A step that asked for nothing, within the quiet cycles, owes nothing
-    // to the checks after it: one test for them all.
-    if (run_attention != 0 || static_cast<uint32_t>(current.CYCLES - start) >= quiet) [[unlikely]] {
-      // The checks after the step; the stretch goes on unless the run has
-      // something to look at or the next step is no plain one.
-      if (!finish_step(before)) break;
-      if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) break;
-      if constexpr (EventsEnd) {
-        if (any_event_raised()) break;
-      }
-      if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) break;
-      run_attention = 0;
-      quiet = quiet_cycles<EventsEnd>(start, max_cycles);
-    }
-    if (n >= max_steps) [[unlikely]] break;
-    if (stop_table[current.PC] & stop_mask) [[unlikely]] break;
-    if constexpr (Listed) {
-      if (list_table[current.PC] && !listed(current.PC)) break;
-    }
+  uint32_t before;
+  uint8_t op;
+  // The registers, in the loop's own copy; `current` gets them back
+  // before anything else runs.
+  Registers c;
+  take(c);
+
+// The start of a step at the PC: where the run keeps it, then the jump to
+// its opcode's label. `site` names the jump, so that no two are merged.
+#define BEGIN_STEP(site)                                  \
+  before = c.CYCLES;                                      \
+  *step_pc = c.PC;                                        \
+  *step_cycles = before;                                  \
+  dispatch.instruct_mem = c.PC;                           \
+  asm volatile("# step after " #site);                    \
+  goto* page1[emul_ptr[c.PC]];
+
+// The run's own stops before the next step.
+#define BEFORE_NEXT_STEP()                                 \
+  if (n >= max_steps) [[unlikely]] goto out;               \
+  if (stop_table[c.PC] & stop_mask) [[unlikely]] goto out; \
+  if constexpr (Listed) {                                  \
+    if (list_table[c.PC]) {                                \
+      put_back(c);                                         \
+      const bool go_on = listed(c.PC);                     \
+      take(c);                                         \
+      if (!go_on) goto out;                                \
+    }                                                      \
   }
+
+// After a step: one test for a step that asked for nothing within the quiet
+// cycles, then the run's own stops, then the next step.
+#define END_STEP(site)                                                                              \
+  ++n;                                                                                              \
+  if (run_attention != 0 || static_cast<uint32_t>(c.CYCLES - start) >= quiet) [[unlikely]] goto checks; \
+  BEFORE_NEXT_STEP()                                                                                \
+  BEGIN_STEP(site)
+
+// A call through a table, on `current`.
+#define CALL_OUT(call) \
+  put_back(c);         \
+  call;                \
+  take(c);         \
+  run_attention |= ATTENTION_RUN;
+
+#define OP_STEP(table, code, name)                               \
+  op_##name:                                                     \
+  if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {  \
+    handle<info_##name>(c);                                      \
+  } else {                                                       \
+    CALL_OUT(table[code]())                                      \
+  }                                                              \
+  END_STEP(name)
+
+  BEGIN_STEP(entry)
+
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
+#define OP_P1(code, name) OP_STEP(instructions, code, name)
+#define OP_P18(code, name) OP_STEP(instructions_18, code, name)
+#define OP_P1A(code, name) OP_STEP(instructions_1A, code, name)
+#define OP_PCD(code, name) OP_STEP(instructions_CD, code, name)
+#include "core/opcodes.def"
+#undef OP
+#undef OP_P1
+#undef OP_P18
+#undef OP_P1A
+#undef OP_PCD
+
+// A prefix: the opcode after it, on its page.
+#define PREFIX(prefix, labels)            \
+  prefix_##prefix:                        \
+  op = emul_ptr[++dispatch.instruct_mem]; \
+  asm volatile("# page " #prefix);        \
+  goto* labels[op];
+  PREFIX(18, page18)
+  PREFIX(1A, page1A)
+  PREFIX(CD, pageCD)
+#undef PREFIX
+
+// An opcode without a standard handler: whatever its table holds (the
+// tables of pages $1A and $CD end at $EF).
+other_1:
+  CALL_OUT(instructions[emul_ptr[c.PC]]())
+  END_STEP(other_1)
+other_18:
+  CALL_OUT(instructions_18[emul_ptr[dispatch.instruct_mem]]())
+  END_STEP(other_18)
+other_1A:
+  op = emul_ptr[dispatch.instruct_mem];
+  CALL_OUT((op < 0xF0 ? instructions_1A[op] : unknown)())
+  END_STEP(other_1A)
+other_CD:
+  op = emul_ptr[dispatch.instruct_mem];
+  CALL_OUT((op < 0xF0 ? instructions_CD[op] : unknown)())
+  END_STEP(other_CD)
+
+// The checks after the step, on `current`; the stretch goes on unless the
+// run has something to look at or the next step is no plain one.
+checks:
+  put_back(c);
+  if (!finish_step(before)) goto finished;
+  if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) goto finished;
+  if constexpr (EventsEnd) {
+    if (any_event_raised()) goto finished;
+  }
+  if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
+  run_attention = 0;
+  quiet = quiet_cycles<EventsEnd>(start, max_cycles);
+  take(c);
+  BEFORE_NEXT_STEP()
+  BEGIN_STEP(checks)
+
+out:
+  put_back(c);
+finished:
   done.steps = n;
   done.cycles = static_cast<uint32_t>(current.CYCLES - start);
   return done;
+#undef BEGIN_STEP
+#undef BEFORE_NEXT_STEP
+#undef END_STEP
+#undef CALL_OUT
+#undef OP_STEP
 }
 
 }  // namespace
