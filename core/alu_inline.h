@@ -1,6 +1,8 @@
 // The condition-code rules of core/alu.h on a register set given by
-// reference: inline, so that a run loop that keeps the registers in its own
-// copy works on them where they are.
+// reference (`current`, or a run loop's own copy), inline. Each rule sets
+// its flags with one mask on the whole byte; the carries and overflows come
+// from Motorola's boolean expressions evaluated on all bits at once, so that
+// bit n of `carries` is the carry out of bit n.
 #pragma once
 #include <cstdint>
 
@@ -8,41 +10,46 @@
 
 namespace alu {
 
-[[gnu::always_inline]] inline bool bit(unsigned value, unsigned n) { return (value >> n) & 1u; }
+enum : uint8_t { C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H_FLAG = 0x20 };
+
+// The flags of `mask` replaced by those of `flags`.
+[[gnu::always_inline]] inline void set_flags(auto& c, uint8_t mask, unsigned flags) {
+  c.CCR.all = static_cast<uint8_t>((c.CCR.all & ~mask) | (flags & mask));
+}
+
+// N (bit `sign` of R) and Z of a result.
+[[gnu::always_inline]] inline unsigned nz(unsigned R, unsigned sign) {
+  return ((R >> sign) & 1u) << 3 | (R == 0 ? Z_FLAG : 0u);
+}
 
 // N and Z of an 8-bit or 16-bit value, V cleared.
-[[gnu::always_inline]] inline void nz_v0_8(auto& c, uint8_t v) {
-  c.CCR.N = bit(v, 7);
-  c.CCR.Z = v == 0;
-  c.CCR.V = 0;
-}
-[[gnu::always_inline]] inline void nz_v0_16(auto& c, uint16_t v) {
-  c.CCR.N = bit(v, 15);
-  c.CCR.Z = v == 0;
-  c.CCR.V = 0;
-}
+[[gnu::always_inline]] inline void nz_v0_8(auto& c, uint8_t v) { set_flags(c, N_FLAG | Z_FLAG | V_FLAG, nz(v, 7)); }
+[[gnu::always_inline]] inline void nz_v0_16(auto& c, uint16_t v) { set_flags(c, N_FLAG | Z_FLAG | V_FLAG, nz(v, 15)); }
 
-// The subtraction rules, for bit `s` as the sign bit.
+// The subtraction rules, for bit `s` as the sign bit: V = A.!M.!R + !A.M.R,
+// C = !A.M + M.R + R.!A.
 [[gnu::always_inline]] inline void subtract_flags(auto& c, unsigned R, unsigned M, unsigned A, unsigned s) {
-  const bool a = bit(A, s), m = bit(M, s), r = bit(R, s);
-  c.CCR.N = r;
-  c.CCR.Z = R == 0;
-  c.CCR.V = (a && !m && !r) || (!a && m && r);
-  c.CCR.C = (!a && m) || (m && r) || (r && !a);
+  const unsigned overflow = (A & ~M & ~R) | (~A & M & R);
+  const unsigned borrows = (~A & M) | (M & R) | (R & ~A);
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG,
+            nz(R & ((2u << s) - 1), s) | ((overflow >> s) & 1u) << 1 | ((borrows >> s) & 1u));
 }
 [[gnu::always_inline]] inline void subtract16(auto& c, uint16_t reg, uint16_t M) {
   const uint16_t R = static_cast<uint16_t>(reg - M);
   subtract_flags(c, R, M, reg, 15);
 }
 
+// The addition rules, for bit `s` as the sign bit: V = A.M.!R + !A.!M.R,
+// C = A.M + M.!R + !R.A; H, the carry out of bit 3, by the same rule.
+[[gnu::always_inline]] inline unsigned addition_flags(unsigned R, unsigned M, unsigned A, unsigned s) {
+  const unsigned overflow = (A & M & ~R) | (~A & ~M & R);
+  const unsigned carries = (A & M) | (M & ~R) | (~R & A);
+  return nz(R & ((2u << s) - 1), s) | ((overflow >> s) & 1u) << 1 | ((carries >> s) & 1u) |
+         ((carries >> 3) & 1u) << 5;
+}
+
 [[gnu::always_inline]] inline void adc_set_flags(auto& c, uint8_t R, uint8_t M, uint8_t A) {
-  const bool a3 = bit(A, 3), m3 = bit(M, 3), r3 = bit(R, 3);
-  const bool a7 = bit(A, 7), m7 = bit(M, 7), r7 = bit(R, 7);
-  c.CCR.H = (a3 && m3) || (m3 && !r3) || (!r3 && a3);
-  c.CCR.N = r7;
-  c.CCR.Z = R == 0;
-  c.CCR.V = (a7 && m7 && !r7) || (!a7 && !m7 && r7);
-  c.CCR.C = (a7 && m7) || (m7 && !r7) || (!r7 && a7);
+  set_flags(c, H_FLAG | N_FLAG | Z_FLAG | V_FLAG | C_FLAG, addition_flags(R, M, A, 7));
 }
 
 [[gnu::always_inline]] inline void sub_set_flags(auto& c, uint8_t R, uint8_t M, uint8_t A) { subtract_flags(c, R, M, A, 7); }
@@ -64,18 +71,17 @@ namespace alu {
   return R;
 }
 [[gnu::always_inline]] inline void bit_perform(auto& c, uint8_t A, uint8_t M) { nz_v0_8(c, A & M); }
-[[gnu::always_inline]] inline void cmp_perform(auto& c, uint8_t A, uint8_t M) { subtract_flags(c, static_cast<uint8_t>(A - M), M, A, 7); }
+[[gnu::always_inline]] inline void cmp_perform(auto& c, uint8_t A, uint8_t M) {
+  subtract_flags(c, static_cast<uint8_t>(A - M), M, A, 7);
+}
 [[gnu::always_inline]] inline void lda_set_flags(auto& c, uint8_t R) { nz_v0_8(c, R); }
 
+// `A` is ACCA before the instruction: only bit 15 of D enters the rules,
+// and that is bit 7 of ACCA. H is left alone.
 [[gnu::always_inline]] inline void addd_set_flags(auto& c, uint16_t R, uint16_t M, uint8_t A) {
-  const bool d15 = bit(A, 7), m15 = bit(M, 15), r15 = bit(R, 15);
-  c.CCR.N = r15;
-  c.CCR.Z = R == 0;
-  c.CCR.V = (d15 && m15 && !r15) || (!d15 && !m15 && r15);
-  c.CCR.C = (d15 && m15) || (m15 && !r15) || (!r15 && d15);
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, addition_flags(R, M, static_cast<unsigned>(A) << 8, 15));
 }
 [[gnu::always_inline]] inline void subd_set_flags(auto& c, uint16_t R, uint16_t M, uint8_t A) {
-  // Only bit 15 of D enters the rules, and that is bit 7 of ACCA.
   subtract_flags(c, R, M, static_cast<unsigned>(A) << 8, 15);
 }
 [[gnu::always_inline]] inline void cpd_perform(auto& c, uint16_t M) {
@@ -89,57 +95,49 @@ namespace alu {
 [[gnu::always_inline]] inline void sta_set_flags(auto& c, uint8_t value) { nz_v0_8(c, value); }
 
 // N and Z of the result, C as given, V = N XOR C: the shift and rotate rule.
-[[gnu::always_inline]] inline uint8_t shifted(auto& c, uint8_t R, bool carry) {
-  c.CCR.N = bit(R, 7);
-  c.CCR.Z = R == 0;
-  c.CCR.C = carry;
-  c.CCR.V = c.CCR.N ^ c.CCR.C;
+[[gnu::always_inline]] inline uint8_t shifted(auto& c, uint8_t R, unsigned carry) {
+  const unsigned n = R >> 7;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, nz(R, 7) | (n ^ carry) << 1 | carry);
   return R;
 }
 
 [[gnu::always_inline]] inline uint8_t neg_perform(auto& c, uint8_t v) {
   const uint8_t R = static_cast<uint8_t>(0 - v);
-  c.CCR.N = bit(R, 7);
-  c.CCR.Z = R == 0;
-  c.CCR.V = R == 0x80;
-  c.CCR.C = R != 0;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, nz(R, 7) | (R == 0x80 ? V_FLAG : 0u) | (R != 0 ? C_FLAG : 0u));
   return R;
 }
 [[gnu::always_inline]] inline uint8_t com_perform(auto& c, uint8_t v) {
   const uint8_t R = v ^ 0xFF;
-  nz_v0_8(c, R);
-  c.CCR.C = 1;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, nz(R, 7) | C_FLAG);
   return R;
 }
-[[gnu::always_inline]] inline uint8_t lsr_perform(auto& c, uint8_t v) { return shifted(c, v >> 1, bit(v, 0)); }
-[[gnu::always_inline]] inline uint8_t ror_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>(c.CCR.C << 7 | v >> 1), bit(v, 0)); }
-[[gnu::always_inline]] inline uint8_t asr_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>((v & 0x80) | v >> 1), bit(v, 0)); }
-[[gnu::always_inline]] inline uint8_t asl_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>(v << 1), bit(v, 7)); }
-[[gnu::always_inline]] inline uint8_t rol_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>(v << 1 | c.CCR.C), bit(v, 7)); }
+[[gnu::always_inline]] inline uint8_t lsr_perform(auto& c, uint8_t v) { return shifted(c, v >> 1, v & 1u); }
+[[gnu::always_inline]] inline uint8_t ror_perform(auto& c, uint8_t v) {
+  return shifted(c, static_cast<uint8_t>((c.CCR.all & C_FLAG) << 7 | v >> 1), v & 1u);
+}
+[[gnu::always_inline]] inline uint8_t asr_perform(auto& c, uint8_t v) {
+  return shifted(c, static_cast<uint8_t>((v & 0x80) | v >> 1), v & 1u);
+}
+[[gnu::always_inline]] inline uint8_t asl_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>(v << 1), v >> 7); }
+[[gnu::always_inline]] inline uint8_t rol_perform(auto& c, uint8_t v) {
+  return shifted(c, static_cast<uint8_t>(v << 1 | (c.CCR.all & C_FLAG)), v >> 7);
+}
 [[gnu::always_inline]] inline uint8_t dec_perform(auto& c, uint8_t v) {
   const uint8_t R = static_cast<uint8_t>(v - 1);
-  c.CCR.N = bit(R, 7);
-  c.CCR.Z = R == 0;
-  c.CCR.V = v == 0x80;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG, nz(R, 7) | (v == 0x80 ? V_FLAG : 0u));
   return R;
 }
 [[gnu::always_inline]] inline uint8_t inc_perform(auto& c, uint8_t v) {
   const uint8_t R = static_cast<uint8_t>(v + 1);
-  c.CCR.N = bit(R, 7);
-  c.CCR.Z = R == 0;
-  c.CCR.V = v == 0x7F;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG, nz(R, 7) | (v == 0x7F ? V_FLAG : 0u));
   return R;
 }
 [[gnu::always_inline]] inline uint8_t tst_perform(auto& c, uint8_t v) {
-  nz_v0_8(c, v);
-  c.CCR.C = 0;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, nz(v, 7));
   return v;
 }
 [[gnu::always_inline]] inline uint8_t clr_perform(auto& c, uint8_t) {
-  c.CCR.N = 0;
-  c.CCR.Z = 1;
-  c.CCR.V = 0;
-  c.CCR.C = 0;
+  set_flags(c, N_FLAG | Z_FLAG | V_FLAG | C_FLAG, Z_FLAG);
   return 0;
 }
 
@@ -153,6 +151,8 @@ namespace alu {
   nz_v0_8(c, R);
   return R;
 }
+// Add the signed offset to PC when every mask bit is set (brset) or clear
+// (brclr) in the byte; no flag changes.
 [[gnu::always_inline]] inline void brset_perform(auto& c, uint8_t byte, uint8_t mask, uint8_t offset) {
   if ((static_cast<uint8_t>(~byte) & mask) == 0) c.PC = static_cast<uint16_t>(c.PC + static_cast<int8_t>(offset));
 }
@@ -160,22 +160,24 @@ namespace alu {
   if ((byte & mask) == 0) c.PC = static_cast<uint16_t>(c.PC + static_cast<int8_t>(offset));
 }
 
+// Decimal adjust of ACCA after a BCD addition (N Z C).
 [[gnu::always_inline]] inline void daa_perform(auto& c) {
   const uint8_t a = c.ACCA.all;
   const unsigned hi = a >> 4, lo = a & 0x0F;
+  const bool carry_in = c.CCR.all & C_FLAG, half = c.CCR.all & H_FLAG;
   uint8_t add = 0;
   bool carry = false;
-  if (!c.CCR.C && !c.CCR.H) {
+  if (!carry_in && !half) {
     if (lo <= 9) {
       if (hi >= 10) add = 0x60, carry = 1;
     } else {
       add = hi <= 8 ? 0x06 : 0x66;
       carry = hi <= 8 ? 0 : 1;
     }
-  } else if (!c.CCR.C) {  // H set
+  } else if (!carry_in) {  // H set
     add = hi <= 9 ? 0x06 : 0x66;
     carry = hi <= 9 ? 0 : 1;
-  } else if (!c.CCR.H) {  // C set
+  } else if (!half) {  // C set
     add = lo <= 9 ? 0x60 : 0x66;
     carry = 1;
   } else {
@@ -184,9 +186,7 @@ namespace alu {
   }
   const uint8_t R = static_cast<uint8_t>(a + add);
   c.ACCA.all = R;
-  c.CCR.N = bit(R, 7);
-  c.CCR.Z = R == 0;
-  c.CCR.C = carry;
+  set_flags(c, N_FLAG | Z_FLAG | C_FLAG, nz(R, 7) | (carry ? C_FLAG : 0u));
 }
 
 }  // namespace alu
