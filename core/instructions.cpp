@@ -46,6 +46,7 @@ namespace {
 // the processor's registers instead of storing and loading them again in
 // every step; the others are `current`'s own.
 struct Registers {
+  uint16_t at;  // instruct_mem
   uint16_t PC;
   uint32_t CYCLES;
   CCR_REG CCR;
@@ -99,7 +100,12 @@ struct Registers {
 // An operand byte of the instruction at instruct_mem, for the disassembly.
 [[gnu::always_inline]] inline uint8_t operand(unsigned n) { return memread(static_cast<uint16_t>(dispatch.instruct_mem + n)); }
 
-[[gnu::always_inline]] inline uint8_t operand(auto& c, unsigned n) { return rd(c, static_cast<uint16_t>(dispatch.instruct_mem + n)); }
+// An operand byte of the instruction at instruct_mem, which a stretch's copy
+// keeps as `at`.
+[[gnu::always_inline]] inline uint8_t operand(auto& c, unsigned n) {
+  if constexpr (IS_CURRENT(c)) return rd(c, static_cast<uint16_t>(dispatch.instruct_mem + n));
+  else return rd(c, static_cast<uint16_t>(c.at + n));
+}
 
 [[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
@@ -319,19 +325,26 @@ template <const OPCODE_INFO& I>
 }
 
 // Execution is tested first, as it is by far the more frequent mode.
-[[gnu::always_inline]] inline bool executing() { return dispatch.instruct_flag == EXECUTE; }
-[[gnu::always_inline]] inline bool disassembling() { return dispatch.instruct_flag == DISASSEMBLE; }
+// A stretch's copy only ever executes.
+[[gnu::always_inline]] inline bool executing(const auto& c) {
+  if constexpr (IS_CURRENT(c)) return dispatch.instruct_flag == EXECUTE;
+  else return true;
+}
+[[gnu::always_inline]] inline bool disassembling(const auto& c) {
+  if constexpr (IS_CURRENT(c)) return dispatch.instruct_flag == DISASSEMBLE;
+  else return false;
+}
 
 // Forms with an immediate or memory operand. `body(pre)` runs after PC has
 // moved past the instruction, so a jump or call can replace it.
 template <const OPCODE_INFO& I, class Body>
 [[gnu::always_inline]] inline void operand_form(auto& c, Body body) {
   const uint16_t pre = read_before_mode<I.mode>(c);
-  if (executing()) [[likely]] {
+  if (executing(c)) [[likely]] {
     advance_pc<I>(c);
     body(pre);
     add_cycles<I>(c);
-  } else if (disassembling()) {
+  } else if (disassembling(c)) {
     constexpr bool decimal = (I.op == Op::ADC || I.op == Op::ADD || I.op == Op::SUB || I.op == Op::SBC) &&
                              (I.mode == Mode::IMM8 || I.mode == Mode::IMM16);
     disassemble_operand<I, I.mode, decimal>(pre);
@@ -341,11 +354,11 @@ template <const OPCODE_INFO& I, class Body>
 // Forms without an operand: the text is the mnemonic.
 template <const OPCODE_INFO& I, class Body>
 [[gnu::always_inline]] inline void inherent_form(auto& c, Body body) {
-  if (executing()) [[likely]] {
+  if (executing(c)) [[likely]] {
     advance_pc<I>(c);
     body();
     add_cycles<I>(c);
-  } else if (disassembling()) {
+  } else if (disassembling(c)) {
     disassemble_operand<I, Mode::INH, false>(0);
   }
 }
@@ -503,11 +516,11 @@ template <Op O>
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void branch(auto& c) {
   const uint8_t offset = operand(c, 1);
-  if (executing()) [[likely]] {
+  if (executing(c)) [[likely]] {
     advance_pc<I>(c);
     if (condition<I.op>(c)) branch_by(c, offset);
     add_cycles<I>(c);
-  } else if (disassembling()) {
+  } else if (disassembling(c)) {
     disassemble_branch<I>(offset);
   }
 }
@@ -515,8 +528,8 @@ template <const OPCODE_INFO& I>
 template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void bsr(auto& c) {
   const uint8_t offset = operand(c, 1);
-  if (!executing()) {
-    if (disassembling()) disassemble_bsr<I>(offset);
+  if (!executing(c)) {
+    if (disassembling(c)) disassemble_bsr<I>(offset);
     return;
   }
   advance_pc<I>(c);
@@ -547,8 +560,8 @@ template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void bit_change(auto& c) {
   const uint8_t mask = operand(c, 2);
   const uint8_t where = operand(c, 1);
-  if (!executing()) {
-    if (disassembling()) disassemble_bits<I, false>(where, mask);
+  if (!executing(c)) {
+    if (disassembling(c)) disassemble_bits<I, false>(where, mask);
     return;
   }
   advance_pc<I>(c);
@@ -566,8 +579,8 @@ template <const OPCODE_INFO& I>
 [[gnu::always_inline]] inline void bit_branch(auto& c) {
   const uint8_t mask = operand(c, 2);
   const uint8_t where = operand(c, 1);
-  if (!executing()) {
-    if (disassembling()) disassemble_bits<I, true>(where, mask);
+  if (!executing(c)) {
+    if (disassembling(c)) disassemble_bits<I, true>(where, mask);
     return;
   }
   advance_pc<I>(c);
@@ -898,7 +911,8 @@ StretchDone stretch(const Stretch& s) {
   uint32_t* const step_cycles = s.step_cycles;
   bool (*const listed)(uint16_t) = s.listed;
   const uint8_t* const list_table = s.list_table;
-  uint32_t quiet = quiet_cycles<EventsEnd>(start, max_cycles);
+  // The cycle count at which the quiet cycles end (at most 2^31 on).
+  uint32_t quiet_end = start + quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
   uint32_t before;
   uint8_t op;
@@ -913,7 +927,7 @@ StretchDone stretch(const Stretch& s) {
   before = c.CYCLES;                                      \
   *step_pc = c.PC;                                        \
   *step_cycles = before;                                  \
-  dispatch.instruct_mem = c.PC;                           \
+  dispatch.instruct_mem = c.at = c.PC;                    \
   asm volatile("# step after " #site);                    \
   goto* page1[emul_ptr[c.PC]];
 
@@ -934,7 +948,7 @@ StretchDone stretch(const Stretch& s) {
 // cycles, then the run's own stops, then the next step.
 #define END_STEP(site)                                                                              \
   ++n;                                                                                              \
-  if (run_attention != 0 || static_cast<uint32_t>(c.CYCLES - start) >= quiet) [[unlikely]] goto checks; \
+  if (run_attention != 0 || static_cast<int32_t>(c.CYCLES - quiet_end) >= 0) [[unlikely]] goto checks; \
   BEFORE_NEXT_STEP()                                                                                \
   BEGIN_STEP(site)
 
@@ -971,7 +985,7 @@ StretchDone stretch(const Stretch& s) {
 // A prefix: the opcode after it, on its page.
 #define PREFIX(prefix, labels)            \
   prefix_##prefix:                        \
-  op = emul_ptr[++dispatch.instruct_mem]; \
+  op = emul_ptr[dispatch.instruct_mem = ++c.at]; \
   asm volatile("# page " #prefix);        \
   goto* labels[op];
   PREFIX(18, page18)
@@ -1007,7 +1021,7 @@ checks:
   }
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
-  quiet = quiet_cycles<EventsEnd>(start, max_cycles);
+  quiet_end = start + quiet_cycles<EventsEnd>(start, max_cycles);
   take(c);
   BEFORE_NEXT_STEP()
   BEGIN_STEP(checks)
