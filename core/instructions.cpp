@@ -41,12 +41,19 @@ namespace {
 // (the register block's side effects, the warnings, the peripherals) sees
 // `current`, so the copy goes back to it before such an access and is
 // taken again after.
-// A run loop's copy of the registers that every step changes: the PC, the
-// cycle count and the condition codes, which the compiler can then keep in
-// the processor's registers instead of storing and loading them again in
-// every step; the others are `current`'s own.
+//
+// The copy holds what every step changes: the PC, the cycle count and the
+// condition codes, which the compiler can then keep in the processor's
+// registers instead of storing and loading them again in every step; the
+// others are `current`'s own. It also holds where the step started, for
+// the run (step_pc and step_cycles) and the dispatcher (instruct_mem),
+// which only need them when something else runs.
 struct Registers {
-  uint16_t at;  // instruct_mem
+  uint16_t at;           // instruct_mem
+  uint16_t start_pc;     // the step's address and cycles at its start
+  uint32_t start_cycles;
+  uint16_t* step_pc;     // where the run keeps them
+  uint32_t* step_cycles;
   uint16_t PC;
   uint32_t CYCLES;
   CCR_REG CCR;
@@ -60,6 +67,9 @@ struct Registers {
   current.PC = c.PC;
   current.CYCLES = c.CYCLES;
   current.CCR = c.CCR;
+  dispatch.instruct_mem = c.at;
+  *c.step_pc = c.start_pc;
+  *c.step_cycles = c.start_cycles;
 }
 [[gnu::always_inline]] inline void take(Registers& c) {
   c.PC = current.PC;
@@ -919,15 +929,16 @@ StretchDone stretch(const Stretch& s) {
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
   Registers c;
+  c.step_pc = step_pc;
+  c.step_cycles = step_cycles;
   take(c);
 
 // The start of a step at the PC: where the run keeps it, then the jump to
 // its opcode's label. `site` names the jump, so that no two are merged.
 #define BEGIN_STEP(site)                                  \
   before = c.CYCLES;                                      \
-  *step_pc = c.PC;                                        \
-  *step_cycles = before;                                  \
-  dispatch.instruct_mem = c.at = c.PC;                    \
+  c.start_pc = c.at = c.PC;                               \
+  c.start_cycles = before;                                \
   asm volatile("# step after " #site);                    \
   goto* page1[emul_ptr[c.PC]];
 
@@ -985,7 +996,7 @@ StretchDone stretch(const Stretch& s) {
 // A prefix: the opcode after it, on its page.
 #define PREFIX(prefix, labels)            \
   prefix_##prefix:                        \
-  op = emul_ptr[dispatch.instruct_mem = ++c.at]; \
+  op = emul_ptr[++c.at];                 \
   asm volatile("# page " #prefix);        \
   goto* labels[op];
   PREFIX(18, page18)
@@ -999,14 +1010,14 @@ other_1:
   CALL_OUT(instructions[emul_ptr[c.PC]]())
   END_STEP(other_1)
 other_18:
-  CALL_OUT(instructions_18[emul_ptr[dispatch.instruct_mem]]())
+  CALL_OUT(instructions_18[emul_ptr[c.at]]())
   END_STEP(other_18)
 other_1A:
-  op = emul_ptr[dispatch.instruct_mem];
+  op = emul_ptr[c.at];
   CALL_OUT((op < 0xF0 ? instructions_1A[op] : unknown)())
   END_STEP(other_1A)
 other_CD:
-  op = emul_ptr[dispatch.instruct_mem];
+  op = emul_ptr[c.at];
   CALL_OUT((op < 0xF0 ? instructions_CD[op] : unknown)())
   END_STEP(other_CD)
 
