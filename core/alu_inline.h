@@ -10,10 +10,10 @@
 
 namespace alu {
 
-enum : uint8_t { C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H_FLAG = 0x20 };
+constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H_FLAG = 0x20;
 
 // The flags of `mask` replaced by those of `flags`.
-[[gnu::always_inline]] inline void set_flags(auto& c, uint8_t mask, unsigned flags) {
+[[gnu::always_inline]] inline void set_flags(auto& c, unsigned mask, unsigned flags) {
   c.CCR.all = static_cast<uint8_t>((c.CCR.all & ~mask) | (flags & mask));
 }
 

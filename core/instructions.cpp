@@ -49,6 +49,7 @@ namespace {
 // the run (step_pc and step_cycles) and the dispatcher (instruct_mem),
 // which only need them when something else runs.
 struct Registers {
+  uint8_t* image;        // emul_ptr, which no step changes
   uint16_t at;           // instruct_mem
   uint16_t start_pc;     // the step's address and cycles at its start
   uint32_t start_cycles;
@@ -79,9 +80,18 @@ struct Registers {
 // Whether a handler works on `current` itself.
 #define IS_CURRENT(c) std::is_same_v<std::remove_cvref_t<decltype(c)>, CURRENT>
 
+// The image and the map as the handlers see them.
+[[gnu::always_inline]] inline uint8_t* image_of(auto& c) {
+  if constexpr (IS_CURRENT(c)) return emul_ptr;
+  else return c.image;
+}
+[[gnu::always_inline]] inline uint8_t map_of(auto&, uint16_t address) {
+  return map_bits(address);
+}
+
 [[gnu::always_inline]] inline uint8_t rd(auto& c, uint16_t address) {
-  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
-    return emul_ptr[address];
+  if (outside_register_block(address) && (map_of(c, address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
+    return image_of(c)[address];
   if constexpr (IS_CURRENT(c)) {
     return memread_other(address);
   } else {
@@ -94,8 +104,8 @@ struct Registers {
 
 [[gnu::always_inline]] inline void wr(auto& c, uint16_t address, uint8_t value) {
   if (outside_register_block(address) &&
-      (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1) [[likely]] {
-    emul_ptr[address] = value;
+      (map_of(c, address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1) [[likely]] {
+    image_of(c)[address] = value;
     return;
   }
   if constexpr (IS_CURRENT(c)) {
@@ -929,6 +939,7 @@ StretchDone stretch(const Stretch& s) {
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
   Registers c;
+  c.image = emul_ptr;
   c.step_pc = step_pc;
   c.step_cycles = step_cycles;
   take(c);
@@ -940,7 +951,7 @@ StretchDone stretch(const Stretch& s) {
   c.start_pc = c.at = c.PC;                               \
   c.start_cycles = before;                                \
   asm volatile("# step after " #site);                    \
-  goto* page1[emul_ptr[c.PC]];
+  goto* page1[c.image[c.PC]];
 
 // The run's own stops before the next step.
 #define BEFORE_NEXT_STEP()                                 \
@@ -996,7 +1007,7 @@ StretchDone stretch(const Stretch& s) {
 // A prefix: the opcode after it, on its page.
 #define PREFIX(prefix, labels)            \
   prefix_##prefix:                        \
-  op = emul_ptr[++c.at];                 \
+  op = c.image[++c.at];                  \
   asm volatile("# page " #prefix);        \
   goto* labels[op];
   PREFIX(18, page18)
