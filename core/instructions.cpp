@@ -931,10 +931,19 @@ StretchDone stretch(const Stretch& s) {
   uint32_t* const step_cycles = s.step_cycles;
   bool (*const listed)(uint16_t) = s.listed;
   const uint8_t* const list_table = s.list_table;
-  // The cycle count at which the quiet cycles end (at most 2^31 on).
-  uint32_t quiet_end = start + quiet_cycles<EventsEnd>(start, max_cycles);
   uint64_t n = 0;
-  uint32_t before;
+  // The cycle count at which the quiet cycles end (at most 2^31 on). Every
+  // step a stretch runs inline takes at least two cycles, so a quiet end no
+  // further on than twice the steps left also ends the steps in time: the
+  // steps within it need no count of their own.
+  auto quiet_end_at = [&](uint32_t now) {
+    const uint32_t elapsed = now - start;
+    const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles);
+    const uint32_t quiet = quiet_from_start > elapsed ? quiet_from_start - elapsed : 0;
+    const uint64_t steps_left = max_steps - n;
+    return now + static_cast<uint32_t>(std::min<uint64_t>(quiet, 2 * steps_left));
+  };
+  uint32_t quiet_end = quiet_end_at(start);
   uint8_t op;
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
@@ -944,18 +953,22 @@ StretchDone stretch(const Stretch& s) {
   c.step_cycles = step_cycles;
   take(c);
 
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
+  static_assert(cycles >= 2, "the quiet end counts two cycles a step at least");
+#include "core/opcodes.def"
+#undef OP
+
 // The start of a step at the PC: where the run keeps it, then the jump to
 // its opcode's label. `site` names the jump, so that no two are merged.
 #define BEGIN_STEP(site)                                  \
-  before = c.CYCLES;                                      \
   c.start_pc = c.at = c.PC;                               \
-  c.start_cycles = before;                                \
+  c.start_cycles = c.CYCLES;                              \
   asm volatile("# step after " #site);                    \
   goto* page1[c.image[c.PC]];
 
-// The run's own stops before the next step.
+// The run's own stops before the next step (the count of steps is the
+// quiet end's, but after the checks).
 #define BEFORE_NEXT_STEP()                                 \
-  if (n >= max_steps) [[unlikely]] goto out;               \
   if (stop_table[c.PC] & stop_mask) [[unlikely]] goto out; \
   if constexpr (Listed) {                                  \
     if (list_table[c.PC]) {                                \
@@ -1036,15 +1049,16 @@ other_CD:
 // run has something to look at or the next step is no plain one.
 checks:
   put_back(c);
-  if (!finish_step(before)) goto finished;
+  if (!finish_step(c.start_cycles)) goto finished;
   if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) goto finished;
   if constexpr (EventsEnd) {
     if (any_event_raised()) goto finished;
   }
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
-  quiet_end = start + quiet_cycles<EventsEnd>(start, max_cycles);
+  quiet_end = quiet_end_at(current.CYCLES);
   take(c);
+  if (n >= max_steps) [[unlikely]] goto out;
   BEFORE_NEXT_STEP()
   BEGIN_STEP(checks)
 
