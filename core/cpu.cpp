@@ -14,16 +14,18 @@
 CURRENT current;
 DISPATCH dispatch;
 
-HANDLER instructions[256];
-HANDLER instructions_18[256];
-HANDLER instructions_1A[240];
-HANDLER instructions_CD[240];
+uint32_t handler_tables_stamp = 0;
+HANDLER_TABLE<256> instructions;
+HANDLER_TABLE<256> instructions_18;
+HANDLER_TABLE<240> instructions_1A;
+HANDLER_TABLE<240> instructions_CD;
 
 void insetup() {
-  for (auto& h : instructions) h = unknown;
-  for (auto& h : instructions_18) h = unknown;
-  for (auto& h : instructions_1A) h = unknown;
-  for (auto& h : instructions_CD) h = unknown;
+  for (auto& h : instructions.entry) h = unknown;
+  for (auto& h : instructions_18.entry) h = unknown;
+  for (auto& h : instructions_1A.entry) h = unknown;
+  for (auto& h : instructions_CD.entry) h = unknown;
+  ++handler_tables_stamp;
   install_instruction_handlers();
 }
 

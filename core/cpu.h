@@ -44,10 +44,36 @@ enum : uint8_t { DISASSEMBLE = 0, EXECUTE = 1 };
 
 typedef void (*HANDLER)();
 
-extern HANDLER instructions[256];
-extern HANDLER instructions_18[256];
-extern HANDLER instructions_1A[240];
-extern HANDLER instructions_CD[240];
+// Counts every store into the four tables, so that a run loop that runs
+// the standard handlers inline knows when to look at the tables again.
+extern uint32_t handler_tables_stamp;
+
+// A dispatch table: a HANDLER by opcode, read, called and stored as an
+// array of them.
+template <unsigned N>
+struct HANDLER_TABLE {
+  HANDLER entry[N];
+  struct Slot {
+    HANDLER& handler;
+    operator HANDLER() const { return handler; }
+    Slot& operator=(HANDLER h) {
+      handler = h;
+      ++handler_tables_stamp;
+      return *this;
+    }
+    void operator()() const { handler(); }
+  };
+  Slot operator[](unsigned opcode) { return Slot{entry[opcode]}; }
+  HANDLER operator[](unsigned opcode) const { return entry[opcode]; }
+  // Read only, so that every store goes through a Slot.
+  const HANDLER* begin() const { return entry; }
+  const HANDLER* end() const { return entry + N; }
+};
+
+extern HANDLER_TABLE<256> instructions;
+extern HANDLER_TABLE<256> instructions_18;
+extern HANDLER_TABLE<240> instructions_1A;
+extern HANDLER_TABLE<240> instructions_CD;
 
 // Fills the four tables: unknown everywhere, then every defined opcode.
 void insetup();

@@ -892,13 +892,16 @@ StretchDone stretch(const Stretch& s) {
   StretchDone done;
   if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
 
-  // The labels of each page, by opcode; filled once.
+  // The labels of each page, by opcode: a standard handler's own, or the
+  // call through its table when the table holds another. Filled again
+  // whenever the tables have been stored into since.
   static const void* page1[256];
   static const void* page18[256];
   static const void* page1A[256];
   static const void* pageCD[256];
   static bool labels_filled = false;
-  if (!labels_filled) [[unlikely]] {
+  static uint32_t labels_stamp = 0;
+  if (!labels_filled || labels_stamp != handler_tables_stamp) [[unlikely]] {
     for (int i = 0; i < 256; ++i) {
       page1[i] = &&other_1;
       page18[i] = &&other_18;
@@ -909,16 +912,21 @@ StretchDone stretch(const Stretch& s) {
     page1[0x1A] = &&prefix_1A;
     page1[0xCD] = &&prefix_CD;
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
-#define OP_P1(code, name) page1[code] = &&op_##name;
-#define OP_P18(code, name) page18[code] = &&op_##name;
-#define OP_P1A(code, name) page1A[code] = &&op_##name;
-#define OP_PCD(code, name) pageCD[code] = &&op_##name;
+#define STANDARD(labels, table, code, name) \
+  if (table.entry[code] == static_cast<HANDLER>(::name)) labels[code] = &&op_##name;
+#define OP_P1(code, name) STANDARD(page1, instructions, code, name)
+#define OP_P18(code, name) STANDARD(page18, instructions_18, code, name)
+#define OP_P1A(code, name) STANDARD(page1A, instructions_1A, code, name)
+#define OP_PCD(code, name) STANDARD(pageCD, instructions_CD, code, name)
 #include "core/opcodes.def"
+#undef OP
+#undef STANDARD
 #undef OP_P1
 #undef OP_P18
 #undef OP_P1A
 #undef OP_PCD
     labels_filled = true;
+    labels_stamp = handler_tables_stamp;
   }
 
   run_attention = 0;
@@ -994,13 +1002,9 @@ StretchDone stretch(const Stretch& s) {
   take(c);         \
   run_attention |= ATTENTION_RUN;
 
-#define OP_STEP(table, code, name)                               \
-  op_##name:                                                     \
-  if (table[code] == static_cast<HANDLER>(::name)) [[likely]] {  \
-    handle<info_##name>(c);                                      \
-  } else {                                                       \
-    CALL_OUT(table[code]())                                      \
-  }                                                              \
+#define OP_STEP(table, code, name) \
+  op_##name:                       \
+  handle<info_##name>(c);          \
   END_STEP(name)
 
   BEGIN_STEP(entry)
