@@ -169,14 +169,19 @@ uint8_t porta_input_mask() {
 }
 
 uint8_t memread_other(uint16_t a) {
-  run_attention |= ATTENTION_STEP;
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
+    run_attention |= ATTENTION_STEP;
     raise_warning(WARN_NO_MEMORY, a);
     return 0;
   }
   const uint8_t offset = static_cast<uint8_t>(a - REGISTER_BLOCK);
   const REGISTER_INFO& row = register_table[offset];
+  // A register read as a byte, which neither warns nor is the counter,
+  // changes nothing the checks after a step look at (TOC2 read by an
+  // interrupt handler); every other read asks for them.
+  if (row.read != REG_READ::BYTE || row.warning || offset == TCNT || offset == TCNT + 1)
+    run_attention |= ATTENTION_STEP;
   if (row.warning) [[unlikely]] register_warning(row, a);
   if (offset == TCNT || offset == TCNT + 1) peripherals_sync();  // TCNT as it stands now
   read_action(offset, row.read);

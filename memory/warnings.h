@@ -47,7 +47,8 @@ inline bool any_event_raised() {
 // Nonzero once a step has done something a run must look at after it.
 // ATTENTION_STEP: the checks after the step (the peripherals, the
 // interrupts, the halt states) must run: an access outside plain memory
-// (the register block, no memory, a refused or watched write), an interrupt
+// (the register block but for a register read as a plain byte, no memory, a
+// refused or watched write), an interrupt
 // looked at, a handler that may clear I or halt (CLI, TAP, RTI, SWI, WAI,
 // STOP). ATTENTION_RUN: the run itself must look: a warning, an output
 // that cannot be written, a handler called through a replaced table entry,
