@@ -12,6 +12,13 @@ namespace alu {
 
 constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H_FLAG = 0x20;
 
+// A byte the compiler may not merge with its neighbour into one wider load
+// (see get_d).
+[[gnu::always_inline]] inline uint8_t byte_apart(uint8_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
 // The flags of `mask` replaced by those of `flags`.
 [[gnu::always_inline]] inline void set_flags(auto& c, unsigned mask, unsigned flags) {
   c.CCR.all = static_cast<uint8_t>((c.CCR.all & ~mask) | (flags & mask));
@@ -85,7 +92,7 @@ constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H
   subtract_flags(c, R, M, static_cast<unsigned>(A) << 8, 15);
 }
 [[gnu::always_inline]] inline void cpd_perform(auto& c, uint16_t M) {
-  subtract16(c, static_cast<uint16_t>(c.ACCA.all << 8 | c.ACCB.all), M);
+  subtract16(c, static_cast<uint16_t>(byte_apart(c.ACCA.all) << 8 | c.ACCB.all), M);
 }
 [[gnu::always_inline]] inline void cpx_perform(auto& c, uint16_t M) { subtract16(c, c.INX, M); }
 [[gnu::always_inline]] inline void cpy_perform(auto& c, uint16_t M) { subtract16(c, c.INY, M); }

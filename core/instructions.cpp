@@ -129,7 +129,10 @@ struct Registers {
 
 [[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
-[[gnu::always_inline]] inline uint16_t get_d(auto& c) { return word(c.ACCA.all, c.ACCB.all); }
+// D from its two bytes, read one by one: A and B are mostly stored one at
+// a time, and one 16-bit load over two fresh byte stores waits for both to
+// reach the cache instead of taking their values on the way.
+[[gnu::always_inline]] inline uint16_t get_d(auto& c) { return word(alu::byte_apart(c.ACCA.all), c.ACCB.all); }
 [[gnu::always_inline]] inline void set_d(auto& c, uint16_t d) {
   c.ACCA.all = static_cast<uint8_t>(d >> 8);
   c.ACCB.all = static_cast<uint8_t>(d);
