@@ -58,16 +58,17 @@ struct Registers {
   uint16_t PC;
   uint32_t CYCLES;
   CCR_REG CCR;
+  uint16_t INX;
   uint16_t& SP = current.SP;
   BYTE_SPLIT& ACCA = current.ACCA;
   BYTE_SPLIT& ACCB = current.ACCB;
-  uint16_t& INX = current.INX;
   uint16_t& INY = current.INY;
 };
 [[gnu::always_inline]] inline void put_back(const Registers& c) {
   current.PC = c.PC;
   current.CYCLES = c.CYCLES;
   current.CCR = c.CCR;
+  current.INX = c.INX;
   dispatch.instruct_mem = c.at;
   *c.step_pc = c.start_pc;
   *c.step_cycles = c.start_cycles;
@@ -76,6 +77,7 @@ struct Registers {
   c.PC = current.PC;
   c.CYCLES = current.CYCLES;
   c.CCR = current.CCR;
+  c.INX = current.INX;
 }
 // Whether a handler works on `current` itself.
 #define IS_CURRENT(c) std::is_same_v<std::remove_cvref_t<decltype(c)>, CURRENT>
