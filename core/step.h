@@ -133,7 +133,10 @@ struct Stretch {
   uint8_t stop_mask;          // the stretch ends before an instruction whose byte has one of these bits
   uint64_t max_steps;         // at least one
   uint32_t max_cycles;        // ends before a step once this many cycles are counted (at most 2^31)
-  uint16_t* step_pc;          // each step's address and cycles at its start, as the run keeps them
+  // Each step's address and cycles at its start, as the run keeps them:
+  // written whenever anything but the stretch's own steps may look (a
+  // register access, a warning, a call through a table, `listed`, the end).
+  uint16_t* step_pc;
   uint32_t* step_cycles;
   // Called after each step that ends no stretch with the new PC, for a run
   // that keeps a listing, where list_table (65,536 bytes, by address) is
@@ -157,5 +160,7 @@ struct StretchDone {
 // processor is halted, a reset is pending, the SCI runs or the mode is not
 // EXECUTE: the run then steps as ever. The run's checks after a step are
 // owed only to the last step of a stretch. The handlers of the standard
-// tables run inline; any other handler a table holds is called.
+// tables run inline, on a copy of the registers every step changes (which
+// `current` gets back before anything else runs); any other handler a
+// table holds is called.
 StretchDone execute_stretch(const Stretch& s, bool events_end);
