@@ -984,12 +984,7 @@ StretchDone stretch(const Stretch& s) {
 #define BEFORE_NEXT_STEP()                                 \
   if (stop_table[c.PC] & stop_mask) [[unlikely]] goto out; \
   if constexpr (Listed) {                                  \
-    if (list_table[c.PC]) {                                \
-      put_back(c);                                         \
-      const bool go_on = listed(c.PC);                     \
-      take(c);                                         \
-      if (!go_on) goto out;                                \
-    }                                                      \
+    if (list_table[c.PC] && !listed(c.PC)) goto out;       \
   }
 
 // After a step: one test for a step that asked for nothing within the quiet

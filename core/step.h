@@ -135,13 +135,15 @@ struct Stretch {
   uint32_t max_cycles;        // ends before a step once this many cycles are counted (at most 2^31)
   // Each step's address and cycles at its start, as the run keeps them:
   // written whenever anything but the stretch's own steps may look (a
-  // register access, a warning, a call through a table, `listed`, the end).
+  // register access, a warning, a call through a table, the end).
   uint16_t* step_pc;
   uint32_t* step_cycles;
   // Called after each step that ends no stretch with the new PC, for a run
   // that keeps a listing, where list_table (65,536 bytes, by address) is
   // nonzero: false ends the stretch there. (The last step of a stretch is
-  // the run's to list, whatever this said.)
+  // the run's to list, whatever this said.) It may look at the image and
+  // the listing, not at the registers or the step address, which the
+  // stretch may then still hold in its own copy.
   bool (*listed)(uint16_t pc) = nullptr;
   const uint8_t* list_table = nullptr;
 };
