@@ -120,14 +120,14 @@ constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H
 }
 [[gnu::always_inline]] inline uint8_t lsr_perform(auto& c, uint8_t v) { return shifted(c, v >> 1, v & 1u); }
 [[gnu::always_inline]] inline uint8_t ror_perform(auto& c, uint8_t v) {
-  return shifted(c, static_cast<uint8_t>((c.CCR.all & C_FLAG) << 7 | v >> 1), v & 1u);
+  return shifted(c, static_cast<uint8_t>((c.CCR.all & C_FLAG) << 7 | static_cast<unsigned>(v) >> 1), v & 1u);
 }
 [[gnu::always_inline]] inline uint8_t asr_perform(auto& c, uint8_t v) {
   return shifted(c, static_cast<uint8_t>((v & 0x80) | v >> 1), v & 1u);
 }
 [[gnu::always_inline]] inline uint8_t asl_perform(auto& c, uint8_t v) { return shifted(c, static_cast<uint8_t>(v << 1), v >> 7); }
 [[gnu::always_inline]] inline uint8_t rol_perform(auto& c, uint8_t v) {
-  return shifted(c, static_cast<uint8_t>(v << 1 | (c.CCR.all & C_FLAG)), v >> 7);
+  return shifted(c, static_cast<uint8_t>(static_cast<unsigned>(v) << 1 | (c.CCR.all & C_FLAG)), v >> 7u);
 }
 [[gnu::always_inline]] inline uint8_t dec_perform(auto& c, uint8_t v) {
   const uint8_t R = static_cast<uint8_t>(v - 1);
