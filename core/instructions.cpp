@@ -74,6 +74,11 @@ struct Registers {
   *c.step_cycles = c.start_cycles;
 }
 [[gnu::always_inline]] inline void take(Registers& c) {
+  // (The step's start too: whatever ran may not change it, but taken again
+  // it need not be kept across the call.)
+  c.at = dispatch.instruct_mem;
+  c.start_pc = *c.step_pc;
+  c.start_cycles = *c.step_cycles;
   c.PC = current.PC;
   c.CYCLES = current.CYCLES;
   c.CCR = current.CCR;
@@ -129,7 +134,9 @@ struct Registers {
   else return rd(c, static_cast<uint16_t>(c.at + n));
 }
 
-[[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+// (The bytes widened first: a byte kept on the stack and read back as part of
+// a word would wait for its store.)
+[[gnu::always_inline]] inline uint16_t word(unsigned high, unsigned low) { return static_cast<uint16_t>(high << 8 | low); }
 
 // D from its two bytes, read one by one: A and B are mostly stored one at
 // a time, and one 16-bit load over two fresh byte stores waits for both to
@@ -217,7 +224,35 @@ template <Mode M>
 }
 
 template <Mode M>
+[[gnu::noinline]] uint16_t read16_on_current(uint16_t e);
+template <Mode M>
+[[gnu::noinline]] void write16_on_current(uint16_t e, uint16_t v);
+
+// Whether a read of `address` has no side effect: plain memory.
+[[gnu::always_inline]] inline bool plain_read(uint16_t address) {
+  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
+}
+[[gnu::always_inline]] inline bool plain_write(uint16_t address) {
+  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
+}
+
+template <Mode M>
 [[gnu::always_inline]] inline uint16_t read16(auto& c, uint16_t pre) {
+  if constexpr (!IS_CURRENT(c) && M != Mode::IMM16) {
+    // In a stretch, the two bytes of plain memory at once (then the order
+    // of the reads, and the direct forms' second read of their address
+    // byte, change nothing); in order otherwise, where nothing is kept
+    // across the accesses that may call out.
+    const uint16_t e = address<M>(c, pre);
+    const uint16_t e1 = static_cast<uint16_t>(e + 1);
+    const bool again = M != Mode::DIR || plain_read(static_cast<uint16_t>(c.at + 1));
+    if (again && plain_read(e) && plain_read(e1)) [[likely]]
+      return word(emul_ptr[e], emul_ptr[e1]);
+    put_back(c);
+    const uint16_t v = read16_on_current<M>(e);
+    take(c);
+    return v;
+  }
   if constexpr (M == Mode::IMM16) {
     return pre;
   } else if constexpr (M == Mode::DIR) {
@@ -234,6 +269,23 @@ template <Mode M>
 
 template <Mode M>
 [[gnu::always_inline]] inline void write16(auto& c, uint16_t pre, uint16_t v) {
+  if constexpr (!IS_CURRENT(c)) {
+    // As read16 does; a direct form whose first byte goes onto its own
+    // address byte reads the new one for the second.
+    const uint16_t e = address<M>(c, pre);
+    const uint16_t e1 = static_cast<uint16_t>(e + 1);
+    const uint16_t operand_byte = static_cast<uint16_t>(c.at + 1);
+    const bool again = M != Mode::DIR || (plain_read(operand_byte) && e != operand_byte);
+    if (again && plain_write(e) && plain_write(e1)) [[likely]] {
+      emul_ptr[e] = static_cast<uint8_t>(v >> 8);
+      emul_ptr[e1] = static_cast<uint8_t>(v);
+      return;
+    }
+    put_back(c);
+    write16_on_current<M>(e, v);
+    take(c);
+    return;
+  }
   if constexpr (M == Mode::DIR) {
     wr(c, operand(c, 1), static_cast<uint8_t>(v >> 8));
     wr(c, static_cast<uint16_t>(operand(c, 1) + 1), static_cast<uint8_t>(v));
@@ -242,6 +294,22 @@ template <Mode M>
     wr(c, e, static_cast<uint8_t>(v >> 8));
     wr(c, static_cast<uint16_t>(e + 1), static_cast<uint8_t>(v));
   }
+}
+
+// The rest of a 16-bit access after its address `e`, on `current`, in the
+// order of every access.
+template <Mode M>
+uint16_t read16_on_current(uint16_t e) {
+  const uint8_t high = memread(e);
+  const uint16_t second = M == Mode::DIR ? static_cast<uint16_t>(operand(current, 1) + 1) : static_cast<uint16_t>(e + 1);
+  const uint8_t low = memread(second);
+  return word(high, low);
+}
+template <Mode M>
+void write16_on_current(uint16_t e, uint16_t v) {
+  memwrite(e, static_cast<uint8_t>(v >> 8));
+  const uint16_t second = M == Mode::DIR ? static_cast<uint16_t>(operand(current, 1) + 1) : static_cast<uint16_t>(e + 1);
+  memwrite(second, static_cast<uint8_t>(v));
 }
 
 // ---- disassembly (kept out of the execute path) ---------------------------

@@ -145,10 +145,13 @@ e2e_shell_zorbu() {
 e2e_shell_wait_exit() {
   e2e_wait_flag alternate_on 0
   e2e_wait_for 'e2e$'
-  e2e_type 'echo "E2E: the status was $?"'
+  # (The command's own text must not hold what its output is waited for by.)
+  e2e_type 'echo "E2E: the status" "was $?"'
   e2e_keys Enter
   e2e_wait_for "E2E: the status was"
-  E2E_STATUS=$(e2e_capture | sed -n 's/^E2E: the status was \([0-9]*\).*/\1/p' | tail -n 1)
+  # (Typed ahead of the shell's prompt, the output may follow the prompt on
+  # its line.)
+  E2E_STATUS=$(e2e_capture | sed -n 's/.*E2E: the status was \([0-9]*\).*/\1/p' | tail -n 1)
 }
 
 # The terminal modes of the pane (stty -g), read from outside.
