@@ -113,6 +113,8 @@ TEST_F(RunnerTest, ProgramsReachTheStepsFinalStateAtTheirStopAddress) {
       {source_file("tests/core/programs/divtab.s19"), expanded_e9, 0x2000, 0x203F},
       {source_file("tests/core/programs/fib_recursive.s19"), expanded_e9, 0x2000, 0x2013},
       {source_file("tests/core/programs/mul16.s19"), expanded_e9, 0x2000, 0x202D},
+      // 16-bit accesses over their own address byte and the register block's edges
+      {source_file("tests/core/programs/word_edges.s19"), expanded_e9, 0x2000, 0x2046},
       // the interrupt tests' SWI and trap round trips
       {source_file("tests/periph/programs/swi_trap.s19"), {}, 0xE000, 0xE01B},
   };
@@ -148,6 +150,17 @@ TEST_F(RunnerTest, InstructionSetProgramsGiveTheirKnownResults) {
   EXPECT_EQ(word_at(0x0040), 144);
   EXPECT_EQ(word_at(0x0042), 465);
   EXPECT_EQ(current.SP, 0x01FF);
+  // A direct STD over its own address byte sends its second byte where the
+  // new address byte says, and leaves the JMP after it alone.
+  // (Its reads of CONFIG, the last register, warn.)
+  std::vector<std::string> args(std::begin(expanded), std::end(expanded));
+  args.insert(args.end(), {"--until", "0x2046", source_file("tests/core/programs/word_edges.s19")});
+  EXPECT_EQ(run_headless(args).reason, StopReason::until);
+  EXPECT_EQ(emul_ptr[0x0051], 0x44);
+  EXPECT_EQ(emul_ptr[0x0045], 0x55);
+  EXPECT_EQ(emul_ptr[0x0052], 0x7E);
+  EXPECT_EQ(emul_ptr[0x0060], 0xA5);  // $0FFF of the word across $0FFF/$1000
+  EXPECT_EQ(emul_ptr[0x0063], 0x5A);  // $1040 of the word across $103F/$1040
 }
 
 TEST_F(RunnerTest, MixedProgramLeavesItsResultsInRam) {
