@@ -64,7 +64,7 @@ struct Registers {
   BYTE_SPLIT& ACCB = current.ACCB;
   uint16_t& INY = current.INY;
 };
-[[gnu::always_inline]] inline void put_back(const Registers& c) {
+[[maybe_unused, gnu::always_inline]] inline void put_back(const Registers& c) {
   current.PC = c.PC;
   current.CYCLES = c.CYCLES;
   current.CCR = c.CCR;
@@ -73,7 +73,7 @@ struct Registers {
   *c.step_pc = c.start_pc;
   *c.step_cycles = c.start_cycles;
 }
-[[gnu::always_inline]] inline void take(Registers& c) {
+[[maybe_unused, gnu::always_inline]] inline void take(Registers& c) {
   // (The step's start too: whatever ran may not change it, but taken again
   // it need not be kept across the call.)
   c.at = dispatch.instruct_mem;
@@ -229,10 +229,10 @@ template <Mode M>
 [[gnu::noinline]] void write16_on_current(uint16_t e, uint16_t v);
 
 // Whether a read of `address` has no side effect: plain memory.
-[[gnu::always_inline]] inline bool plain_read(uint16_t address) {
+[[maybe_unused, gnu::always_inline]] inline bool plain_read(uint16_t address) {
   return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
 }
-[[gnu::always_inline]] inline bool plain_write(uint16_t address) {
+[[maybe_unused, gnu::always_inline]] inline bool plain_write(uint16_t address) {
   return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
 }
 
@@ -924,7 +924,7 @@ namespace {
 // (interrupts_after_step). Only a step that asks for the run's attention
 // can change that (CLI, TAP, RTI, SWI, WAI, STOP, a trap, a register write,
 // an update of the peripherals).
-inline bool interrupts_quiet() {
+[[maybe_unused]] inline bool interrupts_quiet() {
   const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
   if (f & UNMASKABLE_INTERRUPTS) return false;
   return current.CCR.I || (!(f & FLAGGED_MASKABLE_INTERRUPTS) && timer_interrupts == 0);
@@ -1150,8 +1150,18 @@ finished:
 }  // namespace
 
 StretchDone execute_stretch(const Stretch& s, bool events_end) {
+#ifdef ZORBU_NO_STRETCHES
+  // The fuzzing build runs no stretch: none of its targets runs one, and the
+  // threaded loop, instrumented for coverage and the sanitizers, keeps the
+  // compiler busy for many minutes. A stretch of no steps leaves a run to
+  // step as ever.
+  (void)s;
+  (void)events_end;
+  return {};
+#else
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
   if (s.listed) return events_end ? stretch<true, true>(s) : stretch<false, true>(s);
   return events_end ? stretch<true, false>(s) : stretch<false, false>(s);
+#endif
 }
