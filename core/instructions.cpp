@@ -42,10 +42,10 @@ namespace {
 // `current`, so the copy goes back to it before such an access and is
 // taken again after.
 //
-// The copy holds what every step changes: the PC, the cycle count and the
-// condition codes, which the compiler can then keep in the processor's
-// registers instead of storing and loading them again in every step; the
-// others are `current`'s own. It also holds where the step started, for
+// The copy holds what most steps change: the PC, the cycle count, the
+// condition codes and X, which the compiler can then keep in the
+// processor's registers instead of storing and loading them again in every
+// step; the others are `current`'s own. It also holds where the step started, for
 // the run (step_pc and step_cycles) and the dispatcher (instruct_mem),
 // which only need them when something else runs.
 struct Registers {
@@ -87,18 +87,14 @@ struct Registers {
 // Whether a handler works on `current` itself.
 #define IS_CURRENT(c) std::is_same_v<std::remove_cvref_t<decltype(c)>, CURRENT>
 
-// The image and the map as the handlers see them.
+// The image as the handlers see it.
 [[gnu::always_inline]] inline uint8_t* image_of(auto& c) {
   if constexpr (IS_CURRENT(c)) return emul_ptr;
   else return c.image;
 }
-[[gnu::always_inline]] inline uint8_t map_of(auto&, uint16_t address) {
-  return map_bits(address);
-}
 
 [[gnu::always_inline]] inline uint8_t rd(auto& c, uint16_t address) {
-  if (outside_register_block(address) && (map_of(c, address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
-    return image_of(c)[address];
+  if (plain_read(address)) [[likely]] return image_of(c)[address];
   if constexpr (IS_CURRENT(c)) {
     return memread_other(address);
   } else {
@@ -110,8 +106,7 @@ struct Registers {
 }
 
 [[gnu::always_inline]] inline void wr(auto& c, uint16_t address, uint8_t value) {
-  if (outside_register_block(address) &&
-      (map_of(c, address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1) [[likely]] {
+  if (plain_write(address)) [[likely]] {
     image_of(c)[address] = value;
     return;
   }
@@ -228,17 +223,13 @@ template <Mode M>
 template <Mode M>
 [[gnu::noinline]] void write16_on_current(uint16_t e, uint16_t v);
 
-// Whether a read of `address` has no side effect: plain memory.
-[[maybe_unused, gnu::always_inline]] inline bool plain_read(uint16_t address) {
-  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
-}
-[[maybe_unused, gnu::always_inline]] inline bool plain_write(uint16_t address) {
-  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
-}
-
 template <Mode M>
 [[gnu::always_inline]] inline uint16_t read16(auto& c, uint16_t pre) {
-  if constexpr (!IS_CURRENT(c) && M != Mode::IMM16) {
+  if constexpr (M == Mode::IMM16) {
+    return pre;
+  } else if constexpr (IS_CURRENT(c)) {
+    return read16_on_current<M>(address<M>(c, pre));
+  } else {
     // In a stretch, the two bytes of plain memory at once (then the order
     // of the reads, and the direct forms' second read of their address
     // byte, change nothing); in order otherwise, where nothing is kept
@@ -253,23 +244,13 @@ template <Mode M>
     take(c);
     return v;
   }
-  if constexpr (M == Mode::IMM16) {
-    return pre;
-  } else if constexpr (M == Mode::DIR) {
-    const uint8_t high = rd(c, operand(c, 1));
-    const uint8_t low = rd(c, static_cast<uint16_t>(operand(c, 1) + 1));
-    return word(high, low);
-  } else {
-    const uint16_t e = address<M>(c, pre);
-    const uint8_t high = rd(c, e);
-    const uint8_t low = rd(c, static_cast<uint16_t>(e + 1));
-    return word(high, low);
-  }
 }
 
 template <Mode M>
 [[gnu::always_inline]] inline void write16(auto& c, uint16_t pre, uint16_t v) {
-  if constexpr (!IS_CURRENT(c)) {
+  if constexpr (IS_CURRENT(c)) {
+    write16_on_current<M>(address<M>(c, pre), v);
+  } else {
     // As read16 does; a direct form whose first byte goes onto its own
     // address byte reads the new one for the second.
     const uint16_t e = address<M>(c, pre);
@@ -284,20 +265,12 @@ template <Mode M>
     put_back(c);
     write16_on_current<M>(e, v);
     take(c);
-    return;
-  }
-  if constexpr (M == Mode::DIR) {
-    wr(c, operand(c, 1), static_cast<uint8_t>(v >> 8));
-    wr(c, static_cast<uint16_t>(operand(c, 1) + 1), static_cast<uint8_t>(v));
-  } else {
-    const uint16_t e = address<M>(c, pre);
-    wr(c, e, static_cast<uint8_t>(v >> 8));
-    wr(c, static_cast<uint16_t>(e + 1), static_cast<uint8_t>(v));
   }
 }
 
-// The rest of a 16-bit access after its address `e`, on `current`, in the
-// order of every access.
+// The rest of a 16-bit access after its address `e` (a direct form's address
+// byte read once), on `current`, in the order of every access: the high
+// byte, the direct forms' address byte again, the low byte.
 template <Mode M>
 uint16_t read16_on_current(uint16_t e) {
   const uint8_t high = memread(e);
@@ -1070,24 +1043,15 @@ StretchDone stretch(const Stretch& s) {
   take(c);         \
   run_attention |= ATTENTION_RUN;
 
-#define OP_STEP(table, code, name) \
-  op_##name:                       \
-  handle<info_##name>(c);          \
-  END_STEP(name)
-
   BEGIN_STEP(entry)
 
-#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) OP_##page(code, name)
-#define OP_P1(code, name) OP_STEP(instructions, code, name)
-#define OP_P18(code, name) OP_STEP(instructions_18, code, name)
-#define OP_P1A(code, name) OP_STEP(instructions_1A, code, name)
-#define OP_PCD(code, name) OP_STEP(instructions_CD, code, name)
+// Every opcode's label, on whichever page.
+#define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
+  op_##name:                                                    \
+  handle<info_##name>(c);                                       \
+  END_STEP(name)
 #include "core/opcodes.def"
 #undef OP
-#undef OP_P1
-#undef OP_P18
-#undef OP_P1A
-#undef OP_PCD
 
 // A prefix: the opcode after it, on its page.
 #define PREFIX(prefix, labels)            \
@@ -1103,17 +1067,17 @@ StretchDone stretch(const Stretch& s) {
 // An opcode without a standard handler: whatever its table holds (the
 // tables of pages $1A and $CD end at $EF).
 other_1:
-  CALL_OUT(instructions[emul_ptr[c.PC]]())
+  CALL_OUT(instructions[c.image[c.PC]]())
   END_STEP(other_1)
 other_18:
-  CALL_OUT(instructions_18[emul_ptr[c.at]]())
+  CALL_OUT(instructions_18[c.image[c.at]]())
   END_STEP(other_18)
 other_1A:
-  op = emul_ptr[c.at];
+  op = c.image[c.at];
   CALL_OUT((op < 0xF0 ? instructions_1A[op] : unknown)())
   END_STEP(other_1A)
 other_CD:
-  op = emul_ptr[c.at];
+  op = c.image[c.at];
   CALL_OUT((op < 0xF0 ? instructions_CD[op] : unknown)())
   END_STEP(other_CD)
 
@@ -1144,7 +1108,6 @@ finished:
 #undef BEFORE_NEXT_STEP
 #undef END_STEP
 #undef CALL_OUT
-#undef OP_STEP
 }
 
 }  // namespace

@@ -33,16 +33,24 @@ inline bool outside_register_block(uint16_t address) {
   return static_cast<uint16_t>(address - REGISTER_BLOCK) >= REGISTER_COUNT;
 }
 
+// Whether a read of `address` through memread has no side effect: RAM, ROM
+// or EEPROM outside the register block.
+[[gnu::always_inline]] inline bool plain_read(uint16_t address) {
+  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
+}
+// Whether a write through memwrite only stores its byte: RAM, unwatched,
+// outside the register block.
+[[gnu::always_inline]] inline bool plain_write(uint16_t address) {
+  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
+}
+
 [[gnu::always_inline]] inline uint8_t memread(uint16_t address) {
-  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2))) [[likely]]
-    return emul_ptr[address];
+  if (plain_read(address)) [[likely]] return emul_ptr[address];
   return memread_other(address);
 }
 
 [[gnu::always_inline]] inline void memwrite(uint16_t address, uint8_t value) {
-  // RAM, unwatched.
-  if (outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1)
-      [[likely]] {
+  if (plain_write(address)) [[likely]] {
     emul_ptr[address] = value;
     return;
   }
@@ -54,9 +62,7 @@ inline bool outside_register_block(uint16_t address) {
 // register action, no warning). The disassembly of an instruction there
 // depends on its bytes and its address alone.
 inline bool plain_memory(uint16_t address, int count) {
-  for (int i = 0; i < count; ++i) {
-    const uint16_t a = static_cast<uint16_t>(address + i);
-    if (!outside_register_block(a) || !(map_bits(a) & (MAP_RAM1 | MAP_RAM2))) return false;
-  }
+  for (int i = 0; i < count; ++i)
+    if (!plain_read(static_cast<uint16_t>(address + i))) return false;
   return true;
 }
