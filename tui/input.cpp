@@ -173,12 +173,7 @@ struct NameField {
   void show(const std::string& text) const {
     text_color(foreground);
     text_background(background);
-    const size_t shown = std::min(text.size(), static_cast<size_t>(width));
-    const size_t first = text.size() - shown;
-    goto_xy(x, y);
-    for (size_t i = 0; i < static_cast<size_t>(width); ++i)
-      put_ch(i < shown ? static_cast<uint8_t>(text[first + i]) : static_cast<uint8_t>(' '));
-    goto_xy(x + static_cast<int>(shown), y);
+    show_tail(x, y, width, text);
   }
 };
 
