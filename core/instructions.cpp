@@ -46,15 +46,13 @@ namespace {
 // condition codes and X, which the compiler can then keep in the
 // processor's registers instead of storing and loading them again in every
 // step; the others are `current`'s own. It also holds where the step started, for
-// the run (step_pc and step_cycles) and the dispatcher (instruct_mem),
-// which only need them when something else runs.
+// the run (step_start) and the dispatcher (instruct_mem), which only need
+// them when something else runs.
 struct Registers {
   uint8_t* image;        // emul_ptr, which no step changes
   uint16_t at;           // instruct_mem
   uint16_t start_pc;     // the step's address and cycles at its start
   uint32_t start_cycles;
-  uint16_t* step_pc;     // where the run keeps them
-  uint32_t* step_cycles;
   uint16_t PC;
   uint32_t CYCLES;
   CCR_REG CCR;
@@ -70,15 +68,15 @@ struct Registers {
   current.CCR = c.CCR;
   current.INX = c.INX;
   dispatch.instruct_mem = c.at;
-  *c.step_pc = c.start_pc;
-  *c.step_cycles = c.start_cycles;
+  step_start.pc = c.start_pc;
+  step_start.cycles = c.start_cycles;
 }
 [[maybe_unused, gnu::always_inline]] inline void take(Registers& c) {
   // (The step's start too: whatever ran may not change it, but taken again
   // it need not be kept across the call.)
   c.at = dispatch.instruct_mem;
-  c.start_pc = *c.step_pc;
-  c.start_cycles = *c.step_cycles;
+  c.start_pc = step_start.pc;
+  c.start_cycles = step_start.cycles;
   c.PC = current.PC;
   c.CYCLES = current.CYCLES;
   c.CCR = current.CCR;
@@ -879,6 +877,9 @@ const OPCODE_INFO* find_opcode(uint8_t page, uint8_t opcode) {
   return nullptr;
 }
 
+StepStart step_start;
+uint8_t run_stops[0x10000];
+
 void install_instruction_handlers() {
   for (const auto& info : opcode_table) {
     switch (info.page) {
@@ -907,12 +908,9 @@ namespace {
 // needs none of the checks after it: the cycle budget, the peripherals'
 // next update; none while an interrupt may be taken or, with `events_end`,
 // an event is raised.
-template <bool EventsEnd>
-inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
+inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles, bool events_end) {
   if (!interrupts_quiet()) return 0;
-  if constexpr (EventsEnd) {
-    if (any_event_raised()) return 0;
-  }
+  if (events_end && any_event_raised()) return 0;
   const uint32_t now = static_cast<uint32_t>(current.CYCLES - start);
   const uint32_t since = static_cast<uint32_t>(current.CYCLES - peripheral_clock.from);
   if (since >= peripheral_clock.span) return now;
@@ -933,7 +931,13 @@ inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
 // trap); so are the opcodes without an instruction. Only a handler called
 // through its table can change the dispatcher's mode, so a standard handler
 // here always executes.
-template <bool EventsEnd, bool Listed>
+//
+// One function serves every run, zorbu-run's and the code window's. What
+// its steps look at lies at fixed places (run_stops, step_start), and
+// whatever calls out does so from a label shared by all the opcodes
+// (checks, stops_here), never from each label: a call site in every label
+// makes the compiler keep the loop's values where calls leave them, in
+// memory, and every step then takes half as long again (measured).
 StretchDone stretch(const Stretch& s) {
   StretchDone done;
   if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
@@ -977,14 +981,10 @@ StretchDone stretch(const Stretch& s) {
 
   run_attention = 0;
   const uint32_t start = current.CYCLES;
-  const uint8_t* const stop_table = s.stop_table;
-  const uint8_t stop_mask = s.stop_mask;
   const uint64_t max_steps = s.max_steps;
   const uint32_t max_cycles = s.max_cycles;
-  uint16_t* const step_pc = s.step_pc;
-  uint32_t* const step_cycles = s.step_cycles;
   bool (*const listed)(uint16_t) = s.listed;
-  const uint8_t* const list_table = s.list_table;
+  const bool events_end = s.events_end;
   uint64_t n = 0;
   // The cycle count at which the quiet cycles end (at most 2^31 on). Every
   // step a stretch runs inline takes at least two cycles, so a quiet end no
@@ -992,7 +992,7 @@ StretchDone stretch(const Stretch& s) {
   // steps within it need no count of their own.
   auto quiet_end_at = [&](uint32_t now) {
     const uint32_t elapsed = now - start;
-    const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles);
+    const uint32_t quiet_from_start = quiet_cycles(start, max_cycles, events_end);
     const uint32_t quiet = quiet_from_start > elapsed ? quiet_from_start - elapsed : 0;
     const uint64_t steps_left = max_steps - n;
     return now + static_cast<uint32_t>(std::min<uint64_t>(quiet, 2 * steps_left));
@@ -1003,8 +1003,6 @@ StretchDone stretch(const Stretch& s) {
   // before anything else runs.
   Registers c;
   c.image = emul_ptr;
-  c.step_pc = step_pc;
-  c.step_cycles = step_cycles;
   take(c);
 
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
@@ -1022,11 +1020,8 @@ StretchDone stretch(const Stretch& s) {
 
 // The run's own stops before the next step (the count of steps is the
 // quiet end's, but after the checks).
-#define BEFORE_NEXT_STEP()                                 \
-  if (stop_table[c.PC] & stop_mask) [[unlikely]] goto out; \
-  if constexpr (Listed) {                                  \
-    if (list_table[c.PC] && !listed(c.PC)) goto out;       \
-  }
+#define BEFORE_NEXT_STEP() \
+  if (run_stops[c.PC]) [[unlikely]] goto stops_here;
 
 // After a step: one test for a step that asked for nothing within the quiet
 // cycles, then the run's own stops, then the next step.
@@ -1081,15 +1076,22 @@ other_CD:
   CALL_OUT((op < 0xF0 ? instructions_CD[op] : unknown)())
   END_STEP(other_CD)
 
+// A stop before the next step, unless the run's listing lets it go on
+// (one call site for all the labels: a call in each would cost every step).
+stops_here:
+  if (listed == nullptr) goto out;
+  put_back(c);
+  if (!listed(c.PC)) goto finished;
+  take(c);
+  BEGIN_STEP(stops_here)
+
 // The checks after the step, on `current`; the stretch goes on unless the
 // run has something to look at or the next step is no plain one.
 checks:
   put_back(c);
   if (!finish_step(c.start_cycles)) goto finished;
   if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) goto finished;
-  if constexpr (EventsEnd) {
-    if (any_event_raised()) goto finished;
-  }
+  if (events_end && any_event_raised()) goto finished;
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
   quiet_end = quiet_end_at(current.CYCLES);
@@ -1112,19 +1114,17 @@ finished:
 
 }  // namespace
 
-StretchDone execute_stretch(const Stretch& s, bool events_end) {
+StretchDone execute_stretch(const Stretch& s) {
 #ifdef ZORBU_NO_STRETCHES
   // The fuzzing build runs no stretch: none of its targets runs one, and the
   // threaded loop, instrumented for coverage and the sanitizers, keeps the
   // compiler busy for many minutes. A stretch of no steps leaves a run to
   // step as ever.
   (void)s;
-  (void)events_end;
   return {};
 #else
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
-  if (s.listed) return events_end ? stretch<true, true>(s) : stretch<false, true>(s);
-  return events_end ? stretch<true, false>(s) : stretch<false, false>(s);
+  return stretch(s);
 #endif
 }

@@ -125,27 +125,37 @@ inline void execute_instruction(uint16_t at = dispatch.instruct_mem) {
   halted_step();
 }
 
+// Where a run keeps the step in progress, for its warnings: the step's
+// address and its cycles at its start. A stretch writes them whenever
+// anything but its own steps may look (a register access, a warning, a call
+// through a table, the end).
+struct StepStart {
+  uint16_t pc = 0;
+  uint32_t cycles = 0;
+};
+extern StepStart step_start;
+
+// Nonzero where a stretch ends before the instruction at the address, as the
+// run that calls it fills it (the run's stop addresses, its breakpoints, the
+// lines it must list). Fixed in place, like step_start, so that the steps
+// of a stretch find both at constant addresses.
+extern uint8_t run_stops[0x10000];
+
 // A stretch of steps for a run loop: the run's own checks between its steps
 // held in one place, so that the steps of a loop that nothing interrupts go
 // one after another.
 struct Stretch {
-  const uint8_t* stop_table;  // 65,536 bytes, by address
-  uint8_t stop_mask;          // the stretch ends before an instruction whose byte has one of these bits
-  uint64_t max_steps;         // at least one
-  uint32_t max_cycles;        // ends before a step once this many cycles are counted (at most 2^31)
-  // Each step's address and cycles at its start, as the run keeps them:
-  // written whenever anything but the stretch's own steps may look (a
-  // register access, a warning, a call through a table, the end).
-  uint16_t* step_pc;
-  uint32_t* step_cycles;
-  // Called after each step that ends no stretch with the new PC, for a run
-  // that keeps a listing, where list_table (65,536 bytes, by address) is
-  // nonzero: false ends the stretch there. (The last step of a stretch is
-  // the run's to list, whatever this said.) It may look at the image and
-  // the listing, not at the registers or the step address, which the
-  // stretch may then still hold in its own copy.
+  uint64_t max_steps;   // at least one
+  uint32_t max_cycles;  // ends before a step once this many cycles are counted (at most 2^31)
+  // For a run that keeps a listing: called where run_stops would end the
+  // stretch before a step (not after its last step), with the new PC; true
+  // lets the stretch go on there. (The last step of a stretch is the run's
+  // to list, whatever this said.) It may look at the image and the
+  // listing, not at the registers or the step's start.
   bool (*listed)(uint16_t pc) = nullptr;
-  const uint8_t* list_table = nullptr;
+  // Whether the stretch also ends after a step that raises any of the event
+  // flags.
+  bool events_end = false;
 };
 struct StretchDone {
   uint64_t steps = 0;
@@ -155,14 +165,14 @@ struct StretchDone {
 // Up to s.max_steps steps, each exactly what execute_instruction does in
 // execute mode (instruct_mem set to the PC first), for as long as nothing
 // needs the run's own attention: it ends before an instruction marked in
-// the stop table, once the cycles are counted, after a step that halts
-// the processor, leaves a reset pending, starts the SCI, changes the
-// dispatcher's mode or raises ATTENTION_RUN (or, with `events_end` set, any
-// of the event flags), and where `listed` says. It takes no step when the
+// run_stops (unless `listed` lets it go on), once the cycles are counted,
+// after a step that halts the processor, leaves a reset pending, starts the
+// SCI, changes the dispatcher's mode or raises ATTENTION_RUN (or, with
+// `events_end`, any of the event flags). It takes no step when the
 // processor is halted, a reset is pending, the SCI runs or the mode is not
 // EXECUTE: the run then steps as ever. The run's checks after a step are
 // owed only to the last step of a stretch. The handlers of the standard
 // tables run inline, on a copy of the registers every step changes (which
 // `current` gets back before anything else runs); any other handler a
 // table holds is called.
-StretchDone execute_stretch(const Stretch& s, bool events_end);
+StretchDone execute_stretch(const Stretch& s);

@@ -22,9 +22,6 @@
 
 namespace {
 
-// One byte per address: nonzero where the run stops before executing.
-uint8_t until_table[0x10000];
-
 // The opcode of SWI (page 1), before which --stop-on-swi stops.
 constexpr uint8_t SWI_OPCODE = 0x3F;
 
@@ -99,8 +96,8 @@ template <bool Trace, bool Profile, bool Checked>
 inline void step(Run& r, uint64_t& steps, uint64_t& total) {
   const uint16_t pc = current.PC;
   const uint32_t cycles = current.CYCLES;
-  warning_state.step_pc = pc;
-  warning_state.step_cycles = cycles;
+  step_start.pc = pc;
+  step_start.cycles = cycles;
   bool executes = true;
   bool resetting = false;
   if constexpr (Checked) resetting = interrupt_flags.reset;
@@ -135,15 +132,14 @@ inline void step(Run& r) {
 // Steps until one that the checks after a step must see (execute_stretch),
 // or, when the stretch takes none, one step.
 inline void plain_steps(uint64_t& steps, uint64_t& total, uint64_t max_instructions, uint64_t cycle_check) {
-  const Stretch s{until_table, 1, max_instructions - steps,
-                  static_cast<uint32_t>(std::min<uint64_t>(cycle_check - total, uint64_t{1} << 31)),
-                  &warning_state.step_pc, &warning_state.step_cycles};
-  const StretchDone done = execute_stretch(s, false);
+  const Stretch s{max_instructions - steps,
+                  static_cast<uint32_t>(std::min<uint64_t>(cycle_check - total, uint64_t{1} << 31))};
+  const StretchDone done = execute_stretch(s);
   if (done.steps == 0) {
     const uint16_t pc = current.PC;
     const uint32_t cycles = current.CYCLES;
-    warning_state.step_pc = pc;
-    warning_state.step_cycles = cycles;
+    step_start.pc = pc;
+    step_start.cycles = cycles;
     dispatch.instruct_flag = EXECUTE;
     dispatch.instruct_mem = pc;
     execute_instruction(pc);
@@ -242,8 +238,8 @@ template <bool Trace, bool Profile>
       if (reason != StopReason::none) break;
     }
     // One test for both stops before the next instruction.
-    if (until_table[current.PC] || (stop_on_swi && swi_at(current.PC))) [[unlikely]] {
-      reason = until_table[current.PC] ? StopReason::until : StopReason::swi;
+    if (run_stops[current.PC] || (stop_on_swi && swi_at(current.PC))) [[unlikely]] {
+      reason = run_stops[current.PC] ? StopReason::until : StopReason::swi;
       break;
     }
   }
@@ -317,8 +313,10 @@ int exit_status(StopReason reason) {
 }
 
 RunResult run_loaded(const RunOptions& o, FILE* trace, FILE* err) {
-  std::memset(until_table, 0, sizeof until_table);
-  for (uint16_t address : o.until) until_table[address] = 1;
+  // The --until addresses: where the run (and its stretches) stop before
+  // executing.
+  std::memset(run_stops, 0, sizeof run_stops);
+  for (uint16_t address : o.until) run_stops[address] = 1;
 
   install_runner_warnings(err, o.stop_on_warning);
   show_each_warning(o.warnings == WarningsShown::all);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/step.h"
 #include "memory/warnings.h"
 #include "runner/runner_options.h"
 #include "machine/warning_texts.h"
@@ -22,7 +23,7 @@ void runner_warning(int code) {
   if (!w.err || !w.each_shown) return;
   if (w.count <= WARNINGS_SHOWN) {
     const std::string text = warning_line(code);
-    std::fprintf(w.err, "%s: cycles=%u PC=$%04X %s (warning %d)\n", RUNNER_NAME, w.step_cycles, w.step_pc,
+    std::fprintf(w.err, "%s: cycles=%u PC=$%04X %s (warning %d)\n", RUNNER_NAME, step_start.cycles, step_start.pc,
                  text.empty() ? "WARNING: (no text)" : text.c_str(), code);
   } else if (w.count == WARNINGS_SHOWN + 1) {
     std::fprintf(w.err, "%s: more warnings follow; they are counted, not shown\n", RUNNER_NAME);

@@ -13,8 +13,7 @@ struct WarningState {
   bool muted = false;       // the trace's disassembly reads are not the program's
   bool stop_now = false;    // a warning asked the run to stop
   uint64_t count = 0;
-  uint16_t step_pc = 0;     // address of the instruction in progress
-  uint32_t step_cycles = 0; // cycle count before it
+  // (The instruction in progress and its cycles before it: step_start.)
 };
 extern WarningState warning_state;
 

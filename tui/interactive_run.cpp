@@ -104,9 +104,9 @@ struct alignas(32) RunLine {
 };
 constexpr unsigned RUN_LINE_SLOTS = 0x1000;
 RunLine run_lines[RUN_LINE_SLOTS];
-// Nonzero where a step of a fast run's stretch that reaches the address
-// lists its line (list_quickly, below).
-uint8_t unlisted[0x10000];
+// A fast run with the listing keeps run_stops nonzero where a step of its
+// stretch that reaches the address lists its line (list_quickly, below);
+// without one, nonzero on its breakpoints.
 
 inline uint64_t line_key(uint64_t gen, uint16_t address) { return gen << 16 | address; }
 inline RunLine& line_slot(uint16_t address) { return run_lines[address & (RUN_LINE_SLOTS - 1)]; }
@@ -125,7 +125,7 @@ inline bool text_holds(const RunLine& e, uint16_t address) {
 // The line of `address` found (its text just written), for the next time.
 void remember_line(uint16_t address, int line) {
   RunLine& e = line_slot(address);
-  unlisted[static_cast<uint16_t>(e.key)] = 1;  // a mark on the entry's address goes with it
+  run_stops[static_cast<uint16_t>(e.key)] = 1;  // a mark on the entry's address goes with it
   e.key = line_key(generation, address);
   e.line = static_cast<uint16_t>(line);
   e.kept = Kept::NO;
@@ -304,7 +304,7 @@ inline void decode_next(uint16_t address) {
 // The instruction of the current line, executed, then the next one listed.
 void step_current_line() {
   const uint16_t at = code_buffer.code_map[code_buffer.code_position];
-  step_pc = at;
+  step_start.pc = at;
   dispatch.instruct_flag = EXECUTE;
   dispatch.instruct_mem = at;
   code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
@@ -404,7 +404,7 @@ enum class Decode { NONE, LINE, TRACE };
 // A quick line of ROM or EEPROM (whose text always holds) that lies in the
 // window as it stands needs nothing but to become the current line when a
 // step reaches it, and only the last step of a stretch leaves the current
-// line: its address is marked (unlisted[address] = 0), and the stretch
+// line: its address is marked (run_stops[address] = 0), and the stretch
 // passes it without a call. The marks hold while the window's top, the
 // generation and the line's entry stay as they were.
 uint16_t marked[RUN_LINE_SLOTS];  // the addresses marked (at most one an entry)
@@ -413,7 +413,7 @@ uint64_t marked_generation = 0;
 int16_t marked_top = 0;
 
 void unmark_lines() {
-  for (unsigned i = 0; i < marked_count; ++i) unlisted[marked[i]] = 1;
+  for (unsigned i = 0; i < marked_count; ++i) run_stops[marked[i]] = 1;
   marked_count = 0;
 }
 
@@ -432,7 +432,7 @@ bool list_quickly(uint16_t at) {
       marked_generation = generation;
       marked_top = code_buffer.code_top;
     }
-    unlisted[at] = 0;
+    run_stops[at] = 0;
     marked[marked_count++] = at;
   }
   return true;
@@ -442,17 +442,17 @@ bool list_quickly(uint16_t at) {
 // run's next look at the terminal: one that stops before a breakpoint
 // (without a listing) and after any step that raises an event or (with
 // the listing) lists its line other than quickly. The polls of its steps
-// after the first are counted. Returns the steps; step_pc holds the last
-// one's address.
+// after the first are counted. Returns the steps; step_start.pc holds the
+// last one's address.
 template <Decode D>
 [[gnu::noinline]] uint64_t run_stretch() {
-  uint32_t cycles_at_start;
-  const Stretch s{reinterpret_cast<const uint8_t*>(map_ptr), D == Decode::NONE ? uint8_t{MAP_BREAKPOINT} : uint8_t{0},
-                  1 + static_cast<uint64_t>(std::max(console_quiet_polls, 0)), uint32_t{1} << 31, &step_pc,
-                  &cycles_at_start, D == Decode::LINE ? list_quickly : nullptr, unlisted};
-  const StretchDone done = execute_stretch(s, true);
+  // Without a listing the stretch stops at breakpoints; with one, where a
+  // line is not marked (a breakpoint never is), asking list_quickly first.
+  const Stretch s{1 + static_cast<uint64_t>(std::max(console_quiet_polls, 0)), uint32_t{1} << 31,
+                  D == Decode::LINE ? list_quickly : nullptr, true};
+  const StretchDone done = execute_stretch(s);
   if (done.steps == 0) {
-    execute_instruction(step_pc);
+    execute_instruction(step_start.pc);
     return 1;
   }
   console_quiet_polls -= static_cast<int>(done.steps - 1);
@@ -511,8 +511,10 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
   // the new PC.
   uint16_t at = code_buffer.code_map[code_buffer.code_position];
   if constexpr (D == Decode::LINE) {
-    std::memset(unlisted, 1, sizeof unlisted);
+    std::memset(run_stops, 1, sizeof run_stops);
     marked_count = 0;
+  } else if constexpr (D == Decode::NONE) {
+    for (unsigned a = 0; a < 0x10000; ++a) run_stops[a] = map_ptr[a].breakpoint;
   }
   for (;;) {
     // (`steps` by value: taken by reference it leaves its register, and the
@@ -533,7 +535,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
     }
     // step_current_line(), with the line's address at hand
     ran = at;
-    step_pc = at;
+    step_start.pc = at;
     dispatch.instruct_flag = EXECUTE;
     dispatch.instruct_mem = at;
     code_buffer.instruct_loc = static_cast<uint16_t>(code_buffer.code_position);
@@ -541,7 +543,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
       // The steps up to the next look at the terminal in one stretch, as
       // long as each lists its line quickly; the last one is listed below.
       const uint64_t done = run_stretch<D>();
-      ran = step_pc;
+      ran = step_start.pc;
       steps += done - 1;
     } else {
       run_step(at);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/step.h"
 #include "base/session_files.h"
 
 #include "memory/warnings.h"
@@ -111,7 +112,7 @@ void warning_message(int type) {
     return;
   }
   if (warning_tally.in_step && (!sim_flags.fast_run_in_progress || sim_flags.stop_on_error)) {
-    show_status_message(warning_text(type, event_details.warning_address, step_pc).c_str());
+    show_status_message(warning_text(type, event_details.warning_address, step_start.pc).c_str());
   }
   message_box(WARNING_BOX_RIGHT, warning_rows(type));
 }

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "core/step.h"
 #include "machine/symbols.h"
 #include "periph/interrupts.h"
 
 WarningTally warning_tally;
-uint16_t step_pc = 0;
 
 namespace {
 
@@ -41,7 +41,7 @@ bool tally_warning(int code, int address) {
   if (t.count++ == 0) {
     t.first_code = code;
     t.first_address = address;
-    t.first_pc = step_pc;
+    t.first_pc = step_start.pc;
   }
   const uint32_t bit = code >= 0 && code < 32 ? 1u << code : 0;
   if (!t.in_step) return true;

@@ -43,8 +43,8 @@ struct WarningTally {
   uint32_t boxed_this_step = 0;
 };
 extern WarningTally warning_tally;
-// The address of the instruction being executed, for the warnings it raises.
-extern uint16_t step_pc;
+// (The address of the instruction being executed, for the warnings it
+// raises: step_start.pc.)
 
 // A new step or run (`in_step`), or none: no warnings counted.
 inline void begin_warning_tally(bool in_step = false) {
@@ -52,7 +52,7 @@ inline void begin_warning_tally(bool in_step = false) {
   warning_tally.in_step = in_step;
 }
 // Counts warning `code` raised at `address` (-1: none) by the instruction at
-// step_pc; true when it is the first of its code in this step, or raised
+// step_start.pc; true when it is the first of its code in this step, or raised
 // outside a step.
 bool tally_warning(int code, int address);
 
