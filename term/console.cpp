@@ -93,9 +93,12 @@ void present_now() {
   console_cells_changed = false;
 }
 
+// While a run goes on its frames come at most every FRAME_MS; between runs
+// whatever the program has drawn shows at the next look (the screen a run
+// or a key leaves, without waiting out the frame).
 void present_if_due() {
   if (!backend || !console_cells_changed) return;
-  if (backend->now_ms() - last_present >= FRAME_MS) present_now();
+  if (!running || backend->now_ms() - last_present >= FRAME_MS) present_now();
 }
 
 // One look at the terminal. While idle (nothing arrives for a while and no run

@@ -194,6 +194,31 @@ TEST(ConsoleTest, EndlessPollingOfAnEmptyScriptFails) {
       ScriptExhausted);
 }
 
+// The screen a run or a key leaves shows at the next look, however soon
+// after the last frame; while a run goes on, frames wait out their time.
+TEST(ConsoleTest, DrawingShowsAtOnceBetweenRunsAndAtTheFrameRateDuringOne) {
+  ScriptedBackend script;
+  script.idle(20);
+  put_cell(0, 0, 'a', 0x07);
+  (void)key_waiting();
+  const int first = script.presents();
+  put_cell(0, 0, 'b', 0x07);
+  (void)key_waiting();  // no time has passed on the virtual clock
+  EXPECT_EQ(script.presents(), first + 1);
+
+  console_set_running(true);
+  put_cell(0, 0, 'c', 0x07);
+  (void)key_waiting();
+  EXPECT_EQ(script.presents(), first + 1);  // within the frame: not yet
+  delay_ms(0);  // (a pause presents whatever it finds, and restarts the frame)
+  const int during = script.presents();
+  put_cell(0, 0, 'd', 0x07);
+  (void)key_waiting();
+  EXPECT_EQ(script.presents(), during);
+  console_set_running(false);  // the end of the run shows it
+  EXPECT_EQ(script.presents(), during + 1);
+}
+
 TEST(ConsoleTest, PauseUsesTheVirtualClockAndFlushes) {
   ScriptedBackend script;
   const uint64_t before = script.clock_ms();
