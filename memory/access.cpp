@@ -188,8 +188,11 @@ uint8_t memread_other(uint16_t a) {
   return emul_ptr[a];
 }
 
+void (*listed_byte_written)(uint16_t address) = nullptr;
+
 void memwrite_other(uint16_t a, uint8_t v) {
   run_attention |= ATTENTION_STEP;
+  if ((map_bits(a) & MAP_LISTED) && listed_byte_written) [[unlikely]] listed_byte_written(a);
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) {
     events.watch_modified = TRUE;

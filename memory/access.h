@@ -38,11 +38,18 @@ inline bool outside_register_block(uint16_t address) {
 [[gnu::always_inline]] inline bool plain_read(uint16_t address) {
   return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
 }
+// The map bits of a byte whose write only stores it: RAM (RAM1 alone),
+// neither watched nor listed.
+constexpr uint8_t PLAIN_WRITE_BITS = MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT | MAP_LISTED;
 // Whether a write through memwrite only stores its byte: RAM, unwatched,
-// outside the register block.
+// unlisted, outside the register block.
 [[gnu::always_inline]] inline bool plain_write(uint16_t address) {
-  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
+  return outside_register_block(address) && (map_bits(address) & PLAIN_WRITE_BITS) == MAP_RAM1;
 }
+
+// Called by memwrite for a write to a byte marked MAP_LISTED, before the
+// write: the run that marked it lists that line again. Set by that run.
+extern void (*listed_byte_written)(uint16_t address);
 
 [[gnu::always_inline]] inline uint8_t memread(uint16_t address) {
   if (plain_read(address)) [[likely]] return emul_ptr[address];

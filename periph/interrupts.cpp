@@ -181,13 +181,13 @@ void stack_cpu_registers() {
       static_cast<uint8_t>(current.INX), static_cast<uint8_t>(current.INX >> 8),
       current.ACCA.all,                  current.ACCB.all,
       current.CCR.all};
-  // The common stack: nine bytes of plain, unwatched RAM below SP, outside
-  // the register block and without a wrap, where each memwrite would store
-  // its byte and nothing else.
+  // The common stack: nine bytes of plain RAM below SP (unwatched,
+  // unlisted), outside the register block and without a wrap, where each
+  // memwrite would store its byte and nothing else.
   const uint16_t sp = current.SP;
   if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
     bool plain = true;
-    for (int i = 0; i < 9; ++i) plain &= (map_bits(static_cast<uint16_t>(sp - i)) & (MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT)) == MAP_RAM1;
+    for (int i = 0; i < 9; ++i) plain &= (map_bits(static_cast<uint16_t>(sp - i)) & PLAIN_WRITE_BITS) == MAP_RAM1;
     if (plain) {
       for (int i = 0; i < 9; ++i) emul_ptr[sp - i] = frame[i];
       current.SP = static_cast<uint16_t>(sp - 9);

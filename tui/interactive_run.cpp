@@ -401,20 +401,35 @@ enum class Decode { NONE, LINE, TRACE };
 // breakpoint on it, nothing a run stops before, is kept in view; any other
 // ends the stretch.
 //
-// A quick line of ROM or EEPROM (whose text always holds) that lies in the
-// window as it stands needs nothing but to become the current line when a
-// step reaches it, and only the last step of a stretch leaves the current
-// line: its address is marked (run_stops[address] = 0), and the stretch
-// passes it without a call. The marks hold while the window's top, the
-// generation and the line's entry stay as they were.
+// A quick line that lies in the window as it stands needs nothing but to
+// become the current line when a step reaches it, and only the last step of
+// a stretch leaves the current line: its address is marked
+// (run_stops[address] = 0), and the stretch passes it without a call. The
+// marks hold while the window's top, the generation and the line's entry
+// stay as they were. A line of ROM or EEPROM keeps its text; the text of a
+// RAM line holds while its bytes do, so its bytes are marked in the map
+// too (MAP_LISTED), and a write to one of them takes the marks off every
+// line that may hold it (listed_byte_written) before the next step.
 uint16_t marked[RUN_LINE_SLOTS];  // the addresses marked (at most one an entry)
 unsigned marked_count = 0;
 uint64_t marked_generation = 0;
 int16_t marked_top = 0;
+bool bytes_marked = false;  // some marked line is RAM's
 
 void unmark_lines() {
   for (unsigned i = 0; i < marked_count; ++i) run_stops[marked[i]] = 1;
+  if (bytes_marked) {
+    for (unsigned i = 0; i < marked_count; ++i)
+      for (int k = 0; k < LONGEST_INSTRUCTION; ++k) map_ptr[static_cast<uint16_t>(marked[i] + k)].listed = 0;
+    bytes_marked = false;
+  }
   marked_count = 0;
+}
+
+// A byte of a marked RAM line is being written: every line whose bytes may
+// hold it is listed again when a step reaches it.
+void unmark_written(uint16_t address) {
+  for (int k = 0; k < LONGEST_INSTRUCTION; ++k) run_stops[static_cast<uint16_t>(address - k)] = 1;
 }
 
 // The marks of a window or generation that changed go.
@@ -427,10 +442,14 @@ bool list_quickly(uint16_t at) {
   if (!e || !e->quick || !text_holds(*e, at)) [[unlikely]] return false;
   list_at(e->line);
   check_marks();
-  if (e->kept == Kept::FIXED && marked_count < RUN_LINE_SLOTS) {
+  if (marked_count < RUN_LINE_SLOTS) {
     if (marked_count == 0) {
       marked_generation = generation;
       marked_top = code_buffer.code_top;
+    }
+    if (e->kept == Kept::BYTES) {
+      for (int k = 0; k < LONGEST_INSTRUCTION; ++k) map_ptr[static_cast<uint16_t>(at + k)].listed = 1;
+      bytes_marked = true;
     }
     run_stops[at] = 0;
     marked[marked_count++] = at;
@@ -513,6 +532,7 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
   if constexpr (D == Decode::LINE) {
     std::memset(run_stops, 1, sizeof run_stops);
     marked_count = 0;
+    listed_byte_written = unmark_written;
   } else if constexpr (D == Decode::NONE) {
     for (unsigned a = 0; a < 0x10000; ++a) run_stops[a] = map_ptr[a].breakpoint;
   }
@@ -588,6 +608,10 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
     if (stop) break;
   }
   if (D == Decode::TRACE) trace_in_order(ring);
+  if constexpr (D == Decode::LINE) {
+    unmark_lines();  // (no byte stays marked after the run)
+    listed_byte_written = nullptr;
+  }
   if (D != Decode::NONE && steps > 0) {
     // What the last decode leaves, when it found its text on the line.
     dispatch.instruct_flag = DISASSEMBLE;

@@ -251,6 +251,51 @@ TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
   }
 }
 
+// As a terminal answers: most polls of a fast run are answered inline, so
+// that its stretches run many steps and pass the lines they have marked
+// without a look (the scripted terminal reads every poll).
+class QuietTerminal : public ScriptedBackend {
+ public:
+  int run_poll_interval() const override { return 1024; }
+};
+
+// A loop in RAM that stores into the immediate of its own LDAA on every
+// pass, the same value for sixteen passes and then another: a fast run,
+// which passes a line it has looked at without looking again while its
+// bytes stay the same, lists the line as it is now, as single steps do.
+TEST(SelfModifyingProgramTest, ARunListsALineItPassesAgainOnceItsBytesChange) {
+  QuietTerminal script;
+  const uint16_t done = 0x010E;
+  auto load = [&] {
+    reset_all_records();
+    sim_flags.code_method = 1;
+    reset_for_load();
+    const uint8_t program[] = {
+        0xC6, 0x40,        // $0100 LDAB #$40
+        0x86, 0xFF,        // $0102 LDAA #$FF, its immediate the high digit of B
+        0x5A,              // $0104 DECB
+        0x17,              // $0105 TBA
+        0x84, 0xF0,        // $0106 ANDA #$F0
+        0xB7, 0x01, 0x03,  // $0108 STAA $0103
+        0x5D,              // $010B TSTB
+        0x26, 0xF4,        // $010C BNE $0102
+        0x20, 0xFE,        // $010E BRA $010E
+    };
+    for (size_t i = 0; i < sizeof program; ++i) emul_ptr[0x0100 + i] = program[i];
+    current.PC = 0x0100;
+    clear_code_buffer();
+    decode_line(current.PC);
+  };
+  const auto [stepped, run] = stepped_and_run(load, done, 1000);
+  expect_same_buffer(run, stepped);
+  std::vector<std::string> at_0102;
+  for (int i = 0; i < CODE_LINES; ++i)
+    if (code_buffer.code_map[i] == 0x0102) at_0102.push_back(code_buffer.code_array[i]);
+  EXPECT_EQ(at_0102, std::vector<std::string>{"LDAA #$00"});
+  // No byte stays marked once the run is over.
+  for (unsigned a = 0; a < 0x10000; ++a) ASSERT_EQ(map_ptr[a].listed, 0) << a;
+}
+
 // A trace run long enough that the buffer moves up by more than its length
 // (a DEY/BNE loop in ROM, 2,050 instructions), against single steps.
 TEST(TraceRunTest, BufferMovedUpPastItsLengthAsSingleStepsMoveIt) {
