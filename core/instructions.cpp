@@ -908,9 +908,10 @@ namespace {
 // needs none of the checks after it: the cycle budget, the peripherals'
 // next update; none while an interrupt may be taken or, with `events_end`,
 // an event is raised.
-inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles, bool events_end) {
+template <bool EventsEnd>
+inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
   if (!interrupts_quiet()) return 0;
-  if (events_end && any_event_raised()) return 0;
+  if (EventsEnd && any_event_raised()) return 0;
   const uint32_t now = static_cast<uint32_t>(current.CYCLES - start);
   const uint32_t since = static_cast<uint32_t>(current.CYCLES - peripheral_clock.from);
   if (since >= peripheral_clock.span) return now;
@@ -932,12 +933,14 @@ inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles, bool events_en
 // through its table can change the dispatcher's mode, so a standard handler
 // here always executes.
 //
-// One function serves every run, zorbu-run's and the code window's. What
-// its steps look at lies at fixed places (run_stops, step_start), and
-// whatever calls out does so from a label shared by all the opcodes
-// (checks, stops_here), never from each label: a call site in every label
-// makes the compiler keep the loop's values where calls leave them, in
-// memory, and every step then takes half as long again (measured).
+// What its steps look at lies at fixed places (run_stops, step_start,
+// the image and the map), and whatever calls out does so from a label
+// shared by all the opcodes (checks, stops_here), never from each label: a
+// call site in every label makes the compiler keep the loop's values where
+// calls leave them, in memory, and every step then takes half as long again
+// (measured). EventsEnd and Listed (the code window's runs) change only
+// what those shared labels do; without a listing a stop goes straight out.
+template <bool EventsEnd, bool Listed>
 StretchDone stretch(const Stretch& s) {
   StretchDone done;
   if (step_halted() | sci_active | (dispatch.instruct_flag != EXECUTE)) return done;
@@ -984,7 +987,6 @@ StretchDone stretch(const Stretch& s) {
   const uint64_t max_steps = s.max_steps;
   const uint32_t max_cycles = s.max_cycles;
   bool (*const listed)(uint16_t) = s.listed;
-  const bool events_end = s.events_end;
   uint64_t n = 0;
   // The cycle count at which the quiet cycles end (at most 2^31 on). Every
   // step a stretch runs inline takes at least two cycles, so a quiet end no
@@ -992,7 +994,7 @@ StretchDone stretch(const Stretch& s) {
   // steps within it need no count of their own.
   auto quiet_end_at = [&](uint32_t now) {
     const uint32_t elapsed = now - start;
-    const uint32_t quiet_from_start = quiet_cycles(start, max_cycles, events_end);
+    const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles);
     const uint32_t quiet = quiet_from_start > elapsed ? quiet_from_start - elapsed : 0;
     const uint64_t steps_left = max_steps - n;
     return now + static_cast<uint32_t>(std::min<uint64_t>(quiet, 2 * steps_left));
@@ -1002,7 +1004,7 @@ StretchDone stretch(const Stretch& s) {
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
   Registers c;
-  c.image = emul_ptr;
+  c.image = emul_image;
   take(c);
 
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \
@@ -1020,8 +1022,11 @@ StretchDone stretch(const Stretch& s) {
 
 // The run's own stops before the next step (the count of steps is the
 // quiet end's, but after the checks).
-#define BEFORE_NEXT_STEP() \
-  if (run_stops[c.PC]) [[unlikely]] goto stops_here;
+#define BEFORE_NEXT_STEP()                   \
+  if (run_stops[c.PC]) [[unlikely]] {         \
+    if constexpr (Listed) goto stops_here;    \
+    goto out;                                 \
+  }
 
 // After a step: one test for a step that asked for nothing within the quiet
 // cycles, then the run's own stops, then the next step.
@@ -1078,8 +1083,7 @@ other_CD:
 
 // A stop before the next step, unless the run's listing lets it go on
 // (one call site for all the labels: a call in each would cost every step).
-stops_here:
-  if (listed == nullptr) goto out;
+stops_here: __attribute__((unused));  // (reached with Listed only)
   put_back(c);
   if (!listed(c.PC)) goto finished;
   take(c);
@@ -1091,7 +1095,7 @@ checks:
   put_back(c);
   if (!finish_step(c.start_cycles)) goto finished;
   if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) goto finished;
-  if (events_end && any_event_raised()) goto finished;
+  if (EventsEnd && any_event_raised()) goto finished;
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
   quiet_end = quiet_end_at(current.CYCLES);
@@ -1125,6 +1129,7 @@ StretchDone execute_stretch(const Stretch& s) {
 #else
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
-  return stretch(s);
+  if (s.listed) return stretch<true, true>(s);  // (the code window's listing ends on events too)
+  return s.events_end ? stretch<true, false>(s) : stretch<false, false>(s);
 #endif
 }
