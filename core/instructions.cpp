@@ -718,7 +718,7 @@ template <const OPCODE_INFO& I>
       ccr.Z = r == 0;
       ccr.V = ccr.N ^ ccr.C;
     } else if constexpr (op == Op::TAP) {
-      run_attention |= ATTENTION_STEP;  // I may be cleared
+      ask_attention(ATTENTION_STEP);  // I may be cleared
       // X can be cleared by TAP, never set.
       const uint8_t a = c.ACCA.all;
       const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
@@ -735,7 +735,7 @@ template <const OPCODE_INFO& I>
       ccr.C = 1;
     } else if constexpr (op == Op::CLI) {
       ccr.I = 0;
-      run_attention |= ATTENTION_STEP;
+      ask_attention(ATTENTION_STEP);
     } else if constexpr (op == Op::SEI) {
       ccr.I = 1;
     } else if constexpr (op == Op::SBA) {
@@ -790,7 +790,7 @@ template <const OPCODE_INFO& I>
       c.PC = pull16(c);
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
-      run_attention |= ATTENTION_STEP;  // I may be cleared
+      ask_attention(ATTENTION_STEP);  // I may be cleared
       const bool x_was_clear = ccr.X == 0;
       const uint16_t sp = c.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
@@ -814,14 +814,14 @@ template <const OPCODE_INFO& I>
       if (x_was_clear) ccr.X = 0;
     } else if constexpr (op == Op::WAI) {
       halt.waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
-      run_attention |= ATTENTION_STEP;
+      ask_attention(ATTENTION_STEP);
     } else if constexpr (op == Op::SWI) {
       interrupt_flags.software_interrupt = 1;  // stacked at the end of the step
-      run_attention |= ATTENTION_STEP;
+      ask_attention(ATTENTION_STEP);
     } else {
       static_assert(op == Op::STOP);
       if (ccr.S == 0) {
-        run_attention |= ATTENTION_STEP;
+        ask_attention(ATTENTION_STEP);
         halt.stop_processing_flag = 1;  // with S set: a no-operation
         if constexpr (!IS_CURRENT(c)) put_back(c);
         peripherals_due_now();  // the peripheral clock halts with this step
@@ -988,18 +988,23 @@ StretchDone stretch(const Stretch& s) {
   const uint32_t max_cycles = s.max_cycles;
   bool (*const listed)(uint16_t) = s.listed;
   uint64_t n = 0;
-  // The cycle count at which the quiet cycles end (at most 2^31 on). Every
-  // step a stretch runs inline takes at least two cycles, so a quiet end no
-  // further on than twice the steps left also ends the steps in time: the
-  // steps within it need no count of their own.
-  auto quiet_end_at = [&](uint32_t now) {
+  // The cycle count at which the quiet cycles end (at most 2^31 on), for
+  // quiet_until. Every step a stretch runs inline takes at least two cycles,
+  // so a quiet end no further on than twice the steps left also ends the
+  // steps in time: the steps within it need no count of their own. Never
+  // past 2^32 - 64, so that a step that reaches it cannot wrap; from there
+  // on every step is checked (0), the one across the wrap of CYCLES too.
+  auto quiet_end_at = [&](uint32_t now) -> uint32_t {
+    constexpr uint64_t LAST_QUIET_END = (uint64_t{1} << 32) - 64;
+    if (now >= LAST_QUIET_END) return 0;
     const uint32_t elapsed = now - start;
     const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles);
     const uint32_t quiet = quiet_from_start > elapsed ? quiet_from_start - elapsed : 0;
     const uint64_t steps_left = max_steps - n;
-    return now + static_cast<uint32_t>(std::min<uint64_t>(quiet, 2 * steps_left));
+    const uint64_t end = uint64_t{now} + std::min<uint64_t>(quiet, 2 * steps_left);
+    return static_cast<uint32_t>(std::min(end, LAST_QUIET_END));
   };
-  uint32_t quiet_end = quiet_end_at(start);
+  quiet_until = quiet_end_at(start);
   uint8_t op;
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
@@ -1032,7 +1037,7 @@ StretchDone stretch(const Stretch& s) {
 // cycles, then the run's own stops, then the next step.
 #define END_STEP(site)                                                                              \
   ++n;                                                                                              \
-  if (run_attention != 0 || static_cast<int32_t>(c.CYCLES - quiet_end) >= 0) [[unlikely]] goto checks; \
+  if (c.CYCLES >= quiet_until) [[unlikely]] goto checks;                                             \
   BEFORE_NEXT_STEP()                                                                                \
   BEGIN_STEP(site)
 
@@ -1040,8 +1045,8 @@ StretchDone stretch(const Stretch& s) {
 #define CALL_OUT(call) \
   put_back(c);         \
   call;                \
-  take(c);         \
-  run_attention |= ATTENTION_RUN;
+  take(c);            \
+  ask_attention(ATTENTION_RUN);
 
   BEGIN_STEP(entry)
 
@@ -1098,7 +1103,7 @@ checks:
   if (EventsEnd && any_event_raised()) goto finished;
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
-  quiet_end = quiet_end_at(current.CYCLES);
+  quiet_until = quiet_end_at(current.CYCLES);
   take(c);
   if (n >= max_steps) [[unlikely]] goto out;
   BEFORE_NEXT_STEP()

@@ -171,7 +171,7 @@ uint8_t porta_input_mask() {
 uint8_t memread_other(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
-    run_attention |= ATTENTION_STEP;
+    ask_attention(ATTENTION_STEP);
     raise_warning(WARN_NO_MEMORY, a);
     return 0;
   }
@@ -181,7 +181,7 @@ uint8_t memread_other(uint16_t a) {
   // changes nothing the checks after a step look at (TOC2 read by an
   // interrupt handler); every other read asks for them.
   if (row.read != REG_READ::BYTE || row.warning || offset == TCNT || offset == TCNT + 1)
-    run_attention |= ATTENTION_STEP;
+    ask_attention(ATTENTION_STEP);
   if (row.warning) [[unlikely]] register_warning(row, a);
   if (offset == TCNT || offset == TCNT + 1) peripherals_sync();  // TCNT as it stands now
   read_action(offset, row.read);
@@ -191,7 +191,7 @@ uint8_t memread_other(uint16_t a) {
 void (*listed_byte_written)(uint16_t address) = nullptr;
 
 void memwrite_other(uint16_t a, uint8_t v) {
-  run_attention |= ATTENTION_STEP;
+  ask_attention(ATTENTION_STEP);
   if ((map_bits(a) & MAP_LISTED) && listed_byte_written) [[unlikely]] listed_byte_written(a);
   // First, so that a refused write to a watched address still counts.
   if (map_bits(a) & MAP_WATCHPOINT) {

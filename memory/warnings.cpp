@@ -6,6 +6,7 @@
 EVENT_FLAGS events;
 EVENT_DETAILS event_details;
 uint8_t run_attention = 0;
+uint32_t quiet_until = 0;
 
 namespace {
 void record_only(int) { events.error_occurred = TRUE; }
@@ -16,7 +17,7 @@ void (*fatal_cleanup)() = nullptr;
 void set_warning_handler(WARNING_HANDLER h) { handler = h ? h : record_only; }
 
 void raise_warning(int code, int address) {
-  run_attention |= ATTENTION_RUN;
+  ask_attention(ATTENTION_RUN);
   event_details.warning_code = code;
   event_details.warning_address = address;
   handler(code);

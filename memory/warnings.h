@@ -58,6 +58,19 @@ inline bool any_event_raised() {
 constexpr uint8_t ATTENTION_STEP = 1;
 constexpr uint8_t ATTENTION_RUN = 2;
 extern uint8_t run_attention;
+// The cycle count from which the steps of a stretch owe the checks after
+// them (the stretch's quiet end, as an unsigned CYCLES never past
+// 2^32 - 64, so that no step that reaches it wraps; 0 near the wrap).
+// Asking for attention sets it to 0: the step that asked is checked,
+// whatever its cycles. The stretch then needs one comparison after a step
+// instead of two.
+extern uint32_t quiet_until;
+// Asks for the checks after the step (ATTENTION_STEP) or for the run's own
+// look (ATTENTION_RUN).
+inline void ask_attention(uint8_t bits) {
+  run_attention |= bits;
+  quiet_until = 0;
+}
 
 // What the flags were raised for, the last time each was: kept for the run
 // that stops on them to say why. Nothing clears them; a flag tells whether

@@ -109,7 +109,7 @@ uint16_t vector_address(uint16_t vector, uint8_t hprio) {
 }
 
 void interrupts_work() {
-  run_attention |= ATTENTION_STEP;
+  ask_attention(ATTENTION_STEP);
   const INTERRUPT_FLAGS f = interrupt_flags;
   // The common case first: nothing unmaskable pending and I set.
   const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;

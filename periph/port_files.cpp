@@ -50,7 +50,7 @@ void close_output(PORT_INFO& port) {
   }
   forget_session_files(&port.output);
   if (!written) {
-    run_attention |= ATTENTION_RUN;  // a run may stop on it
+    ask_attention(ATTENTION_RUN);  // a run may stop on it
     report_output_failure("cannot write " + link_text(port, true, port.output_filename) + ": " +
                           std::strerror(error_number));
   }
@@ -180,7 +180,7 @@ void check_port_output(PORT_INFO& port) {
       "cannot write " + link_text(port, true, port.output_filename) + ": " + std::strerror(error_number);
   std::strcpy(port.output_filename, "none");
   update_timed_port_links();
-  run_attention |= ATTENTION_RUN;  // a run may stop on it
+  ask_attention(ATTENTION_RUN);  // a run may stop on it
   report_output_failure(message);
 }
 
