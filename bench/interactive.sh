@@ -3,11 +3,12 @@
 # tmux server at 80x25), timed from outside:
 #   - start-up: from the start of the process to the title box on the screen,
 #   - for each program of bench/programs named in PROGRAMS (default: long,
-#     131,077,002 instructions, and busy, alu, memory, ram, calls; not
-#     interrupt, which the default settings stop at its first interrupt),
-#     a fast run from the Run menu (Alt+R, r) to a breakpoint at its
-#     `done` (the listing decoded after every step), from the key to the
-#     run's report of the breakpoint on screen,
+#     131,077,002 instructions, and busy, alu, memory, interrupt, ram,
+#     calls; for interrupt, whose point are its interrupts, "stop on
+#     Interrupt" is switched off first, as a user runs it), a fast run from
+#     the Run menu (Alt+R, r) to a breakpoint at its `done` (the listing
+#     decoded after every step), from the key to the run's report of the
+#     breakpoint on screen,
 #   - zorbu-run on the same program to the same address, for the ratio,
 #   - the resident memory of the interactive program after the run of long.
 # Medians of ROUNDS rounds (default 5); the two runs alternate in each round.
@@ -24,7 +25,7 @@ rounds=${ROUNDS:-5}
 . "$src/tests/e2e/lib.sh"
 E2E_TIMEOUT=60
 e2e_init "$zorbu" "$src"
-programs=${PROGRAMS:-long busy alu memory ram calls}
+programs=${PROGRAMS:-long busy alu memory interrupt ram calls}
 for p in $programs; do cp "$here/programs/$p.s19" "$E2E_WORK/$p.s19"; done
 
 # The address of a symbol of a program, as the screen shows it ("$E014").
@@ -81,6 +82,13 @@ for ((i = 0; i < rounds; i++)); do
     e2e_wait_gone "Location:"
     e2e_keys Tab Tab Enter
     e2e_wait_gone "REMOVE"
+    if [ "$p" = interrupt ]; then
+      # Run, stop on Interrupt: off.
+      e2e_keys M-r
+      e2e_wait_for "* stop on Interrupt"
+      e2e_keys i
+      e2e_wait_gone "Animated run"
+    fi
     e2e_keys M-r
     e2e_wait_for "Animated run"
     t0=$(now)
