@@ -906,12 +906,12 @@ namespace {
 
 // The cycles from `start` on before which a step that asks for no attention
 // needs none of the checks after it: the cycle budget, the peripherals'
-// next update; none while an interrupt may be taken or, with `events_end`,
-// an event is raised.
+// next update; none while an interrupt may be taken or, with EventsEnd,
+// one of the run's end events is raised.
 template <bool EventsEnd>
-inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles) {
+inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles, const EVENT_FLAGS& end_events) {
   if (!interrupts_quiet()) return 0;
-  if (EventsEnd && any_event_raised()) return 0;
+  if (EventsEnd && event_raised_of(end_events)) return 0;
   const uint32_t now = static_cast<uint32_t>(current.CYCLES - start);
   const uint32_t since = static_cast<uint32_t>(current.CYCLES - peripheral_clock.from);
   if (since >= peripheral_clock.span) return now;
@@ -987,6 +987,7 @@ StretchDone stretch(const Stretch& s) {
   const uint64_t max_steps = s.max_steps;
   const uint32_t max_cycles = s.max_cycles;
   bool (*const listed)(uint16_t) = s.listed;
+  const EVENT_FLAGS end_events = s.end_events;
   uint64_t n = 0;
   // The cycle count at which the quiet cycles end (at most 2^31 on), for
   // quiet_until. Every step a stretch runs inline takes at least two cycles,
@@ -998,7 +999,7 @@ StretchDone stretch(const Stretch& s) {
     constexpr uint64_t LAST_QUIET_END = (uint64_t{1} << 32) - 64;
     if (now >= LAST_QUIET_END) return 0;
     const uint32_t elapsed = now - start;
-    const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles);
+    const uint32_t quiet_from_start = quiet_cycles<EventsEnd>(start, max_cycles, end_events);
     const uint32_t quiet = quiet_from_start > elapsed ? quiet_from_start - elapsed : 0;
     const uint64_t steps_left = max_steps - n;
     const uint64_t end = uint64_t{now} + std::min<uint64_t>(quiet, 2 * steps_left);
@@ -1100,7 +1101,7 @@ checks:
   put_back(c);
   if (!finish_step(c.start_cycles)) goto finished;
   if ((run_attention & ATTENTION_RUN) | step_halted() | sci_active) goto finished;
-  if (EventsEnd && any_event_raised()) goto finished;
+  if (EventsEnd && event_raised_of(end_events)) goto finished;
   if (static_cast<uint32_t>(current.CYCLES - start) >= max_cycles) goto finished;
   run_attention = 0;
   quiet_until = quiet_end_at(current.CYCLES);
@@ -1135,6 +1136,8 @@ StretchDone execute_stretch(const Stretch& s) {
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
   if (s.listed) return stretch<true, true>(s);  // (the code window's listing ends on events too)
-  return s.events_end ? stretch<true, false>(s) : stretch<false, false>(s);
+  const EVENT_FLAGS& e = s.end_events;
+  const bool events_end = e.error_occurred || e.watch_modified || e.interrupt_occurred || e.processor_halted;
+  return events_end ? stretch<true, false>(s) : stretch<false, false>(s);
 #endif
 }

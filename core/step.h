@@ -153,9 +153,10 @@ struct Stretch {
   // to list, whatever this said.) It may look at the image and the
   // listing, not at the registers or the step's start.
   bool (*listed)(uint16_t pc) = nullptr;
-  // Whether the stretch also ends after a step that raises any of the event
-  // flags.
-  bool events_end = false;
+  // The event flags that also end the stretch after a step that raises
+  // one of them (those the run stops on); none: the flags are the run's
+  // to look at when the stretch ends.
+  EVENT_FLAGS end_events{};
 };
 struct StretchDone {
   uint64_t steps = 0;
@@ -167,8 +168,8 @@ struct StretchDone {
 // needs the run's own attention: it ends before an instruction marked in
 // run_stops (unless `listed` lets it go on), once the cycles are counted,
 // after a step that halts the processor, leaves a reset pending, starts the
-// SCI, changes the dispatcher's mode or raises ATTENTION_RUN (or, with
-// `events_end`, any of the event flags). It takes no step when the
+// SCI, changes the dispatcher's mode or raises ATTENTION_RUN (or one of
+// `end_events`). It takes no step when the
 // processor is halted, a reset is pending, the SCI runs or the mode is not
 // EXECUTE: the run then steps as ever. The run's checks after a step are
 // owed only to the last step of a stretch. The handlers of the standard

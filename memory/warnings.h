@@ -44,6 +44,12 @@ inline bool any_event_raised() {
   return all != 0;
 }
 
+// Whether any of the flags raised is one of those set in `which`.
+inline bool event_raised_of(const EVENT_FLAGS& which) {
+  return (events.error_occurred && which.error_occurred) || (events.watch_modified && which.watch_modified) ||
+         (events.interrupt_occurred && which.interrupt_occurred) || (events.processor_halted && which.processor_halted);
+}
+
 // Nonzero once a step has done something a run must look at after it.
 // ATTENTION_STEP: the checks after the step (the peripherals, the
 // interrupts, the halt states) must run: an access outside plain memory

@@ -457,18 +457,29 @@ bool list_quickly(uint16_t at) {
   return true;
 }
 
+// The flags a stretch of the run ends on: those its options stop on, and
+// a halt (flags_stop_run). The others wait for the end of the stretch.
+EVENT_FLAGS run_end_events() {
+  EVENT_FLAGS e;
+  e.error_occurred = sim_flags.stop_on_error ? TRUE : FALSE;
+  e.watch_modified = sim_flags.stop_on_watch_change ? TRUE : FALSE;
+  e.interrupt_occurred = sim_flags.stop_on_interrupt ? TRUE : FALSE;
+  e.processor_halted = TRUE;
+  return e;
+}
+
 // One step of a fast run, or a stretch of them (execute_stretch) up to the
 // run's next look at the terminal: one that stops before a breakpoint
-// (without a listing) and after any step that raises an event or (with
-// the listing) lists its line other than quickly. The polls of its steps
-// after the first are counted. Returns the steps; step_start.pc holds the
-// last one's address.
+// (without a listing) and after any step that raises an event it stops on
+// or (with the listing) lists its line other than quickly. The polls of its
+// steps after the first are counted. Returns the steps; step_start.pc holds
+// the last one's address.
 template <Decode D>
 [[gnu::noinline]] uint64_t run_stretch() {
   // Without a listing the stretch stops at breakpoints; with one, where a
   // line is not marked (a breakpoint never is), asking list_quickly first.
   const Stretch s{1 + static_cast<uint64_t>(std::max(console_quiet_polls, 0)), uint32_t{1} << 31,
-                  D == Decode::LINE ? list_quickly : nullptr, true};
+                  D == Decode::LINE ? list_quickly : nullptr, run_end_events()};
   const StretchDone done = execute_stretch(s);
   if (done.steps == 0) {
     execute_instruction(step_start.pc);

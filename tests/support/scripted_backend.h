@@ -58,6 +58,10 @@ class ScriptedBackend : public Backend {
 
   // How many polls in a row may find an empty script before the test fails.
   void set_idle_limit(int polls) { idle_limit_ = polls; }
+  // How a run's polls are answered: 1 (the default) reads every poll; a real
+  // terminal's 1024 lets most be answered inline, so that a fast run's
+  // stretches go on for many steps without a look.
+  void set_run_poll_interval(int polls) { run_poll_interval_ = polls; }
 
   // Backend
   void present(const Cell* cells) override;
@@ -66,6 +70,7 @@ class ScriptedBackend : public Backend {
   void sleep_ms(int ms) override { clock_ += static_cast<uint64_t>(ms > 0 ? ms : 0); }
   void set_text_cursor(bool visible) override { cursor_visible_ = visible; }
   void shutdown() override { shut_down_ = true; }
+  int run_poll_interval() const override { return run_poll_interval_; }
 
   bool cursor_visible() const { return cursor_visible_; }
   bool was_shut_down() const { return shut_down_; }
@@ -82,6 +87,7 @@ class ScriptedBackend : public Backend {
   int presents_ = 0;
   int empty_polls_ = 0;
   int idle_limit_ = 100000;
+  int run_poll_interval_ = 1;
   bool cursor_visible_ = true;
   bool shut_down_ = false;
 };

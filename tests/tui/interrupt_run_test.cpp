@@ -29,13 +29,17 @@ const std::string programs = std::string(ZORBU_SOURCE_DIR) + "/tests/periph/prog
 
 constexpr int FIRST_CODE_ROW = 2, CODE_ROWS = 13, CODE_TEXT_COLUMN = 3;
 
-class InterruptRunTest : public ScreenTest {
+// With the run's polls answered one by one (1) and as a terminal answers
+// them (1024), so that a run's stretches go on for many steps and an
+// interrupt comes in the middle of one.
+class InterruptRunTest : public ScreenTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     // Nothing in the script: a run that does not stop on its own would
     // exhaust it and fail instead of spinning.
     script.set_idle_limit(200000);
+    script.set_run_poll_interval(GetParam());
     load(1);
   }
 
@@ -71,7 +75,7 @@ class InterruptRunTest : public ScreenTest {
   ScriptedBackend script;
 };
 
-TEST_F(InterruptRunTest, RunStopsOnTheHandlersFirstInstruction) {
+TEST_P(InterruptRunTest, RunStopsOnTheHandlersFirstInstruction) {
   const uint16_t isr = sym["oc2_isr"];
   for (int method : {1, 0}) {
     SCOPED_TRACE(method ? "listing by address" : "execution trace");
@@ -106,7 +110,7 @@ TEST_F(InterruptRunTest, RunStopsOnTheHandlersFirstInstruction) {
   }
 }
 
-TEST_F(InterruptRunTest, WithoutTheOptionTheRunGoesThroughTheHandler) {
+TEST_P(InterruptRunTest, WithoutTheOptionTheRunGoesThroughTheHandler) {
   sim_flags.stop_on_interrupt = 0;
   // A breakpoint on the handler's return: the run reaches it only by taking
   // the interrupt and going through the handler without stopping.
@@ -116,5 +120,28 @@ TEST_F(InterruptRunTest, WithoutTheOptionTheRunGoesThroughTheHandler) {
   EXPECT_EQ(current.PC, sym["oc2_isr"] + 11);
   EXPECT_EQ(code_buffer.code_map[code_buffer.code_position], sym["oc2_isr"] + 11);
 }
+
+// Without a listing the run's stretches stop only where the interrupt
+// raises its flag: with the option the run stops at the handler, without
+// it the run goes on through the handler to a breakpoint after it.
+TEST_P(InterruptRunTest, WithoutAListingTheOptionDecidesAlone) {
+  const uint16_t isr = sym["oc2_isr"];
+  const uint16_t rti = static_cast<uint16_t>(isr + 11);
+  simulation.only_s19 = 0;
+  sim_flags.stop_on_interrupt = 1;
+  fastrun(0);
+  EXPECT_EQ(current.PC, isr);
+  EXPECT_EQ(current.SP, 0x01FF - 9);
+
+  load(1);
+  simulation.only_s19 = 0;
+  sim_flags.stop_on_interrupt = 0;
+  map_ptr[rti].breakpoint = 1;
+  fastrun(0);
+  EXPECT_EQ(current.PC, rti);
+  simulation.only_s19 = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Polls, InterruptRunTest, ::testing::Values(1, 1024));
 
 }  // namespace

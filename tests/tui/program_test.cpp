@@ -251,20 +251,13 @@ TEST(SelfModifyingProgramTest, RunListsEachLineAsItsBytesAreNow) {
   }
 }
 
-// As a terminal answers: most polls of a fast run are answered inline, so
-// that its stretches run many steps and pass the lines they have marked
-// without a look (the scripted terminal reads every poll).
-class QuietTerminal : public ScriptedBackend {
- public:
-  int run_poll_interval() const override { return 1024; }
-};
-
 // A loop in RAM that stores into the immediate of its own LDAA on every
 // pass, the same value for sixteen passes and then another: a fast run,
 // which passes a line it has looked at without looking again while its
 // bytes stay the same, lists the line as it is now, as single steps do.
 TEST(SelfModifyingProgramTest, ARunListsALineItPassesAgainOnceItsBytesChange) {
-  QuietTerminal script;
+  ScriptedBackend script;
+  script.set_run_poll_interval(1024);  // long stretches, as in a terminal
   const uint16_t done = 0x010E;
   auto load = [&] {
     reset_all_records();
