@@ -1,5 +1,8 @@
 #include "periph/interrupts.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/cpu.h"
 #include "memory/access.h"
 #include "memory/memory.h"
@@ -10,6 +13,9 @@
 INTERRUPT_FLAGS interrupt_flags = {};
 HALT_STATES halt;
 uint8_t timer_interrupts = 0;
+
+// The frame is stored as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -175,25 +181,35 @@ void interrupts_work() {
 
 void stack_cpu_registers() {
   events.interrupt_occurred = TRUE;
+  // The common stack: nine bytes of plain RAM below SP (unwatched,
+  // unlisted), outside the register block and without a wrap, where each
+  // memwrite would store its byte and nothing else. The map bytes of SP - 8
+  // to SP - 1 are looked at as one word, and the frame below SP is stored
+  // as one.
+  const uint16_t sp = current.SP;
+  if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
+    constexpr uint64_t each_byte = 0x0101010101010101;
+    uint64_t below;
+    std::memcpy(&below, &memory_map[sp - 8], sizeof below);
+    if ((below & (each_byte * PLAIN_WRITE_BITS)) == each_byte * MAP_RAM1 &&
+        (map_bits(sp) & PLAIN_WRITE_BITS) == MAP_RAM1) {
+      // From SP - 8 up: CCR, B, A, IX, IY, the high byte of PC; its low
+      // byte at SP (the 16-bit registers high byte first).
+      const uint64_t frame = uint64_t{current.CCR.all} | uint64_t{current.ACCB.all} << 8 |
+                             uint64_t{current.ACCA.all} << 16 | uint64_t{__builtin_bswap16(current.INX)} << 24 |
+                             uint64_t{__builtin_bswap16(current.INY)} << 40 | uint64_t{current.PC} >> 8 << 56;
+      std::memcpy(emul_ptr + sp - 8, &frame, sizeof frame);
+      emul_ptr[sp] = static_cast<uint8_t>(current.PC);
+      current.SP = static_cast<uint16_t>(sp - 9);
+      return;
+    }
+  }
   const uint8_t frame[9] = {
       static_cast<uint8_t>(current.PC),  static_cast<uint8_t>(current.PC >> 8),
       static_cast<uint8_t>(current.INY), static_cast<uint8_t>(current.INY >> 8),
       static_cast<uint8_t>(current.INX), static_cast<uint8_t>(current.INX >> 8),
       current.ACCA.all,                  current.ACCB.all,
       current.CCR.all};
-  // The common stack: nine bytes of plain RAM below SP (unwatched,
-  // unlisted), outside the register block and without a wrap, where each
-  // memwrite would store its byte and nothing else.
-  const uint16_t sp = current.SP;
-  if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
-    bool plain = true;
-    for (int i = 0; i < 9; ++i) plain &= (map_bits(static_cast<uint16_t>(sp - i)) & PLAIN_WRITE_BITS) == MAP_RAM1;
-    if (plain) {
-      for (int i = 0; i < 9; ++i) emul_ptr[sp - i] = frame[i];
-      current.SP = static_cast<uint16_t>(sp - 9);
-      return;
-    }
-  }
   for (uint8_t byte : frame) {
     memwrite(current.SP, byte);
     current.SP = static_cast<uint16_t>(current.SP - 1);
