@@ -168,7 +168,10 @@ uint8_t porta_input_mask() {
   return mask;
 }
 
-uint8_t memread_other(uint16_t a) {
+namespace {
+
+// memread_other for every access its direct path leaves out.
+[[gnu::noinline]] uint8_t memread_with_effects(uint16_t a) {
   if (!in_register_block(a)) {
     if (map_bits(a) & (MAP_RAM1 | MAP_RAM2)) return emul_ptr[a];
     ask_attention(ATTENTION_STEP);
@@ -188,9 +191,17 @@ uint8_t memread_other(uint16_t a) {
   return emul_ptr[a];
 }
 
-void (*listed_byte_written)(uint16_t address) = nullptr;
+// What follows every write to the register block: the timer's interrupt
+// sources, and the schedule when the register moves it.
+inline void register_written(uint8_t offset, uint8_t tflg1_before) {
+  refresh_timer_interrupts();
+  if (register_moves_schedule(offset) &&
+      (offset != TFLG1 || compare_flags_cleared_matter(tflg1_before, reg(TFLG1), register_block())))
+    peripherals_changed();
+}
 
-void memwrite_other(uint16_t a, uint8_t v) {
+// memwrite_other for every access its direct path leaves out.
+[[gnu::noinline]] void memwrite_with_effects(uint16_t a, uint8_t v) {
   ask_attention(ATTENTION_STEP);
   if ((map_bits(a) & MAP_LISTED) && listed_byte_written) [[unlikely]] listed_byte_written(a);
   // First, so that a refused write to a watched address still counts.
@@ -214,8 +225,35 @@ void memwrite_other(uint16_t a, uint8_t v) {
   if (write_needs_sync(offset)) peripherals_sync();
   const uint8_t tflg1_before = reg(TFLG1);
   write_action(offset, row.write, v);
-  refresh_timer_interrupts();
-  if (register_moves_schedule(offset) &&
-      (offset != TFLG1 || compare_flags_cleared_matter(tflg1_before, reg(TFLG1), register_block())))
-    peripherals_changed();
+  register_written(offset, tflg1_before);
+}
+
+// The registers read without anything else happening: a byte without a
+// warning, but the counter, which is brought to the present first.
+constexpr uint64_t COUNTER_BYTES = uint64_t{3} << TCNT;
+
+}  // namespace
+
+// The registers whose rows ask for the access alone come first (a compare
+// register read or written by an interrupt handler, a flag cleared).
+uint8_t memread_other(uint16_t a) {
+  const uint16_t offset = static_cast<uint16_t>(a - REGISTER_BLOCK);
+  if (offset < REGISTER_COUNT && ((byte_read_registers & ~COUNTER_BYTES) >> offset) & 1) return emul_ptr[a];
+  return memread_with_effects(a);
+}
+
+void (*listed_byte_written)(uint16_t address) = nullptr;
+
+void memwrite_other(uint16_t a, uint8_t v) {
+  const uint16_t offset = static_cast<uint16_t>(a - REGISTER_BLOCK);
+  if (offset < REGISTER_COUNT && (map_bits(a) & (MAP_LISTED | MAP_WATCHPOINT)) == 0 &&
+      ((stored_registers | ones_cleared_registers) >> offset) & 1) {
+    ask_attention(ATTENTION_STEP);
+    uint8_t& r = reg(static_cast<uint8_t>(offset));
+    const uint8_t tflg1_before = reg(TFLG1);
+    r = ((ones_cleared_registers >> offset) & 1) ? static_cast<uint8_t>(r & ~v) : v;
+    register_written(static_cast<uint8_t>(offset), tflg1_before);
+    return;
+  }
+  memwrite_with_effects(a, v);
 }

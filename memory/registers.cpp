@@ -84,7 +84,19 @@ constexpr bool rows_in_offset_order() {
   return true;
 }
 static_assert(rows_in_offset_order(), "register_table row i must describe offset i");
+
+constexpr uint64_t rows_without_warning(bool (*chosen)(const REGISTER_INFO&)) {
+  uint64_t rows = 0;
+  for (int i = 0; i < REGISTER_COUNT; ++i)
+    if (register_table[i].warning == WARN_NONE && chosen(register_table[i])) rows |= uint64_t{1} << i;
+  return rows;
+}
 }  // namespace
+
+const uint64_t byte_read_registers = rows_without_warning([](const REGISTER_INFO& row) { return row.read == R::BYTE; });
+const uint64_t stored_registers = rows_without_warning([](const REGISTER_INFO& row) { return row.write == W::STORE; });
+const uint64_t ones_cleared_registers =
+    rows_without_warning([](const REGISTER_INFO& row) { return row.write == W::CLEAR_ONES; });
 
 const char* register_name(unsigned offset) {
   return offset < REGISTER_COUNT ? register_table[offset].name : "";

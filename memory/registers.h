@@ -86,6 +86,13 @@ struct REGISTER_INFO {
 // One row per offset, row i for offset i.
 extern const REGISTER_INFO register_table[REGISTER_COUNT];
 
+// The registers whose row asks for nothing but the access itself, bit i for
+// offset i, as register_table gives them: no warning, and a read of the
+// stored byte (REG_READ::BYTE), a write that stores v (REG_WRITE::STORE) or
+// clears its ones (REG_WRITE::CLEAR_ONES).
+extern const uint64_t byte_read_registers;
+extern const uint64_t stored_registers;
+extern const uint64_t ones_cleared_registers;
 // The name of the register at `offset` (0 to $3F); "" for larger offsets.
 const char* register_name(unsigned offset);
 

@@ -107,10 +107,18 @@ void peripherals_update(uint32_t cycles_before) {
   c.synced = current.CYCLES;
   c.from = current.CYCLES;
   c.span = 0;
-  refresh_timer_interrupts();  // (the registers may have been changed from outside since the last step)
-  if (interrupt_flags.reset) [[unlikely]] return;  // the reset comes next; time does not advance
+  // (The registers may have been changed from outside since the last step:
+  // the timer's interrupt sources are looked at again, here when the update
+  // stops short, otherwise at its end.)
+  if (interrupt_flags.reset) [[unlikely]] {  // the reset comes next; time does not advance
+    refresh_timer_interrupts();
+    return;
+  }
   current.us = cycles_to_us(current.CYCLES, simulation.crystal_freq, current.us);
-  if (halt.stop_processing_flag != 0) return;  // STOP: no update until the processor runs again
+  if (halt.stop_processing_flag != 0) {  // STOP: no update until the processor runs again
+    refresh_timer_interrupts();
+    return;
+  }
   const uint64_t now_us = peripheral_us();
   update_TCNT_at(now_us);
   output_compares();

@@ -1,5 +1,9 @@
 #include "periph/interrupts.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "core/cpu.h"
 #include "memory/access.h"
 #include "memory/memory.h"
@@ -10,6 +14,9 @@
 INTERRUPT_FLAGS interrupt_flags = {};
 HALT_STATES halt;
 uint8_t timer_interrupts = 0;
+
+// The frame is stored as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -25,7 +32,7 @@ enum Vector : uint16_t {
 // The sources of the priority table; the order is the fixed one.
 enum Source : uint8_t {
   S_IRQ, S_RTI, S_IC1, S_IC2, S_IC3, S_OC1, S_OC2, S_OC3, S_OC4, S_I4O5, S_TOF, S_PAOV,
-  S_PAII, S_SPI, S_SCI, S_COUNT, S_NONE = S_COUNT
+  S_PAII, S_SPI, S_SCI, S_COUNT
 };
 
 struct SourceInfo {
@@ -43,18 +50,35 @@ constexpr SourceInfo sources[S_COUNT] = {
 constexpr Source psel_source[16] = {S_TOF, S_PAOV, S_PAII, S_SPI, S_SCI, S_IRQ, S_IRQ, S_RTI,
                                     S_IC1, S_IC2,  S_IC3,  S_OC1, S_OC2,  S_OC3, S_OC4, S_I4O5};
 
-bool pending(Source s, const uint8_t* r) {
-  switch (s) {
-    case S_IRQ: return interrupt_flags.irq;
-    case S_SPI: return interrupt_flags.SPI_serial_transfer_complete;
-    // Set only while the SCI is switched on and requests its interrupt.
-    case S_SCI: return interrupt_flags.SCI_serial_system;
-    case S_NONE: return false;
-    default: {
-      const SourceInfo& info = sources[s];
-      return (r[info.flag_reg] & r[info.mask_reg] & info.bit) != 0;
-    }
-  }
+// The sources of one flag register (TFLG1 with TMSK1, TFLG2 with TMSK2) whose
+// bits are set in `bits`, as bits of the pending word: bit s for source s.
+constexpr uint16_t sources_of(uint8_t flag_reg, unsigned bits) {
+  uint16_t word = 0;
+  for (unsigned s = 0; s < S_COUNT; ++s)
+    if (sources[s].flag_reg == flag_reg && (bits & sources[s].bit)) word |= static_cast<uint16_t>(1u << s);
+  return word;
+}
+// The pending word of every value of a flag register's bits (shifted
+// down by `shift`).
+template <unsigned N>
+constexpr std::array<uint16_t, N> sources_by_bits(uint8_t flag_reg, unsigned shift) {
+  std::array<uint16_t, N> table{};
+  for (unsigned bits = 0; bits < N; ++bits) table[bits] = sources_of(flag_reg, bits << shift);
+  return table;
+}
+// By TFLG1 & TMSK1, and by (TFLG2 & TMSK2) >> 4.
+constexpr auto tflg1_sources = sources_by_bits<256>(TFLG1, 0);
+constexpr auto tflg2_sources = sources_by_bits<16>(TFLG2, 4);
+static_assert(tflg1_sources[0x40] == 1u << S_OC2 && tflg2_sources[0x4] == 1u << S_RTI);
+
+// The maskable sources that are pending, flagged and enabled, bit s for
+// source s: the fixed order from bit 0 up.
+inline uint16_t pending_sources(uint16_t flags, const uint8_t* r) {
+  const unsigned from_flags = ((flags & IRQ_INTERRUPT_BIT) ? 1u << S_IRQ : 0u) |
+                              ((flags & SPI_INTERRUPT_BIT) ? 1u << S_SPI : 0u) |
+                              ((flags & SCI_INTERRUPT_BIT) ? 1u << S_SCI : 0u);
+  return static_cast<uint16_t>(from_flags | tflg1_sources[r[TFLG1] & r[TMSK1]] |
+                               tflg2_sources[(r[TFLG2] & r[TMSK2]) >> 4]);
 }
 
 uint16_t vector_at(uint16_t vector, uint8_t hprio) { return peek_word(vector_address(vector, hprio)); }
@@ -110,90 +134,95 @@ uint16_t vector_address(uint16_t vector, uint8_t hprio) {
 
 void interrupts_work() {
   ask_attention(ATTENTION_STEP);
-  const INTERRUPT_FLAGS f = interrupt_flags;
+  const uint16_t f = std::bit_cast<uint16_t>(interrupt_flags);
   // The common case first: nothing unmaskable pending and I set.
-  const bool unmaskable = f.illegal_opcode_trap | f.software_interrupt | f.reset | f.xirq;
+  const bool unmaskable = (f & UNMASKABLE_INTERRUPTS) != 0;
   if (!unmaskable && current.CCR.I) return;
 
   const uint8_t* r = register_block();
   const uint8_t hprio = r[HPRIO];  // chooses the vector table for the whole call
 
-  if (interrupt_flags.reset) {
-    // The reset comes first. An SWI or a trap of the step it ends belongs to
-    // the program it abandons, and goes with it.
-    set_register_defaults();
-    current.PC = vector_at(V_RESET, hprio);
-    current.CCR.all = 0x50;
-    interrupt_flags.reset = 0;
-    interrupt_flags.software_interrupt = 0;
-    interrupt_flags.illegal_opcode_trap = 0;
-    halt.stop_processing_flag = 0;
-    halt.waiting_for_interrupt = 0;
-    return;
-  }
-  if (interrupt_flags.illegal_opcode_trap) {
-    take_trap(V_TRAP, hprio);
-    interrupt_flags.illegal_opcode_trap = 0;
-    return;
-  }
-  if (interrupt_flags.software_interrupt) {
-    take_trap(V_SWI, hprio);
-    interrupt_flags.software_interrupt = 0;
-    return;
-  }
-  if (interrupt_flags.xirq) {
-    if (!current.CCR.X) {
-      take_trap(V_XIRQ, hprio);
-      interrupt_flags.xirq = 0;
+  if (unmaskable) [[unlikely]] {
+    if (interrupt_flags.reset) {
+      // The reset comes first. An SWI or a trap of the step it ends belongs
+      // to the program it abandons, and goes with it.
+      set_register_defaults();
+      current.PC = vector_at(V_RESET, hprio);
+      current.CCR.all = 0x50;
+      interrupt_flags.reset = 0;
+      interrupt_flags.software_interrupt = 0;
+      interrupt_flags.illegal_opcode_trap = 0;
       halt.stop_processing_flag = 0;
-      return;
-    }
-    if (halt.stop_processing_flag) {
-      // Masked XIRQ ends a STOP: execution goes on after it, nothing stacked.
-      halt.stop_processing_flag = 0;
-      interrupt_flags.xirq = 0;
       halt.waiting_for_interrupt = 0;
       return;
     }
-  }
-  if (current.CCR.I) return;
-  if (!(f.irq | f.SPI_serial_transfer_complete | f.SCI_serial_system) && !(r[TFLG1] & r[TMSK1]) && !(r[TFLG2] & r[TMSK2] & TMSK2_FLAG_ENABLES))
-    return;
-
-  const Source first = psel_source[hprio & HPRIO_PSEL];
-  if (pending(first, r)) {
-    service(first, hprio);
-    return;
-  }
-  for (uint8_t s = 0; s < S_COUNT; ++s) {
-    if (pending(static_cast<Source>(s), r)) {
-      service(static_cast<Source>(s), hprio);
+    if (interrupt_flags.illegal_opcode_trap) {
+      take_trap(V_TRAP, hprio);
+      interrupt_flags.illegal_opcode_trap = 0;
       return;
     }
+    if (interrupt_flags.software_interrupt) {
+      take_trap(V_SWI, hprio);
+      interrupt_flags.software_interrupt = 0;
+      return;
+    }
+    if (interrupt_flags.xirq) {
+      if (!current.CCR.X) {
+        take_trap(V_XIRQ, hprio);
+        interrupt_flags.xirq = 0;
+        halt.stop_processing_flag = 0;
+        return;
+      }
+      if (halt.stop_processing_flag) {
+        // Masked XIRQ ends a STOP: execution goes on after it, nothing stacked.
+        halt.stop_processing_flag = 0;
+        interrupt_flags.xirq = 0;
+        halt.waiting_for_interrupt = 0;
+        return;
+      }
+    }
+    if (current.CCR.I) return;
   }
+
+  // The source PSEL names first, if it is pending; otherwise the first
+  // pending one in the fixed order.
+  const uint16_t waiting = pending_sources(f, r);
+  if (waiting == 0) return;
+  const Source first = psel_source[hprio & HPRIO_PSEL];
+  service((waiting >> first) & 1 ? first : static_cast<Source>(std::countr_zero(waiting)), hprio);
 }
 
 void stack_cpu_registers() {
   events.interrupt_occurred = TRUE;
+  // The common stack: nine bytes of plain RAM below SP (unwatched,
+  // unlisted), outside the register block and without a wrap, where each
+  // memwrite would store its byte and nothing else. The map bytes of SP - 8
+  // to SP - 1 are looked at as one word, and the frame below SP is stored
+  // as one.
+  const uint16_t sp = current.SP;
+  if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
+    constexpr uint64_t each_byte = 0x0101010101010101;
+    uint64_t below;
+    std::memcpy(&below, &memory_map[sp - 8], sizeof below);
+    if ((below & (each_byte * PLAIN_WRITE_BITS)) == each_byte * MAP_RAM1 &&
+        (map_bits(sp) & PLAIN_WRITE_BITS) == MAP_RAM1) {
+      // From SP - 8 up: CCR, B, A, IX, IY, the high byte of PC; its low
+      // byte at SP (the 16-bit registers high byte first).
+      const uint64_t frame = uint64_t{current.CCR.all} | uint64_t{current.ACCB.all} << 8 |
+                             uint64_t{current.ACCA.all} << 16 | uint64_t{__builtin_bswap16(current.INX)} << 24 |
+                             uint64_t{__builtin_bswap16(current.INY)} << 40 | uint64_t{current.PC} >> 8 << 56;
+      std::memcpy(emul_ptr + sp - 8, &frame, sizeof frame);
+      emul_ptr[sp] = static_cast<uint8_t>(current.PC);
+      current.SP = static_cast<uint16_t>(sp - 9);
+      return;
+    }
+  }
   const uint8_t frame[9] = {
       static_cast<uint8_t>(current.PC),  static_cast<uint8_t>(current.PC >> 8),
       static_cast<uint8_t>(current.INY), static_cast<uint8_t>(current.INY >> 8),
       static_cast<uint8_t>(current.INX), static_cast<uint8_t>(current.INX >> 8),
       current.ACCA.all,                  current.ACCB.all,
       current.CCR.all};
-  // The common stack: nine bytes of plain RAM below SP (unwatched,
-  // unlisted), outside the register block and without a wrap, where each
-  // memwrite would store its byte and nothing else.
-  const uint16_t sp = current.SP;
-  if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
-    bool plain = true;
-    for (int i = 0; i < 9; ++i) plain &= (map_bits(static_cast<uint16_t>(sp - i)) & PLAIN_WRITE_BITS) == MAP_RAM1;
-    if (plain) {
-      for (int i = 0; i < 9; ++i) emul_ptr[sp - i] = frame[i];
-      current.SP = static_cast<uint16_t>(sp - 9);
-      return;
-    }
-  }
   for (uint8_t byte : frame) {
     memwrite(current.SP, byte);
     current.SP = static_cast<uint16_t>(current.SP - 1);

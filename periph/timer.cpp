@@ -1,5 +1,7 @@
 #include "periph/timer.h"
 
+#include <array>
+
 #include "core/cpu.h"
 #include "core/crystal.h"
 #include "memory/access.h"
@@ -146,11 +148,62 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
   }
 }
 
+// The pin actions of OC2..OC5 by TCTL1, each a mask of the pins (PA6..PA3,
+// the channels' own TFLG1 bits) whose OMx:OLx pair is 01, 10 or 11.
+struct PinActions {
+  uint8_t toggled, cleared, set;
+};
+constexpr std::array<PinActions, 256> pin_actions_by_tctl1 = [] {
+  std::array<PinActions, 256> table{};
+  for (unsigned tctl1 = 0; tctl1 < 256; ++tctl1) {
+    PinActions& a = table[tctl1];
+    for (unsigned x = 2; x <= 5; ++x) {
+      const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
+      const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+      if (mode == 1) a.toggled |= pin;
+      if (mode == 2) a.cleared |= pin;
+      if (mode == 3) a.set |= pin;
+    }
+  }
+  return table;
+}();
+
+// Every case output_compares_work leaves out: a CFORC write, a whole lap,
+// OC1 driving pins (whose actions and the channels' own are ordered by when
+// each happened).
+[[gnu::noinline]] void output_compares_in_order();
+
 }  // namespace
 
 // Called when a CFORC write forces actions, the counter made a whole lap, or
 // a compare value was passed (the inline output_compares looked).
 void output_compares_work() {
+  uint8_t* r = register_block();
+  if (timer_state.write_to_cforc != 0 || timer_state.tcnt_full_lap || (r[OC1M] & 0xF8) != 0) [[unlikely]] {
+    output_compares_in_order();
+    return;
+  }
+  // Nothing forced, less than a lap counted and OC1 drives no pin: every
+  // compare passed in this step sets its flag, and OC2..OC5 each act on
+  // their own pin alone, so the order of the matches does not matter.
+  const uint16_t start = timer_state.tcnt_start.all;
+  const uint16_t counted = static_cast<uint16_t>(word_at(r, TCNT) - start);
+  auto passed = [&](uint8_t offset, uint8_t bit) {
+    return static_cast<uint16_t>(word_at(r, offset) - start - 1) < counted ? bit : uint8_t{0};
+  };
+  uint8_t matched =
+      static_cast<uint8_t>(passed(TOC1, 0x80) | passed(TOC2, 0x40) | passed(TOC3, 0x20) | passed(TOC4, 0x10));
+  if ((r[PACTL] & PACTL_I4O5) == 0) matched |= passed(TI4O5, 0x08);  // while it is OC5
+  r[TFLG1] |= matched;
+  const PinActions& actions = pin_actions_by_tctl1[r[TCTL1]];
+  const uint8_t toggled = actions.toggled & matched, cleared = actions.cleared & matched, set = actions.set & matched;
+  if ((toggled | cleared | set) == 0) return;
+  memwrite(REGISTER_BLOCK + PORTA, static_cast<uint8_t>(((r[PORTA] ^ toggled) & ~cleared) | set));
+}
+
+namespace {
+
+void output_compares_in_order() {
   const uint8_t forced = timer_state.write_to_cforc;
   uint8_t* r = register_block();
   const uint16_t start = timer_state.tcnt_start.all;
@@ -222,6 +275,8 @@ void output_compares_work() {
   timer_state.write_to_cforc = 0;
   if (any) memwrite(REGISTER_BLOCK + PORTA, porta);
 }
+
+}  // namespace
 
 // --- input captures ----------------------------------------------------------
 void input_captures_work() {

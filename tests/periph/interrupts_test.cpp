@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "memory/warnings.h"
@@ -255,6 +256,46 @@ TEST_F(InterruptsTest, StackFrameIsNineBytesThroughTheDataPath) {
   }
 }
 
+std::vector<uint16_t> listed_writes;
+void record_listed_write(uint16_t address) { listed_writes.push_back(address); }
+
+TEST_F(InterruptsTest, AWatchedOrListedByteAnywhereInTheFrameIsSeen) {
+  // A mark on any of the nine bytes (SP - 8 to SP) sends the frame through
+  // the data path, which sees it; one on the byte below the frame does not.
+  listed_byte_written = record_listed_write;
+  for (bool listed : {false, true}) {
+    for (int below = 0; below <= 9; ++below) {
+      SCOPED_TRACE(std::string(listed ? "listed" : "watched") + " at SP - " + std::to_string(below));
+      SetUp();
+      current.PC = 0x1234;
+      current.INY = 0x5678;
+      current.INX = 0x9ABC;
+      current.ACCA.all = 0xDE;
+      current.ACCB.all = 0xF0;
+      current.CCR.all = 0xC1;
+      const uint16_t marked = static_cast<uint16_t>(START_SP - below);
+      (listed ? map_ptr[marked].listed : map_ptr[marked].watchpoint) = 1;
+      events.watch_modified = FALSE;
+      event_details.watch_address = 0;
+      listed_writes.clear();
+      interrupt_flags.software_interrupt = 1;
+      interrupts();
+
+      const uint8_t expected[9] = {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xDE, 0xF0, 0xC1};
+      for (int i = 0; i < 9; ++i) EXPECT_EQ(emul_ptr[START_SP - i], expected[i]) << "byte " << i;
+      EXPECT_EQ(current.SP, START_SP - 9);
+      const bool in_frame = below < 9;
+      EXPECT_EQ(events.watch_modified, !listed && in_frame ? TRUE : FALSE);
+      if (!listed && in_frame) {
+        EXPECT_EQ(event_details.watch_address, marked);
+      }
+      EXPECT_EQ(listed_writes, listed && in_frame ? std::vector<uint16_t>{marked} : std::vector<uint16_t>{});
+      map_ptr[marked].listed = 0;
+      map_ptr[marked].watchpoint = 0;
+    }
+  }
+  listed_byte_written = nullptr;
+}
 
 std::vector<int> warnings_seen;
 void record_warning(int code) { warnings_seen.push_back(code); }
