@@ -255,5 +255,16 @@ void memwrite_other(uint16_t a, uint8_t v) {
     register_written(static_cast<uint8_t>(offset), tflg1_before);
     return;
   }
+  if (offset == PORTA && (map_bits(a) & (MAP_LISTED | MAP_WATCHPOINT)) == 0 &&
+      (porta_info.output_method != 0 || !porta_info.output)) {
+    // The pins an output compare drives, or a program's write to them,
+    // without a "Verbose" output to send them to.
+    run_attention |= ATTENTION_STEP;
+    peripherals_sync();
+    const uint8_t tflg1_before = reg(TFLG1);
+    reg(PORTA) = merge(reg(PORTA), v, porta_write_mask());
+    register_written(PORTA, tflg1_before);
+    return;
+  }
   memwrite_with_effects(a, v);
 }
