@@ -75,9 +75,13 @@ void schedule_next(uint64_t now_us) {
 
 }  // namespace
 
-// The next event from the registers as they are now, with the timer as it
-// stood at the start of the step: false when it falls within the step (or
-// one is due whatever the time), which then updates as any other.
+// The next event from the registers as they are now, with the timer as the
+// last update or bringing forward left it: false when it falls within the
+// step or before (or one is due whatever the time), which then updates as
+// any other. The counter only counts between two updates, so its count and
+// the time of its last count give the same time for every compare value as
+// at the start of the step would, but for a value it passed since, which
+// comes out as already due.
 bool reschedule_from_step_start() {
   uint64_t at_us;
   if (!next_event(&at_us)) return false;
@@ -91,9 +95,6 @@ bool reschedule_from_step_start() {
 
 void peripherals_update(uint32_t cycles_before) {
   PERIPHERAL_CLOCK& c = peripheral_clock;
-  // The steps since the last update, as their own updates would have left
-  // the timer: this step's update then starts where the last step ended.
-  if (c.lazy) bring_to(cycles_before);
   if (c.reschedule) {
     // The step wrote a register the next event depends on. Unless that
     // event falls within the step, the update has nothing to do but find it.
@@ -103,6 +104,9 @@ void peripherals_update(uint32_t cycles_before) {
         reschedule_from_step_start())
       return;
   }
+  // The steps since the last update, as their own updates would have left
+  // the timer: this step's update then starts where the last step ended.
+  if (c.lazy) bring_to(cycles_before);
   c.lazy = false;
   c.synced = current.CYCLES;
   c.from = current.CYCLES;

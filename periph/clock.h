@@ -30,6 +30,7 @@
 // a test) is seen on the next step as before, and the image is always up to
 // date.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "core/cpu.h"
@@ -80,6 +81,15 @@ constexpr uint64_t SCHEDULE_REGISTERS =
     register_bit(TOC3 + 1) | register_bit(TOC4) | register_bit(TOC4 + 1) | register_bit(TI4O5) |
     register_bit(TI4O5 + 1) | register_bit(TCTL1) | register_bit(TFLG1) | register_bit(TMSK2) | register_bit(PACTL);
 inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SCHEDULE_REGISTERS >> offset) & 1); }
+// OC2..OC5 whose OMx:OLx pair in TCTL1 is not 00, by TCTL1: their TFLG1
+// bits.
+inline constexpr std::array<uint8_t, 256> compares_driving_pins = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned tctl1 = 0; tctl1 < 256; ++tctl1)
+    for (unsigned x = 2; x <= 5; ++x)
+      if ((tctl1 >> (2 * (5 - x))) & 3) table[tctl1] |= static_cast<uint8_t>(0x80 >> (x - 1));
+  return table;
+}();
 // Whether clearing these compare flags of TFLG1 (`before` to `after`) can
 // move the next event: only for a compare that drives no pin, which counts
 // for the schedule while its flag is clear (one that drives a pin counts
@@ -87,10 +97,8 @@ inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SC
 inline bool compare_flags_cleared_matter(uint8_t before, uint8_t after, const uint8_t* r) {
   const uint8_t cleared = static_cast<uint8_t>(before & ~after & 0xF8);
   if (cleared == 0) return false;
-  const uint8_t tctl1 = r[TCTL1];
-  uint8_t drives = (r[OC1M] & 0xF8) ? 0x80 : 0;  // OC1
-  for (unsigned x = 2; x <= 5; ++x)
-    if ((tctl1 >> (2 * (5 - x))) & 3) drives |= static_cast<uint8_t>(0x80 >> (x - 1));
+  uint8_t drives = compares_driving_pins[r[TCTL1]];
+  if (r[OC1M] & 0xF8) drives |= 0x80;         // OC1
   if (r[PACTL] & PACTL_I4O5) drives |= 0x08;  // the fifth channel is IC4: no compare
   return (cleared & ~drives) != 0;
 }

@@ -177,7 +177,7 @@ constexpr std::array<PinActions, 256> pin_actions_by_tctl1 = [] {
 
 // Called when a CFORC write forces actions, the counter made a whole lap, or
 // a compare value was passed (the inline output_compares looked).
-void output_compares_work() {
+void output_compares_work(uint8_t passed) {
   uint8_t* r = register_block();
   if (timer_state.write_to_cforc != 0 || timer_state.tcnt_full_lap || (r[OC1M] & 0xF8) != 0) [[unlikely]] {
     output_compares_in_order();
@@ -186,17 +186,9 @@ void output_compares_work() {
   // Nothing forced, less than a lap counted and OC1 drives no pin: every
   // compare passed in this step sets its flag, and OC2..OC5 each act on
   // their own pin alone, so the order of the matches does not matter.
-  const uint16_t start = timer_state.tcnt_start.all;
-  const uint16_t counted = static_cast<uint16_t>(word_at(r, TCNT) - start);
-  auto passed = [&](uint8_t offset, uint8_t bit) {
-    return static_cast<uint16_t>(word_at(r, offset) - start - 1) < counted ? bit : uint8_t{0};
-  };
-  uint8_t matched =
-      static_cast<uint8_t>(passed(TOC1, 0x80) | passed(TOC2, 0x40) | passed(TOC3, 0x20) | passed(TOC4, 0x10));
-  if ((r[PACTL] & PACTL_I4O5) == 0) matched |= passed(TI4O5, 0x08);  // while it is OC5
-  r[TFLG1] |= matched;
+  r[TFLG1] |= passed;
   const PinActions& actions = pin_actions_by_tctl1[r[TCTL1]];
-  const uint8_t toggled = actions.toggled & matched, cleared = actions.cleared & matched, set = actions.set & matched;
+  const uint8_t toggled = actions.toggled & passed, cleared = actions.cleared & passed, set = actions.set & passed;
   if ((toggled | cleared | set) == 0) return;
   memwrite(REGISTER_BLOCK + PORTA, static_cast<uint8_t>(((r[PORTA] ^ toggled) & ~cleared) | set));
 }

@@ -104,7 +104,10 @@ void timer_startup_state();
 // Kept out of line even by link-time optimisation, so that the common step
 // stays a short run of comparisons.
 [[gnu::noinline]] void peripheral_cycles_went_back(uint32_t cycles);
-[[gnu::noinline]] void output_compares_work();
+// `passed`: the compares this step's counts passed, by their TFLG1 bits, as
+// compares_passed finds them; not looked at after a CFORC write or a whole
+// lap.
+[[gnu::noinline]] void output_compares_work(uint8_t passed);
 [[gnu::noinline]] void input_captures_work();
 [[gnu::noinline]] void real_time_interrupt_work();
 [[gnu::noinline]] void pulse_accumulator_work();
@@ -144,10 +147,10 @@ inline void set_tcnt(uint8_t* block, uint16_t value) {
   const uint16_t v = __builtin_bswap16(value);
   std::memcpy(block + TCNT, &v, 2);
 }
-// Whether this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16, across a
-// wrap too; not a whole lap), passed a compare value: TOC1 to TOC4, and
-// TI4/O5 while it is OC5. No branch between the five compares.
-inline bool compare_passed(const uint8_t* block) {
+// The compares this step's counts, tcnt_start + 1 .. TCNT (modulo 2^16,
+// across a wrap too; not a whole lap), passed, by their TFLG1 bits: TOC1 to
+// TOC4, and TI4/O5 while it is OC5. No branch between the five compares.
+inline uint8_t compares_passed(const uint8_t* block) {
   const uint16_t start = timer_state.tcnt_start.all;
   const uint16_t counted = static_cast<uint16_t>(tcnt(block) - start);
   // Each test as 0 or 1, combined with | so that no compare branches.
@@ -155,7 +158,8 @@ inline bool compare_passed(const uint8_t* block) {
     return static_cast<unsigned>(static_cast<uint16_t>(word_at(block, offset) - start - 1) < counted);
   };
   const unsigned oc5 = (block[PACTL] & PACTL_I4O5) == 0;
-  return (passed(TOC1) | passed(TOC2) | passed(TOC3) | passed(TOC4) | (oc5 & passed(TI4O5))) != 0;
+  return static_cast<uint8_t>(passed(TOC1) << 7 | passed(TOC2) << 6 | passed(TOC3) << 5 | passed(TOC4) << 4 |
+                              (oc5 & passed(TI4O5)) << 3);
 }
 }  // namespace timer_fast
 
@@ -222,9 +226,14 @@ inline void output_compares() {
         return;
       }
     }
-    if (!timer_state.tcnt_full_lap && !timer_fast::compare_passed(r)) [[likely]] return;
+    if (!timer_state.tcnt_full_lap) {
+      const uint8_t passed = timer_fast::compares_passed(r);
+      if (passed == 0) [[likely]] return;
+      output_compares_work(passed);
+      return;
+    }
   }
-  output_compares_work();
+  output_compares_work(0);
 }
 
 inline void input_captures() {

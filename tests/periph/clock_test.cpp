@@ -121,6 +121,10 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
       // Compares that only set their flags, cleared by the program alone.
       {"software timers, 4 MHz", 1, MODE_SINGLE_CHIP, 0, 0, 0, "flag_poll", 600000},
       {"software timers, 0.477 us cycle", 3, MODE_SINGLE_CHIP, 0, 0, 0, "flag_poll", 600000},
+      // A compare value written behind the counter, which has moved on
+      // since it was read without an update in between.
+      {"compare values passed before the write, 4 MHz", 1, MODE_SINGLE_CHIP, 0, 0, 0, "late_compare", 300000},
+      {"compare values passed before the write, 8 MHz", 2, MODE_SINGLE_CHIP, 0, 0, 0, "late_compare", 300000},
   };
   unsigned fired = 0;
   for (const Config& c : configs) {
@@ -134,13 +138,22 @@ TEST_F(PeripheralClockTest, ScheduledRunEndsExactlyAsUpdatingAfterEveryStep) {
       if (checkpoint(n, c.steps)) expected.push_back(MachineSnapshot::take());
     }
     close_all_port_files();
-    if (std::string(c.program) == "timer_fuzz") {
+    const std::string program = c.program;
+    const auto& image = expected.back().image;
+    if (program == "timer_fuzz") {
       // The sources whose routine ran (its counter in RAM moved).
       for (size_t k = 0; k < 14; ++k)
-        if (expected.back().image[0x0003 + k] != 0) fired |= 1u << k;
-    } else {
+        if (image[0x0003 + k] != 0) fired |= 1u << k;
+    } else if (program == "flag_poll") {
       // Every compare's laps were counted.
-      for (size_t k = 0; k < 5; ++k) EXPECT_GE(expected.back().image[k], 2) << "compare " << k + 1;
+      for (size_t k = 0; k < 5; ++k) EXPECT_GE(image[k], 2) << "compare " << k + 1;
+    } else {
+      // Some values were passed already when written, and some were not:
+      // a match in some of the rounds, not in all.
+      const unsigned matches = static_cast<unsigned>(image[0] << 8 | image[1]);
+      const unsigned rounds = static_cast<unsigned>(image[2] << 8 | image[3]);
+      EXPECT_GT(matches, rounds / 4);
+      EXPECT_LT(matches, rounds * 3 / 4);
     }
 
     // The same under the schedule, ended and started again at each check.
