@@ -606,7 +606,8 @@ bool run_loop(RunView& view, const Pace& pace, uint16_t& ran) {
       }
       check_marks();
     } else {
-      stop = map_ptr[current.PC].breakpoint;
+      at = current.PC;  // the next step's, as the listing's branches keep it
+      stop = map_ptr[at].breakpoint;
     }
     if (any_event_raised()) [[unlikely]] {
       stop = stop || flags_stop_run();
