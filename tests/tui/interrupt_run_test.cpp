@@ -139,6 +139,19 @@ TEST_P(InterruptRunTest, WithoutAListingTheOptionDecidesAlone) {
   map_ptr[rti].breakpoint = 1;
   fastrun(0);
   EXPECT_EQ(current.PC, rti);
+
+  // An animated run steps one by one, each step at the PC. (With the polls
+  // read one by one, a run that never stops exhausts the script.)
+  if (GetParam() != 1) return;
+  load(1);
+  simulation.only_s19 = 0;
+  sim_flags.stop_on_interrupt = 1;
+  const unsigned rate = animate_rate;
+  animate_rate = 0;
+  fastrun(1);
+  animate_rate = rate;
+  EXPECT_EQ(current.PC, isr);
+  EXPECT_EQ(current.SP, 0x01FF - 9);
   simulation.only_s19 = 1;
 }
 
