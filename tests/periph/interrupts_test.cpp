@@ -274,7 +274,11 @@ TEST_F(InterruptsTest, AWatchedOrListedByteAnywhereInTheFrameIsSeen) {
       current.ACCB.all = 0xF0;
       current.CCR.all = 0xC1;
       const uint16_t marked = static_cast<uint16_t>(START_SP - below);
-      (listed ? map_ptr[marked].listed : map_ptr[marked].watchpoint) = 1;
+      if (listed) {
+        map_ptr[marked].listed = 1;
+      } else {
+        map_ptr[marked].watchpoint = 1;
+      }
       events.watch_modified = FALSE;
       event_details.watch_address = 0;
       listed_writes.clear();
