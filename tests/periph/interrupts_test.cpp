@@ -57,6 +57,16 @@ class InterruptsTest : public PeriphTest {
     current.PC = START_PC;
     current.SP = START_SP;
   }
+
+  // Registers whose bytes all differ, for a stacked frame to show.
+  static void distinct_registers() {
+    current.PC = 0x1234;
+    current.INY = 0x5678;
+    current.INX = 0x9ABC;
+    current.ACCA.all = 0xDE;
+    current.ACCB.all = 0xF0;
+    current.CCR.all = 0xC1;
+  }
 };
 
 struct DecisionCase {
@@ -231,12 +241,7 @@ TEST_F(InterruptsTest, StackFrameIsNineBytesThroughTheDataPath) {
   for (bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "a watched byte" : "plain RAM");
     SetUp();
-    current.PC = 0x1234;
-    current.INY = 0x5678;
-    current.INX = 0x9ABC;
-    current.ACCA.all = 0xDE;
-    current.ACCB.all = 0xF0;
-    current.CCR.all = 0xC1;
+    distinct_registers();
     current.CYCLES = 500;
     if (watched) map_ptr[START_SP - 8].watchpoint = 1;  // the CCR byte
     events.watch_modified = FALSE;
@@ -267,12 +272,7 @@ TEST_F(InterruptsTest, AWatchedOrListedByteAnywhereInTheFrameIsSeen) {
     for (int below = 0; below <= 9; ++below) {
       SCOPED_TRACE(std::string(listed ? "listed" : "watched") + " at SP - " + std::to_string(below));
       SetUp();
-      current.PC = 0x1234;
-      current.INY = 0x5678;
-      current.INX = 0x9ABC;
-      current.ACCA.all = 0xDE;
-      current.ACCB.all = 0xF0;
-      current.CCR.all = 0xC1;
+      distinct_registers();
       const uint16_t marked = static_cast<uint16_t>(START_SP - below);
       if (listed) {
         map_ptr[marked].listed = 1;
