@@ -934,7 +934,7 @@ inline uint32_t quiet_cycles(uint32_t start, uint32_t max_cycles, const EVENT_FL
 // here always executes.
 //
 // What its steps look at lies at fixed places (run_stops, step_start,
-// the image and the map), and whatever calls out does so from a label
+// quiet_until), and whatever calls out does so from a label
 // shared by all the opcodes (checks, stops_here), never from each label: a
 // call site in every label makes the compiler keep the loop's values where
 // calls leave them, in memory, and every step then takes half as long again
@@ -1010,7 +1010,7 @@ StretchDone stretch(const Stretch& s) {
   // The registers, in the loop's own copy; `current` gets them back
   // before anything else runs.
   Registers c;
-  c.image = emul_image;
+  c.image = emul_ptr;
   take(c);
 
 #define OP(page, code, name, mnem, mode, bytes, cycles, op, reg) \

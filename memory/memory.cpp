@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/cpu.h"
 #include "periph/interrupts.h"
@@ -9,10 +10,8 @@
 #include "memory/warnings.h"
 
 SIMULATION simulation = {5, 1, 1, 2, 0};
-alignas(64) uint8_t emul_image[0x10000];
-alignas(64) MEMORY_MAP memory_map[0x10000];
-uint8_t* const emul_ptr = emul_image;
-MEMORY_MAP* const map_ptr = memory_map;
+uint8_t* emul_ptr = nullptr;
+MEMORY_MAP* map_ptr = nullptr;
 
 const char* const chip_names[9] = {"",           "MC68HC11E0",  "MC68HC11E1",   "MC68HC11E8",
                                    "MC68HC11E9", "MC68HC711E9", "MC68HC11E20", "MC68HC711E20",
@@ -131,7 +130,11 @@ void set_memory_emul() {
 }
 
 void memory_setup() {
+  if (!emul_ptr) emul_ptr = new (std::nothrow) uint8_t[0x10000];
+  if (!emul_ptr) fatal_error(1);
   std::memset(emul_ptr, 0, 0x10000);
+  if (!map_ptr) map_ptr = new (std::nothrow) MEMORY_MAP[0x10000];
+  if (!map_ptr) fatal_error(1);
   std::memset(static_cast<void*>(map_ptr), 0, 0x10000);
   // set_memory_emul() and set_memory_map() on the cleared map: no marks to
   // clear, only the classes to add.

@@ -35,23 +35,19 @@ extern SIMULATION simulation;
 // side-effect-free accessor for opcode and vector fetches, the loader, the
 // dialogs and the windows; the simulated program's data goes through
 // memread/memwrite (memory/access.h).
-// Both lie fixed in place: the loops that run many steps use the arrays
-// themselves, whose addresses the compiler knows.
-extern uint8_t emul_image[0x10000];
-extern MEMORY_MAP memory_map[0x10000];
-extern uint8_t* const emul_ptr;
-extern MEMORY_MAP* const map_ptr;
+extern uint8_t* emul_ptr;
+extern MEMORY_MAP* map_ptr;
 
 // "MC68HC11E0" ... "MC68HC811E2", index 1..8 (index 0 is empty).
 extern const char* const chip_names[9];
 
 inline uint8_t map_bits(uint16_t address) {
-  return *reinterpret_cast<const uint8_t*>(&memory_map[address]);
+  return *reinterpret_cast<const uint8_t*>(&map_ptr[address]);
 }
 
 void set_simulation_defaults();  // 5, 1, 1, 2, 0
 void set_chip_defaults();        // processor registers to their defaults
-void memory_setup();             // clears the image and the map, then maps the chip
+void memory_setup();             // allocate image and map once, then clear them
 void set_memory_emul();          // clear marks, reset the register block
 void set_memory_map();           // rebuild ram1/ram2 for chip and mode
 // The ram1/ram2 bits that set_memory_map gives a chip and mode, without the

@@ -203,7 +203,7 @@ void stack_cpu_registers() {
   if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
     constexpr uint64_t each_byte = 0x0101010101010101;
     uint64_t below;
-    std::memcpy(&below, &memory_map[sp - 8], sizeof below);
+    std::memcpy(&below, &map_ptr[sp - 8], sizeof below);
     if ((below & (each_byte * PLAIN_WRITE_BITS)) == each_byte * MAP_RAM1 &&
         (map_bits(sp) & PLAIN_WRITE_BITS) == MAP_RAM1) {
       // From SP - 8 up: CCR, B, A, IX, IY, the high byte of PC; its low
