@@ -228,16 +228,6 @@ inline void register_written(uint8_t offset, uint8_t tflg1_before) {
   register_written(offset, tflg1_before);
 }
 
-// A write to PORTA without a "Verbose" output to send the pins to (those an
-// output compare drives, or a program's write).
-[[gnu::noinline]] void porta_pins_written(uint8_t v) {
-  ask_attention(ATTENTION_STEP);
-  peripherals_sync();
-  const uint8_t tflg1_before = reg(TFLG1);
-  reg(PORTA) = merge(reg(PORTA), v, porta_write_mask());
-  register_written(PORTA, tflg1_before);
-}
-
 // The registers read without anything else happening: a byte without a
 // warning, but the counter, which is brought to the present first.
 constexpr uint64_t COUNTER_BYTES = uint64_t{3} << TCNT;
@@ -256,20 +246,14 @@ void (*listed_byte_written)(uint16_t address) = nullptr;
 
 void memwrite_other(uint16_t a, uint8_t v) {
   const uint16_t offset = static_cast<uint16_t>(a - REGISTER_BLOCK);
-  const uint64_t direct = stored_registers | ones_cleared_registers | uint64_t{1} << PORTA;
-  if (offset < REGISTER_COUNT && ((direct >> offset) & 1) && (map_bits(a) & (MAP_LISTED | MAP_WATCHPOINT)) == 0) {
-    if (offset != PORTA) {
-      ask_attention(ATTENTION_STEP);
-      uint8_t& r = reg(static_cast<uint8_t>(offset));
-      const uint8_t tflg1_before = reg(TFLG1);
-      r = ((ones_cleared_registers >> offset) & 1) ? static_cast<uint8_t>(r & ~v) : v;
-      register_written(static_cast<uint8_t>(offset), tflg1_before);
-      return;
-    }
-    if (porta_info.output_method != 0 || !porta_info.output) {
-      porta_pins_written(v);
-      return;
-    }
+  if (offset < REGISTER_COUNT && (((stored_registers | ones_cleared_registers) >> offset) & 1) &&
+      (map_bits(a) & (MAP_LISTED | MAP_WATCHPOINT)) == 0) {
+    ask_attention(ATTENTION_STEP);
+    uint8_t& r = reg(static_cast<uint8_t>(offset));
+    const uint8_t tflg1_before = reg(TFLG1);
+    r = ((ones_cleared_registers >> offset) & 1) ? static_cast<uint8_t>(r & ~v) : v;
+    register_written(static_cast<uint8_t>(offset), tflg1_before);
+    return;
   }
   memwrite_with_effects(a, v);
 }
