@@ -1136,8 +1136,6 @@ StretchDone execute_stretch(const Stretch& s) {
   // (The first step is the caller's to check: its stop address was looked
   // at after the step before, its cycles before the call.)
   if (s.listed) return stretch<true, true>(s);  // (the code window's listing ends on events too)
-  const EVENT_FLAGS& e = s.end_events;
-  const bool events_end = e.error_occurred || e.watch_modified || e.interrupt_occurred || e.processor_halted;
-  return events_end ? stretch<true, false>(s) : stretch<false, false>(s);
+  return any_event_flag(s.end_events) ? stretch<true, false>(s) : stretch<false, false>(s);
 #endif
 }

@@ -36,13 +36,15 @@ struct EVENT_FLAGS {
 };
 extern EVENT_FLAGS events;
 
-// Whether any of the flags is raised, in one test.
-inline bool any_event_raised() {
+// Whether any of the flags of `f` is set, in one test.
+inline bool any_event_flag(const EVENT_FLAGS& f) {
   uint64_t all;
-  static_assert(sizeof all == sizeof events);
-  __builtin_memcpy(&all, &events, sizeof all);
+  static_assert(sizeof all == sizeof f);
+  __builtin_memcpy(&all, &f, sizeof all);
   return all != 0;
 }
+// Whether any of the flags is raised.
+inline bool any_event_raised() { return any_event_flag(events); }
 
 // Whether any of the flags raised is one of those set in `which`.
 inline bool event_raised_of(const EVENT_FLAGS& which) {

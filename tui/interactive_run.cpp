@@ -416,11 +416,15 @@ uint64_t marked_generation = 0;
 int16_t marked_top = 0;
 bool bytes_marked = false;  // some marked line is RAM's
 
+// The MAP_LISTED bit of the bytes a line's text is made from.
+void mark_line_bytes(uint16_t at, bool listed) {
+  for (int k = 0; k < LONGEST_INSTRUCTION; ++k) map_ptr[static_cast<uint16_t>(at + k)].listed = listed ? 1 : 0;
+}
+
 void unmark_lines() {
   for (unsigned i = 0; i < marked_count; ++i) run_stops[marked[i]] = 1;
   if (bytes_marked) {
-    for (unsigned i = 0; i < marked_count; ++i)
-      for (int k = 0; k < LONGEST_INSTRUCTION; ++k) map_ptr[static_cast<uint16_t>(marked[i] + k)].listed = 0;
+    for (unsigned i = 0; i < marked_count; ++i) mark_line_bytes(marked[i], false);
     bytes_marked = false;
   }
   marked_count = 0;
@@ -448,7 +452,7 @@ bool list_quickly(uint16_t at) {
       marked_top = code_buffer.code_top;
     }
     if (e->kept == Kept::BYTES) {
-      for (int k = 0; k < LONGEST_INSTRUCTION; ++k) map_ptr[static_cast<uint16_t>(at + k)].listed = 1;
+      mark_line_bytes(at, true);
       bytes_marked = true;
     }
     run_stops[at] = 0;
