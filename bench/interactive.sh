@@ -8,7 +8,9 @@
 #     Interrupt" is switched off first, as a user runs it), a fast run from
 #     the Run menu (Alt+R, r) to a breakpoint at its `done` (the listing
 #     decoded after every step), from the key to the run's report of the
-#     breakpoint on screen,
+#     breakpoint on screen (the key goes in and the pane's output comes out
+#     through one tmux control client, attached before the key: see
+#     timed_key),
 #   - zorbu-run on the same program to the same address, for the ratio,
 #   - the resident memory of the interactive program after the run of long.
 # Medians of ROUNDS rounds (default 5); the two runs alternate in each round.
@@ -35,12 +37,34 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", b - a }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Waits, polling the screen as fast as tmux answers, until TEXT shows.
-wait_fast() {
+# Sends KEY and prints the seconds until the pane's output holds TEXT, then
+# waits for TEXT on the screen. Both ends go through one tmux control client
+# attached before the timing starts: the key is a command written to its
+# standard input, and it passes on the pane's output as the tmux server
+# reads it. Timed with send-keys and capture-pane instead, each a tmux
+# client process of its own, the figure also held their start-up, 5 to 7 ms
+# in all (a third of which lay before the key reached zorbu), which a run
+# of zorbu-run, timed from its own start, does not pay.
+timed_key() {
+  local key=$1 text=$2 in=$E2E_DIR/control.in seen=$E2E_DIR/seen t0 t1
+  rm -f "$in" "$seen"
+  mkfifo "$in" "$seen"
+  exec 7<>"$in" 8<>"$seen"
+  # (Without 7 and 8 of its own, so that the client sees the end of its
+  # input once this shell closes 7.)
+  (_e2e_tmux -C attach -t "$E2E_SESSION" < "$in" | grep -m 1 -F -- "$text" > "$seen") 7>&- 8>&- &
   local deadline=$(($(date +%s) + E2E_TIMEOUT))
-  until e2e_capture | grep -qF -- "$1"; do
-    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "timed out waiting for \"$1\""
+  until _e2e_tmux list-clients -F '#{client_control_mode}' 2>/dev/null | grep -q 1; do
+    [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no tmux control client"
   done
+  t0=$EPOCHREALTIME
+  printf 'send-keys -t %s %s\n' "$E2E_SESSION" "$key" >&7
+  read -r -t "$E2E_TIMEOUT" _ <&8 || e2e_fail "timed out waiting for \"$text\" in the output"
+  t1=$EPOCHREALTIME
+  exec 7>&- 8>&-  # (the control client detaches)
+  wait
+  e2e_wait_for "$text"
+  elapsed "$t0" "$t1"
 }
 
 # Start-up: a session of its own whose pane notes the time and then becomes
@@ -91,20 +115,16 @@ for ((i = 0; i < rounds; i++)); do
     fi
     e2e_keys M-r
     e2e_wait_for "Animated run"
-    t0=$(now)
-    e2e_keys r
-    wait_fast "Breakpoint at $done_at"
-    t1=$(now)
-    elapsed "$t0" "$t1" >> "$t/$p.run"
+    timed_key r "Breakpoint at $done_at" >> "$t/$p.run"
     if [ "$p" = long ]; then
       pid=$(e2e_pid)
       awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" >> "$t/rss.kb"
     fi
     e2e_stop
     # zorbu-run on the same program, to the same address.
-    t0=$(now)
+    t0=$EPOCHREALTIME
     (cd "$E2E_WORK" && "$runner" --max-instructions 1000000000 --until "0x${done_at#\$}" "$p.s19" > /dev/null) || e2e_fail "zorbu-run failed"
-    t1=$(now)
+    t1=$EPOCHREALTIME
     elapsed "$t0" "$t1" >> "$t/$p.runner"
   done
 done
