@@ -10,7 +10,17 @@
 
 namespace alu {
 
-constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, H_FLAG = 0x20;
+constexpr unsigned C_FLAG = 0x01, V_FLAG = 0x02, Z_FLAG = 0x04, N_FLAG = 0x08, I_FLAG = 0x10, H_FLAG = 0x20,
+                   X_FLAG = 0x40, S_FLAG = 0x80;
+
+// One flag, read or set through the whole byte. (A handler that stores a
+// bit-field of a run loop's copy makes the compiler keep the condition codes
+// in memory for the whole loop, where every flag rule then waits for the
+// store of the one before.)
+[[gnu::always_inline]] inline bool flag(const CCR_REG& r, unsigned f) { return (r.all & f) != 0; }
+[[gnu::always_inline]] inline void set_flag(CCR_REG& r, unsigned f, bool on) {
+  r.all = static_cast<uint8_t>(on ? r.all | f : r.all & ~f);
+}
 
 // A byte the compiler may not merge with its neighbour into one wider load
 // (see get_d).

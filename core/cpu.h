@@ -5,7 +5,10 @@
 
 #include "core/types.h"
 
-// Condition code register: C is bit 0 ... S is bit 7.
+// Condition code register: C is bit 0 ... S is bit 7. The instruction
+// handlers read and set it through `all` only (alu::flag, alu::set_flag):
+// a bit-field stored into a run loop's copy keeps that copy out of the
+// processor's registers.
 union CCR_REG {
   uint8_t all;
   struct {

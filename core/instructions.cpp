@@ -441,7 +441,7 @@ template <const OPCODE_INFO& I>
       alu::adc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::ADC) {
-      const uint8_t r = static_cast<uint8_t>(a + m + c.CCR.C);
+      const uint8_t r = static_cast<uint8_t>(a + m + alu::flag(c.CCR, alu::C_FLAG));
       alu::adc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::SUB) {
@@ -449,7 +449,7 @@ template <const OPCODE_INFO& I>
       alu::sub_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::SBC) {
-      const uint8_t r = static_cast<uint8_t>(a - m - c.CCR.C);
+      const uint8_t r = static_cast<uint8_t>(a - m - alu::flag(c.CCR, alu::C_FLAG));
       alu::sbc_set_flags(c, r, m, a);
       acc = r;
     } else if constexpr (op == Op::AND) {
@@ -556,23 +556,24 @@ template <const OPCODE_INFO& I>
 
 template <Op O>
 [[gnu::always_inline]] inline bool condition(auto& regs) {
-  const CCR_REG c = regs.CCR;
+  const unsigned f = regs.CCR.all;  // (the flags from the byte, as alu::flag reads them)
+  const unsigned C = f & 1, V = f >> 1 & 1, Z = f >> 2 & 1, N = f >> 3 & 1;
   if constexpr (O == Op::BRA) return true;
   else if constexpr (O == Op::BRN) return false;
-  else if constexpr (O == Op::BHI) return (c.C | c.Z) == 0;
-  else if constexpr (O == Op::BLS) return (c.C | c.Z) == 1;
-  else if constexpr (O == Op::BCC) return c.C == 0;
-  else if constexpr (O == Op::BCS) return c.C == 1;
-  else if constexpr (O == Op::BNE) return c.Z == 0;
-  else if constexpr (O == Op::BEQ) return c.Z == 1;
-  else if constexpr (O == Op::BVC) return c.V == 0;
-  else if constexpr (O == Op::BVS) return c.V == 1;
-  else if constexpr (O == Op::BPL) return c.N == 0;
-  else if constexpr (O == Op::BMI) return c.N == 1;
-  else if constexpr (O == Op::BGE) return (c.N ^ c.V) == 0;
-  else if constexpr (O == Op::BLT) return (c.N ^ c.V) == 1;
-  else if constexpr (O == Op::BGT) return (c.Z | (c.N ^ c.V)) == 0;
-  else return (c.Z | (c.N ^ c.V)) == 1;  // BLE
+  else if constexpr (O == Op::BHI) return (C | Z) == 0;
+  else if constexpr (O == Op::BLS) return (C | Z) == 1;
+  else if constexpr (O == Op::BCC) return C == 0;
+  else if constexpr (O == Op::BCS) return C == 1;
+  else if constexpr (O == Op::BNE) return Z == 0;
+  else if constexpr (O == Op::BEQ) return Z == 1;
+  else if constexpr (O == Op::BVC) return V == 0;
+  else if constexpr (O == Op::BVS) return V == 1;
+  else if constexpr (O == Op::BPL) return N == 0;
+  else if constexpr (O == Op::BMI) return N == 1;
+  else if constexpr (O == Op::BGE) return (N ^ V) == 0;
+  else if constexpr (O == Op::BLT) return (N ^ V) == 1;
+  else if constexpr (O == Op::BGT) return (Z | (N ^ V)) == 0;
+  else return (Z | (N ^ V)) == 1;  // BLE
 }
 
 // The offset is the operand byte of the instruction at instruct_mem, in both
@@ -657,38 +658,38 @@ template <const OPCODE_INFO& I>
 
 [[gnu::always_inline]] inline void idiv_perform(auto& c) {
   const uint16_t d = get_d(c), x = c.INX;
-  c.CCR.V = 0;
+  alu::set_flag(c.CCR, alu::V_FLAG, false);
   if (x == 0) {
-    c.CCR.C = 1;
+    alu::set_flag(c.CCR, alu::C_FLAG, true);
     c.INX = 0xFFFF;
     return;
   }
-  c.CCR.C = 0;
+  alu::set_flag(c.CCR, alu::C_FLAG, false);
   const uint16_t q = static_cast<uint16_t>(d / x);
   c.INX = q;
   set_d(c, static_cast<uint16_t>(d % x));
-  c.CCR.Z = q == 0;
+  alu::set_flag(c.CCR, alu::Z_FLAG, q == 0);
 }
 
 [[gnu::always_inline]] inline void fdiv_perform(auto& c) {
   const uint16_t d = get_d(c), x = c.INX;
-  c.CCR.V = x <= d;
+  alu::set_flag(c.CCR, alu::V_FLAG, x <= d);
   if (x == 0) {
-    c.CCR.C = 1;
+    alu::set_flag(c.CCR, alu::C_FLAG, true);
     c.INX = 0xFFFF;
     return;
   }
-  c.CCR.C = 0;
+  alu::set_flag(c.CCR, alu::C_FLAG, false);
   if (x <= d) {
     c.INX = 0xFFFF;
-    c.CCR.Z = 0;
+    alu::set_flag(c.CCR, alu::Z_FLAG, false);
     return;
   }
   const uint32_t n = static_cast<uint32_t>(d) << 16;
   const uint16_t q = static_cast<uint16_t>(n / x);
   c.INX = q;
   set_d(c, static_cast<uint16_t>(n % x));
-  c.CCR.Z = q == 0;
+  alu::set_flag(c.CCR, alu::Z_FLAG, q == 0);
 }
 
 template <const OPCODE_INFO& I>
@@ -705,39 +706,39 @@ template <const OPCODE_INFO& I>
     } else if constexpr (op == Op::LSRD) {
       const uint16_t d = get_d(c);
       set_d(c, d >> 1);
-      ccr.C = d & 1;
-      ccr.N = 0;
-      ccr.Z = (d >> 1) == 0;
-      ccr.V = ccr.N ^ ccr.C;
+      alu::set_flag(ccr, alu::C_FLAG, d & 1);
+      alu::set_flag(ccr, alu::N_FLAG, false);
+      alu::set_flag(ccr, alu::Z_FLAG, (d >> 1) == 0);
+      alu::set_flag(ccr, alu::V_FLAG, alu::flag(ccr, alu::N_FLAG) ^ alu::flag(ccr, alu::C_FLAG));
     } else if constexpr (op == Op::ASLD) {
       const uint16_t d = get_d(c);
       const uint16_t r = static_cast<uint16_t>(d << 1);
       set_d(c, r);
-      ccr.C = (d & 0x8000) != 0;
-      ccr.N = (r & 0x8000) != 0;
-      ccr.Z = r == 0;
-      ccr.V = ccr.N ^ ccr.C;
+      alu::set_flag(ccr, alu::C_FLAG, (d & 0x8000) != 0);
+      alu::set_flag(ccr, alu::N_FLAG, (r & 0x8000) != 0);
+      alu::set_flag(ccr, alu::Z_FLAG, r == 0);
+      alu::set_flag(ccr, alu::V_FLAG, alu::flag(ccr, alu::N_FLAG) ^ alu::flag(ccr, alu::C_FLAG));
     } else if constexpr (op == Op::TAP) {
       ask_attention(ATTENTION_STEP);  // I may be cleared
       // X can be cleared by TAP, never set.
       const uint8_t a = c.ACCA.all;
-      const uint8_t keep_x = ccr.X ? 0x40 : 0x00;
+      const uint8_t keep_x = alu::flag(ccr, alu::X_FLAG) ? 0x40 : 0x00;
       ccr.all = static_cast<uint8_t>((a & 0xBF) | (a & keep_x));
     } else if constexpr (op == Op::TPA) {
       c.ACCA.all = ccr.all;
     } else if constexpr (op == Op::CLV) {
-      ccr.V = 0;
+      alu::set_flag(ccr, alu::V_FLAG, false);
     } else if constexpr (op == Op::SEV) {
-      ccr.V = 1;
+      alu::set_flag(ccr, alu::V_FLAG, true);
     } else if constexpr (op == Op::CLC) {
-      ccr.C = 0;
+      alu::set_flag(ccr, alu::C_FLAG, false);
     } else if constexpr (op == Op::SEC) {
-      ccr.C = 1;
+      alu::set_flag(ccr, alu::C_FLAG, true);
     } else if constexpr (op == Op::CLI) {
-      ccr.I = 0;
+      alu::set_flag(ccr, alu::I_FLAG, false);
       ask_attention(ATTENTION_STEP);
     } else if constexpr (op == Op::SEI) {
-      ccr.I = 1;
+      alu::set_flag(ccr, alu::I_FLAG, true);
     } else if constexpr (op == Op::SBA) {
       const uint8_t a = c.ACCA.all, b = c.ACCB.all;
       const uint8_t r = static_cast<uint8_t>(a - b);
@@ -763,9 +764,9 @@ template <const OPCODE_INFO& I>
     } else if constexpr (op == Op::DES) {
       --c.SP;
     } else if constexpr (op == Op::INR) {
-      ccr.Z = ++register16<reg>(c) == 0;
+      alu::set_flag(ccr, alu::Z_FLAG, ++register16<reg>(c) == 0);
     } else if constexpr (op == Op::DER) {
-      ccr.Z = --register16<reg>(c) == 0;
+      alu::set_flag(ccr, alu::Z_FLAG, --register16<reg>(c) == 0);
     } else if constexpr (op == Op::TSR) {
       register16<reg>(c) = static_cast<uint16_t>(c.SP + 1);
     } else if constexpr (op == Op::TRS) {
@@ -785,13 +786,13 @@ template <const OPCODE_INFO& I>
     } else if constexpr (op == Op::MUL) {
       const uint16_t p = static_cast<uint16_t>(c.ACCA.all * c.ACCB.all);
       set_d(c, p);
-      ccr.C = (p >> 7) & 1;
+      alu::set_flag(ccr, alu::C_FLAG, (p >> 7) & 1);
     } else if constexpr (op == Op::RTS) {
       c.PC = pull16(c);
     } else if constexpr (op == Op::RTI) {
       // The reverse of the interrupt frame; X can be cleared, never set.
       ask_attention(ATTENTION_STEP);  // I may be cleared
-      const bool x_was_clear = ccr.X == 0;
+      const bool x_was_clear = !alu::flag(ccr, alu::X_FLAG);
       const uint16_t sp = c.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
         // Nine bytes whose reads have no side effect: taken straight away.
@@ -811,7 +812,7 @@ template <const OPCODE_INFO& I>
         c.INY = pull16(c);
         c.PC = pull16(c);
       }
-      if (x_was_clear) ccr.X = 0;
+      if (x_was_clear) alu::set_flag(ccr, alu::X_FLAG, false);
     } else if constexpr (op == Op::WAI) {
       halt.waiting_for_interrupt = 1;  // the interrupt system stacks and vectors
       ask_attention(ATTENTION_STEP);
@@ -820,7 +821,7 @@ template <const OPCODE_INFO& I>
       ask_attention(ATTENTION_STEP);
     } else {
       static_assert(op == Op::STOP);
-      if (ccr.S == 0) {
+      if (!alu::flag(ccr, alu::S_FLAG)) {
         ask_attention(ATTENTION_STEP);
         halt.stop_processing_flag = 1;  // with S set: a no-operation
         if constexpr (!IS_CURRENT(c)) put_back(c);
