@@ -236,7 +236,7 @@ template <Mode M>
     const uint16_t e1 = static_cast<uint16_t>(e + 1);
     const bool again = M != Mode::DIR || plain_read(static_cast<uint16_t>(c.at + 1));
     if (again && plain_read(e) && plain_read(e1)) [[likely]]
-      return word(emul_ptr[e], emul_ptr[e1]);
+      return word(image_of(c)[e], image_of(c)[e1]);
     put_back(c);
     const uint16_t v = read16_on_current<M>(e);
     take(c);
@@ -256,8 +256,8 @@ template <Mode M>
     const uint16_t operand_byte = static_cast<uint16_t>(c.at + 1);
     const bool again = M != Mode::DIR || (plain_read(operand_byte) && e != operand_byte);
     if (again && plain_write(e) && plain_write(e1)) [[likely]] {
-      emul_ptr[e] = static_cast<uint8_t>(v >> 8);
-      emul_ptr[e1] = static_cast<uint8_t>(v);
+      image_of(c)[e] = static_cast<uint8_t>(v >> 8);
+      image_of(c)[e1] = static_cast<uint8_t>(v);
       return;
     }
     put_back(c);
@@ -796,7 +796,7 @@ template <const OPCODE_INFO& I>
       const uint16_t sp = c.SP;
       if (plain_memory(static_cast<uint16_t>(sp + 1), 9)) {
         // Nine bytes whose reads have no side effect: taken straight away.
-        auto at = [&](int i) { return emul_ptr[static_cast<uint16_t>(sp + i)]; };
+        auto at = [&](int i) { return image_of(c)[static_cast<uint16_t>(sp + i)]; };
         ccr.all = at(1);
         c.ACCB.all = at(2);
         c.ACCA.all = at(3);
