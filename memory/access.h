@@ -28,23 +28,22 @@ inline void memwrite(uint16_t address, uint8_t value);
 uint8_t porta_input_mask();
 
 // The common access inline: memory that is there, outside the register
-// block (which the memory map also marks as RAM).
-inline bool outside_register_block(uint16_t address) {
-  return static_cast<uint16_t>(address - REGISTER_BLOCK) >= REGISTER_COUNT;
-}
-
+// block, which the memory map marks as RAM and as MAP_REGISTERS, so that
+// the map byte alone tells.
+//
 // Whether a read of `address` through memread has no side effect: RAM, ROM
-// or EEPROM outside the register block.
+// or EEPROM (RAM1, RAM2 or both) outside the register block.
 [[gnu::always_inline]] inline bool plain_read(uint16_t address) {
-  return outside_register_block(address) && (map_bits(address) & (MAP_RAM1 | MAP_RAM2));
+  const unsigned kind = map_bits(address) & (MAP_RAM1 | MAP_RAM2 | MAP_REGISTERS);
+  return kind - 1u < (MAP_RAM1 | MAP_RAM2);
 }
 // The map bits of a byte whose write only stores it: RAM (RAM1 alone),
-// neither watched nor listed.
-constexpr uint8_t PLAIN_WRITE_BITS = MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT | MAP_LISTED;
+// neither watched nor listed, outside the register block.
+constexpr uint8_t PLAIN_WRITE_BITS = MAP_RAM1 | MAP_RAM2 | MAP_WATCHPOINT | MAP_LISTED | MAP_REGISTERS;
 // Whether a write through memwrite only stores its byte: RAM, unwatched,
 // unlisted, outside the register block.
 [[gnu::always_inline]] inline bool plain_write(uint16_t address) {
-  return outside_register_block(address) && (map_bits(address) & PLAIN_WRITE_BITS) == MAP_RAM1;
+  return (map_bits(address) & PLAIN_WRITE_BITS) == MAP_RAM1;
 }
 
 // Called by memwrite for a write to a byte marked MAP_LISTED, before the

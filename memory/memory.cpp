@@ -74,7 +74,7 @@ struct Range {
 
 // Adds the ram1 and ram2 bits of a chip and mode to `m`.
 void add_memory_classes(uint8_t* m, uint8_t chip, uint8_t mode) {
-  add_bits(m, REGISTER_BLOCK, REGISTER_BLOCK + REGISTER_COUNT - 1, MAP_RAM1);  // register block
+  add_bits(m, REGISTER_BLOCK, REGISTER_BLOCK + REGISTER_COUNT - 1, MAP_RAM1 | MAP_REGISTERS);  // register block
   add_bits(m, 0xFFC0, 0xFFFF, MAP_RAM1 | MAP_RAM2);  // vector area, read-only
 
   if (chip < 1 || chip > 8) return;

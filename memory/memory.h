@@ -12,11 +12,19 @@ struct MEMORY_MAP {
   uint8_t breakpoint : 1;
   uint8_t watchpoint : 1;
   uint8_t listed : 1;      // only during a fast run: a byte of a RAM line it lists without looking
-  uint8_t unused : 3;
+  uint8_t registers : 1;   // the register block (marked RAM too)
+  uint8_t unused : 2;
 };
 static_assert(sizeof(MEMORY_MAP) == 1);
 
-enum : uint8_t { MAP_RAM1 = 0x01, MAP_RAM2 = 0x02, MAP_BREAKPOINT = 0x04, MAP_WATCHPOINT = 0x08, MAP_LISTED = 0x10 };
+enum : uint8_t {
+  MAP_RAM1 = 0x01,
+  MAP_RAM2 = 0x02,
+  MAP_BREAKPOINT = 0x04,
+  MAP_WATCHPOINT = 0x08,
+  MAP_LISTED = 0x10,
+  MAP_REGISTERS = 0x20
+};
 
 struct SIMULATION {
   uint8_t chip;                   // 1..8, see chip_names
