@@ -8,9 +8,9 @@
 #     Interrupt" is switched off first, as a user runs it), a fast run from
 #     the Run menu (Alt+R, r) to a breakpoint at its `done` (the listing
 #     decoded after every step), from the key to the run's report of the
-#     breakpoint on screen (the key goes in and the pane's output comes out
-#     through one tmux control client, attached before the key: see
-#     timed_key),
+#     breakpoint in the pane's output (the key goes in and the output comes
+#     out through one tmux control client, attached before the key: see
+#     timed_key; the report is then checked on the screen),
 #   - zorbu-run on the same program to the same address, for the ratio,
 #   - the resident memory of the interactive program after the run of long.
 # Medians of ROUNDS rounds (default 5); the two runs alternate in each round.
