@@ -81,13 +81,23 @@ constexpr uint64_t SCHEDULE_REGISTERS =
     register_bit(TOC3 + 1) | register_bit(TOC4) | register_bit(TOC4 + 1) | register_bit(TI4O5) |
     register_bit(TI4O5 + 1) | register_bit(TCTL1) | register_bit(TFLG1) | register_bit(TMSK2) | register_bit(PACTL);
 inline bool register_moves_schedule(uint8_t offset) { return offset < 64 && ((SCHEDULE_REGISTERS >> offset) & 1); }
-// OC2..OC5 whose OMx:OLx pair in TCTL1 is not 00, by TCTL1: their TFLG1
-// bits.
-inline constexpr std::array<uint8_t, 256> compares_driving_pins = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned tctl1 = 0; tctl1 < 256; ++tctl1)
-    for (unsigned x = 2; x <= 5; ++x)
-      if ((tctl1 >> (2 * (5 - x))) & 3) table[tctl1] |= static_cast<uint8_t>(0x80 >> (x - 1));
+// The pin actions of OC2..OC5 by TCTL1, each a mask of the pins (PA6..PA3,
+// the channels' own TFLG1 bits) whose OMx:OLx pair is 01, 10 or 11.
+struct PinActions {
+  uint8_t toggled, cleared, set;
+};
+inline constexpr std::array<PinActions, 256> pin_actions_by_tctl1 = [] {
+  std::array<PinActions, 256> table{};
+  for (unsigned tctl1 = 0; tctl1 < 256; ++tctl1) {
+    PinActions& a = table[tctl1];
+    for (unsigned x = 2; x <= 5; ++x) {
+      const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
+      const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
+      if (mode == 1) a.toggled |= pin;
+      if (mode == 2) a.cleared |= pin;
+      if (mode == 3) a.set |= pin;
+    }
+  }
   return table;
 }();
 // Whether clearing these compare flags of TFLG1 (`before` to `after`) can
@@ -97,7 +107,8 @@ inline constexpr std::array<uint8_t, 256> compares_driving_pins = [] {
 inline bool compare_flags_cleared_matter(uint8_t before, uint8_t after, const uint8_t* r) {
   const uint8_t cleared = static_cast<uint8_t>(before & ~after & 0xF8);
   if (cleared == 0) return false;
-  uint8_t drives = compares_driving_pins[r[TCTL1]];
+  const PinActions& pins = pin_actions_by_tctl1[r[TCTL1]];
+  uint8_t drives = static_cast<uint8_t>(pins.toggled | pins.cleared | pins.set);  // OC2..OC5
   if (r[OC1M] & 0xF8) drives |= 0x80;         // OC1
   if (r[PACTL] & PACTL_I4O5) drives |= 0x08;  // the fifth channel is IC4: no compare
   return (cleared & ~drives) != 0;

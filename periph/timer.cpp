@@ -1,7 +1,5 @@
 #include "periph/timer.h"
 
-#include <array>
-
 #include "core/cpu.h"
 #include "core/crystal.h"
 #include "memory/access.h"
@@ -147,26 +145,6 @@ inline void channel_action(uint8_t& porta, uint8_t pin, unsigned mode) {
     default: break;
   }
 }
-
-// The pin actions of OC2..OC5 by TCTL1, each a mask of the pins (PA6..PA3,
-// the channels' own TFLG1 bits) whose OMx:OLx pair is 01, 10 or 11.
-struct PinActions {
-  uint8_t toggled, cleared, set;
-};
-constexpr std::array<PinActions, 256> pin_actions_by_tctl1 = [] {
-  std::array<PinActions, 256> table{};
-  for (unsigned tctl1 = 0; tctl1 < 256; ++tctl1) {
-    PinActions& a = table[tctl1];
-    for (unsigned x = 2; x <= 5; ++x) {
-      const uint8_t pin = static_cast<uint8_t>(0x80 >> (x - 1));
-      const unsigned mode = (tctl1 >> (2 * (5 - x))) & 3;
-      if (mode == 1) a.toggled |= pin;
-      if (mode == 2) a.cleared |= pin;
-      if (mode == 3) a.set |= pin;
-    }
-  }
-  return table;
-}();
 
 // Every case output_compares_work leaves out: a CFORC write, a whole lap,
 // OC1 driving pins (whose actions and the channels' own are ordered by when
