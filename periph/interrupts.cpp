@@ -194,18 +194,17 @@ void interrupts_work() {
 
 void stack_cpu_registers() {
   events.interrupt_occurred = TRUE;
-  // The common stack: nine bytes of plain RAM below SP (unwatched,
-  // unlisted), outside the register block and without a wrap, where each
-  // memwrite would store its byte and nothing else. The map bytes of SP - 8
-  // to SP - 1 are looked at as one word, and the frame below SP is stored
-  // as one.
+  // The common stack: nine bytes below SP without a wrap, each one whose
+  // memwrite would store it and do nothing else (plain_write: RAM outside
+  // the register block, unwatched, unlisted). The map bytes of SP - 8 to
+  // SP - 1 are looked at as one word, and the frame below SP is stored as
+  // one.
   const uint16_t sp = current.SP;
-  if (sp >= 8 && (sp < REGISTER_BLOCK || sp - 8 >= REGISTER_BLOCK + REGISTER_COUNT)) {
+  if (sp >= 8) {
     constexpr uint64_t each_byte = 0x0101010101010101;
     uint64_t below;
     std::memcpy(&below, &map_ptr[sp - 8], sizeof below);
-    if ((below & (each_byte * PLAIN_WRITE_BITS)) == each_byte * MAP_RAM1 &&
-        (map_bits(sp) & PLAIN_WRITE_BITS) == MAP_RAM1) {
+    if ((below & (each_byte * PLAIN_WRITE_BITS)) == each_byte * MAP_RAM1 && plain_write(sp)) {
       // From SP - 8 up: CCR, B, A, IX, IY, the high byte of PC; its low
       // byte at SP (the 16-bit registers high byte first).
       const uint64_t frame = uint64_t{current.CCR.all} | uint64_t{current.ACCB.all} << 8 |
